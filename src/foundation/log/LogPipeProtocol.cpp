@@ -101,18 +101,21 @@ public:
 
     void flush()
     {
+        // The lines taken stay counted until the socket's buffer holds them.
         QList<QByteArray> lines;
+        qint64 taken = 0;
         {
             QMutexLocker lock(&m_state->mutex);
             m_state->flushPosted = false;
             lines.swap(m_state->queue);
-            m_state->queuedBytes = 0;
+            for (const QByteArray &line : std::as_const(lines))
+                taken += line.size();
         }
-        if (m_socket->state() != QLocalSocket::ConnectedState)
-            return;
-        for (const QByteArray &line : lines)
-            m_socket->write(line);
+        if (m_socket->state() == QLocalSocket::ConnectedState)
+            for (const QByteArray &line : std::as_const(lines))
+                m_socket->write(line);
         QMutexLocker lock(&m_state->mutex);
+        m_state->queuedBytes = std::max<qint64>(0, m_state->queuedBytes - taken);
         m_state->socketBacklog = m_socket->bytesToWrite();
     }
 
@@ -193,9 +196,12 @@ QString LogPipeProtocol::serverName() const
     if (QDir::isAbsolutePath(m_pipeName))
         return m_pipeName;
     // Table dumps carry business data: only a folder of this user, never /tmp.
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    static const QString dir = [] {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+            return runtime;
+        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }();
     return dir + QLatin1Char('/') + m_pipeName;
 #endif
 }
