@@ -184,7 +184,7 @@ bool TvaqRegistry::readValue(const QString &APfad, const QString &AKey, QVariant
 
 bool TvaqRegistry::writeValue(const QString &APfad, const QString &AKey, const QVariant &value)
 {
-    if (!openKey(APfad, true))
+    if (!m_store->isWritable() || !openKey(APfad, true))
         return false;
     const QString key = m_currentKey.isEmpty() ? AKey : m_currentKey + QLatin1Char('/') + AKey;
     m_store->setValue(key, value);
