@@ -37,5 +37,7 @@ void TvaqcxButton::syncFromAction()
     if (m_action->isCheckable())
         setChecked(m_action->isChecked());
     setEnabled(m_action->isEnabled());
-    setVisible(m_action->isVisible());
+    // A button without a parent would turn into a window of its own.
+    if (parentWidget() || !m_action->isVisible())
+        setVisible(m_action->isVisible());
 }
