@@ -1,10 +1,10 @@
 #include "VaqTestMain.h"
 
-#include "foundation/log/LogClient.h"
-#include "foundation/log/LogConnections.h"
-#include "foundation/log/LogPipeProtocol.h"
-#include "foundation/log/LogProtocolFactory.h"
-#include "foundation/log/TvaqSiProtocol.h"
+#include "log/LogClient.h"
+#include "log/LogConnections.h"
+#include "log/LogPipeProtocol.h"
+#include "log/LogProtocolFactory.h"
+#include "log/TvaqSiProtocol.h"
 
 #include <QRandomGenerator>
 

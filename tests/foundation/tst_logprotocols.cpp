@@ -1,9 +1,9 @@
 #include "VaqTestMain.h"
 
-#include "foundation/log/LogClient.h"
-#include "foundation/log/LogPipeProtocol.h"
-#include "foundation/log/TvaqSiProtocol.h"
-#include "foundation/log/VaqLog.h"
+#include "log/LogClient.h"
+#include "log/LogPipeProtocol.h"
+#include "log/TvaqSiProtocol.h"
+#include "log/VaqLog.h"
 
 #include <QElapsedTimer>
 #include <QLocalServer>

@@ -1,9 +1,9 @@
 #include "VaqTestMain.h"
 
-#include "foundation/log/LogClient.h"
-#include "foundation/log/TvaqSiProtocol.h"
-#include "foundation/log/VaqLog.h"
-#include "foundation/types/EvaqFehler.h"
+#include "log/LogClient.h"
+#include "log/TvaqSiProtocol.h"
+#include "log/VaqLog.h"
+#include "types/EvaqFehler.h"
 
 #include <QFileInfo>
 

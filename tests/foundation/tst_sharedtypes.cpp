@@ -1,11 +1,11 @@
 #include "VaqTestMain.h"
 
-#include "foundation/types/EvaqFehler.h"
-#include "foundation/types/TvaqArtikelConstTypesHelper.h"
-#include "foundation/types/TvaqFunctionResult.h"
-#include "foundation/types/vaqGefallConstTypes.h"
-#include "foundation/types/vaqLagerConstTypes.h"
-#include "foundation/types/vaqSharedTypes.h"
+#include "types/EvaqFehler.h"
+#include "types/TvaqArtikelConstTypesHelper.h"
+#include "types/TvaqFunctionResult.h"
+#include "types/vaqGefallConstTypes.h"
+#include "types/vaqLagerConstTypes.h"
+#include "types/vaqSharedTypes.h"
 
 class TestSharedTypes : public QObject
 {

@@ -4,7 +4,7 @@
 
 #include <QThread>
 
-#include "foundation/types/EvaqFehler.h"
+#include "types/EvaqFehler.h"
 
 #include <typeinfo>
 
