@@ -1,9 +1,10 @@
 #include "VaqTestMain.h"
 
-#include "foundation/appserver/TvaqAppServerAuth.h"
-#include "foundation/appserver/TvaqJwtKey.h"
-#include "foundation/log/LogClient.h"
-#include "foundation/log/LogProtocol.h"
+#include "appserver/TvaqAppServerAuth.h"
+#include "appserver/TvaqJwtKey.h"
+#include "log/LogClient.h"
+#include "log/LogProtocol.h"
+#include "types/EvaqFehler.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -325,8 +326,8 @@ private Q_SLOTS:
             try {
                 vaqJwtKeyFromConfig(path);
                 QFAIL("missing key accepted");
-            } catch (const std::exception &e) {
-                const QString message = QString::fromUtf8(e.what());
+            } catch (const EvaqConfigFehler &e) {
+                const QString message = e.message();
                 QVERIFY2(message.contains(QStringLiteral("JwtKey")) && message.contains(VaqJwtKeyEnvironment),
                          qPrintable(message));
             }
@@ -343,7 +344,7 @@ private Q_SLOTS:
         const Auth::TCheckTokenResult r = Auth::CheckToken(QStringLiteral("a.b.c"));
         QVERIFY(!r.Valid);
         QVERIFY(r.Info.startsWith(QStringLiteral("Invalid Token\r\n")));
-        QVERIFY_THROWS_EXCEPTION(std::exception, Auth::MakeVaqIntToken());
+        QVERIFY_THROWS_EXCEPTION(EvaqConfigFehler, Auth::MakeVaqIntToken());
         if (!saved.isEmpty())
             qputenv(VaqJwtKeyEnvironment, saved);
     }

@@ -1,7 +1,7 @@
-#include "foundation/appserver/TvaqAppServerAuth.h"
+#include "appserver/TvaqAppServerAuth.h"
 
-#include "foundation/appserver/TvaqJwtKey.h"
-#include "foundation/log/VaqLog.h"
+#include "appserver/TvaqJwtKey.h"
+#include "log/VaqLog.h"
 
 // cpp-jwt defines non-inline functions in its headers: include it in this file only.
 #include <jwt/jwt.hpp>

@@ -1,12 +1,12 @@
-#include "foundation/appserver/TvaqJwtKey.h"
+#include "appserver/TvaqJwtKey.h"
+
+#include "types/EvaqFehler.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-
-#include <stdexcept>
 
 namespace {
 
@@ -56,10 +56,8 @@ QByteArray vaqJwtKeyFromConfig(const QString &iniPath)
     const QString fromIni = readIniValue(iniPath, QStringLiteral("Allgemein"), QStringLiteral("JwtKey"));
     if (!fromIni.isEmpty())
         return fromIni.toUtf8();
-    // TODO: raise EvaqConfigFehler once the shared exception types are in.
-    throw std::runtime_error(
+    throw EvaqConfigFehler(
         QStringLiteral("Kein Schlüssel für die Token-Signatur: Abschnitt \"Allgemein\", Schlüssel \"JwtKey\" "
                        "in \"%1\" oder Umgebungsvariable %2 setzen")
-            .arg(QDir::toNativeSeparators(iniPath), QString::fromLatin1(VaqJwtKeyEnvironment))
-            .toStdString());
+            .arg(QDir::toNativeSeparators(iniPath), QString::fromLatin1(VaqJwtKeyEnvironment)));
 }

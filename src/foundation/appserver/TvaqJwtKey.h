@@ -10,6 +10,6 @@ inline constexpr const char *VaqJwtKeyEnvironment = "VAQTARN_JWT_KEY";
 QString vaqDefaultIniPath();
 
 // The token signing key: the environment variable when set and not empty, otherwise
-// section "Allgemein", key "JwtKey" of the ini file (names ignore case). Throws a
-// configuration error naming both places when neither holds a key. The key is never logged.
+// section "Allgemein", key "JwtKey" of the ini file (names ignore case). Throws
+// EvaqConfigFehler naming both places when neither holds a key. The key is never logged.
 QByteArray vaqJwtKeyFromConfig(const QString &iniPath = vaqDefaultIniPath());
