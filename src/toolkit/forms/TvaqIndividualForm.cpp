@@ -89,9 +89,10 @@ void TvaqIndividualForm::showEvent(QShowEvent *event)
     Q_EMIT OnShow();
     RestorePlacement();
     if (!FFirstShowDone) {
-        if (FvaqShowVersionInCaption)
-            setWindowTitle(windowTitle() + QStringLiteral(" - Version ") + TvaqFileFunctions::GetFileVersion(QCoreApplication::applicationFilePath())
-                           + BitnessSuffix());
+        if (FvaqShowVersionInCaption) {
+            const QString version = TvaqFileFunctions::GetFileVersion(QCoreApplication::applicationFilePath());
+            setWindowTitle(windowTitle() + QStringLiteral(" - Version ") + version + BitnessSuffix());
+        }
         FFirstShowDone = true;
     }
     // Queued: runs from the event loop after this show has been handled.
