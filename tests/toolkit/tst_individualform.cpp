@@ -1,52 +1,46 @@
 #include "VaqTestMain.h"
 
+#include "os/TvaqRegistry.h"
 #include "toolkit/forms/TvaqIndividualForm.h"
 
 #include <QCloseEvent>
-#include <QMap>
 #include <QScreen>
-#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
-// Registry stand-in: keys with integer values, and every access counted.
-class MemoryStore : public TvaqPlacementStore
+// A registry over its own ini file.
+class Registry
 {
 public:
-    void VaqExpandRegPath(const QString &ASubPath) override
+    Registry()
+        : registry(TvaqRegistry::CreateWithPathAppName(
+              QStringLiteral("C:\\Programme\\vaq\\vaqTarn\\"), QStringLiteral("vaqTarn"),
+              std::make_unique<QSettings>(dir.filePath(QStringLiteral("registry.ini")), QSettings::IniFormat), false))
     {
-        ++accesses;
-        keys.insert(ASubPath);
     }
-    int vaqReadInteger(const QString &APfad, const QString &AKey, int ADefault) override
+    TvaqRegistry *operator->() const { return registry.get(); }
+    TvaqRegistry *get() const { return registry.get(); }
+    int value(const QString &key, const QString &name) const { return registry->vaqReadInteger(key, name, -1); }
+    void store(const QString &key, int left, int top, int width, int height, int state)
     {
-        ++accesses;
-        return values.value(APfad).value(AKey, ADefault);
-    }
-    void vaqWriteInteger(const QString &APfad, const QString &AKey, int AValue) override
-    {
-        ++accesses;
-        keys.insert(APfad);
-        values[APfad][AKey] = AValue;
-    }
-    void store(const QString &path, int left, int top, int width, int height, int state)
-    {
-        values[path] = {{QStringLiteral("Left"), left},
-                        {QStringLiteral("Top"), top},
-                        {QStringLiteral("Width"), width},
-                        {QStringLiteral("Height"), height},
-                        {QStringLiteral("WindowState"), state}};
+        registry->vaqWriteInteger(key, QStringLiteral("Left"), left);
+        registry->vaqWriteInteger(key, QStringLiteral("Top"), top);
+        registry->vaqWriteInteger(key, QStringLiteral("Width"), width);
+        registry->vaqWriteInteger(key, QStringLiteral("Height"), height);
+        registry->vaqWriteInteger(key, QStringLiteral("WindowState"), state);
     }
 
-    QSet<QString> keys;
-    QMap<QString, QMap<QString, int>> values;
-    int accesses = 0;
+private:
+    QTemporaryDir dir;
+    std::unique_ptr<TvaqRegistry> registry;
 };
 
 class Form : public TvaqIndividualForm
 {
 public:
-    explicit Form(TvaqPlacementStore *store = nullptr, QWidget *parent = nullptr)
+    explicit Form(TvaqRegistry *store = nullptr, QWidget *parent = nullptr)
         : TvaqIndividualForm(parent)
     {
         setObjectName(QStringLiteral("FormMain"));
@@ -84,24 +78,25 @@ private Q_SLOTS:
     {
         QFETCH(QString, suffix);
         QFETCH(QString, key);
-        MemoryStore store;
+        Registry store;
         {
-            Form form(&store);
+            Form form(store.get());
             form.setvaqFormSuffix(suffix);
             form.show();
             form.move(100, 120);
             form.resize(400, 300);
             QVERIFY(form.close());
         }
-        QCOMPARE(store.values.keys(), QStringList{key});
-        const QMap<QString, int> saved = store.values.value(key);
-        QCOMPARE(saved.value(QStringLiteral("Left")), 100);
-        QCOMPARE(saved.value(QStringLiteral("Top")), 120);
-        QCOMPARE(saved.value(QStringLiteral("Width")), 400);
-        QCOMPARE(saved.value(QStringLiteral("Height")), 300);
-        QCOMPARE(saved.value(QStringLiteral("WindowState")), 0);
+        QCOMPARE(store.value(key, QStringLiteral("Left")), 100);
+        QCOMPARE(store.value(key, QStringLiteral("Top")), 120);
+        QCOMPARE(store.value(key, QStringLiteral("Width")), 400);
+        QCOMPARE(store.value(key, QStringLiteral("Height")), 300);
+        QCOMPARE(store.value(key, QStringLiteral("WindowState")), 0);
+        // The other spelling of the key stays empty.
+        const QString other = suffix.isEmpty() ? key + QStringLiteral("_") : QStringLiteral("FormPositions\\FormMain");
+        QVERIFY(!store->vaqOpenKey(other, false));
 
-        Form again(&store);
+        Form again(store.get());
         again.setvaqFormSuffix(suffix);
         again.show();
         QCOMPARE(again.pos(), QPoint(100, 120));
@@ -111,33 +106,33 @@ private Q_SLOTS:
     // The placement is saved even when the close handler keeps the form open.
     void placementSavedWhenCloseRefused()
     {
-        MemoryStore store;
-        Form form(&store);
+        Registry store;
+        Form form(store.get());
         connect(&form, &TvaqIndividualForm::OnClose, this, [](QCloseEvent *event) { event->ignore(); });
         form.show();
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());
-        QVERIFY(store.values.contains(form.PlacementKey()));
+        QCOMPARE(store.value(form.PlacementKey(), QStringLiteral("Width")), form.width());
     }
 
     void firstStartKeepsDesign()
     {
-        MemoryStore store;
-        Form form(&store);
+        Registry store;
+        Form form(store.get());
         form.show();
         QCOMPARE(form.geometry(), QRect(40, 50, 320, 240));
         QCOMPARE(form.windowState(), Qt::WindowNoState);
-        QCOMPARE(store.keys, QSet<QString>{QStringLiteral("FormPositions")});
-        QVERIFY(store.values.isEmpty());
+        QVERIFY(store->vaqOpenKey(QStringLiteral("FormPositions"), false));
+        QVERIFY(!store->vaqOpenKey(form.PlacementKey(), false));
     }
 
     // A placement outside every screen lands in the middle of the first
     // screen, with the stored size.
     void placementOffEveryScreen()
     {
-        MemoryStore store;
+        Registry store;
         store.store(QStringLiteral("FormPositions\\FormMain"), 9000, 7000, 301, 201, 0);
-        Form form(&store);
+        Form form(store.get());
         form.show();
         const QSize screen = firstScreenSize();
         QCOMPARE(form.size(), QSize(301, 201));
@@ -148,13 +143,13 @@ private Q_SLOTS:
     // the maximised state returns to the stored geometry.
     void maximisedRoundTrip()
     {
-        MemoryStore store;
+        Registry store;
         store.store(QStringLiteral("FormPositions\\FormMain"), 60, 70, 350, 250, 2);
-        Form form(&store);
+        Form form(store.get());
         form.show();
         QVERIFY(form.isMaximized());
         QVERIFY(form.close());
-        QCOMPARE(store.values.value(form.PlacementKey()).value(QStringLiteral("WindowState")), 2);
+        QCOMPARE(store.value(form.PlacementKey(), QStringLiteral("WindowState")), 2);
 
         form.setWindowState(Qt::WindowNoState);
         QCOMPARE(form.pos(), QPoint(60, 70));
@@ -173,8 +168,8 @@ private Q_SLOTS:
     void captionAndReadyPerShow()
     {
         QFETCH(bool, withRegistry);
-        MemoryStore store;
-        Form form(withRegistry ? &store : nullptr);
+        Registry store;
+        Form form(withRegistry ? store.get() : nullptr);
         form.setvaqShowVersionInCaption(true);
         const QString caption = QStringLiteral("vaqTarn - Version %1.%2.%3.%4")
                                     .arg(VAQ_VERSION_MAJOR)
@@ -201,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(form.ready, 2);
 
         if (!withRegistry)
-            QCOMPARE(store.accesses, 0);
+            QVERIFY(!store->vaqOpenKey(QStringLiteral("FormPositions"), false));
     }
 
     // A form inside another (a view) gets its ready call with every show,

@@ -1,6 +1,10 @@
 #include "TvaqIndividualForm.h"
 
+#include "os/TvaqFileFunctions.h"
+#include "os/TvaqRegistry.h"
+
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -71,15 +75,6 @@ int TvaqIndividualForm::ScaleFromPPI(int AValue, int APPI)
     return static_cast<int>(static_cast<double>(AValue) / APPI * 96.0);
 }
 
-QString TvaqIndividualForm::FileVersion()
-{
-#if defined(VAQ_VERSION_MAJOR) && defined(VAQ_VERSION_MINOR) && defined(VAQ_VERSION_PATCH) && defined(VAQ_VERSION_BUILD)
-    return QStringLiteral("%1.%2.%3.%4").arg(VAQ_VERSION_MAJOR).arg(VAQ_VERSION_MINOR).arg(VAQ_VERSION_PATCH).arg(VAQ_VERSION_BUILD);
-#else
-    return QString();
-#endif
-}
-
 QString TvaqIndividualForm::BitnessSuffix()
 {
     return sizeof(void *) == 8 ? QStringLiteral(" 64-BIT") : QStringLiteral(" 32-BIT");
@@ -94,8 +89,10 @@ void TvaqIndividualForm::showEvent(QShowEvent *event)
     Q_EMIT OnShow();
     RestorePlacement();
     if (!FFirstShowDone) {
-        if (FvaqShowVersionInCaption)
-            setWindowTitle(windowTitle() + QStringLiteral(" - Version ") + FileVersion() + BitnessSuffix());
+        if (FvaqShowVersionInCaption) {
+            const QString version = TvaqFileFunctions::GetFileVersion(QCoreApplication::applicationFilePath());
+            setWindowTitle(windowTitle() + QStringLiteral(" - Version ") + version + BitnessSuffix());
+        }
         FFirstShowDone = true;
     }
     // Queued: runs from the event loop after this show has been handled.

@@ -3,9 +3,9 @@
 #include <QString>
 #include <QWidget>
 
-#include "TvaqPlacementStore.h"
 
 class QCloseEvent;
+class TvaqRegistry;
 class QShowEvent;
 
 // Base of every form of the client (main form, views, popups). It keeps the
@@ -30,8 +30,8 @@ public:
     explicit TvaqIndividualForm(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
 
     // Not owned.
-    TvaqPlacementStore *vaqRegistry() const { return FvaqRegistry; }
-    void setvaqRegistry(TvaqPlacementStore *registry) { FvaqRegistry = registry; }
+    TvaqRegistry *vaqRegistry() const { return FvaqRegistry; }
+    void setvaqRegistry(TvaqRegistry *registry) { FvaqRegistry = registry; }
     QString vaqFormSuffix() const { return FvaqFormSuffix; }
     void setvaqFormSuffix(const QString &suffix) { FvaqFormSuffix = suffix; }
     bool vaqShowVersionInCaption() const { return FvaqShowVersionInCaption; }
@@ -49,8 +49,6 @@ public:
     static int ScaleToPPI(int AValue, int APPI);
     static int ScaleFromPPI(int AValue, int APPI);
 
-    // "a.b.c.d" of this build.
-    static QString FileVersion();
     // " 64-BIT" or " 32-BIT".
     static QString BitnessSuffix();
 
@@ -78,5 +76,5 @@ private:
     QString FvaqFormSuffix;
     bool FvaqShowVersionInCaption = false;
     bool FFirstShowDone = false;
-    TvaqPlacementStore *FvaqRegistry = nullptr;
+    TvaqRegistry *FvaqRegistry = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "TvaqFileViewer.h"
 
-#include "foundation/log/VaqLog.h"
+#include "log/VaqLog.h"
 
 #include <QFile>
 #include <QFileInfo>
