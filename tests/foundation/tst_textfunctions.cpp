@@ -1,6 +1,7 @@
 #include "VaqTestMain.h"
 
 #include "foundation/util/TextConvert.h"
+#include "foundation/util/TvaqComponentFunctions.h"
 #include "foundation/util/TvaqStringFunctions.h"
 #include "foundation/util/TvaqVariantFunctions.h"
 
@@ -72,6 +73,18 @@ private Q_SLOTS:
         const QString text = QStringLiteral("Grüße € 中");
         QCOMPARE(S::StringDecodeBase64(S::StringEncodeBas64(text)), text);
         QCOMPARE(S::StringDecodeBase64(QStringLiteral("***")), QString());
+    }
+
+    void uniqueName()
+    {
+        QObject form;
+        QObject panel(&form);
+        QObject a(&form), b(&panel);
+        a.setObjectName(QStringLiteral("style1"));
+        b.setObjectName(QStringLiteral("Style2"));
+        QCOMPARE(TvaqComponentFunctions::UniqueName(&panel, QStringLiteral("style")), QStringLiteral("style3"));
+        QCOMPARE(TvaqComponentFunctions::UniqueName(&form, QStringLiteral("style")), QStringLiteral("style2"));
+        QCOMPARE(TvaqComponentFunctions::UniqueName(nullptr, QStringLiteral("style")), QStringLiteral("style1"));
     }
 
     void variantToStr_data()
