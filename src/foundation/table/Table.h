@@ -226,6 +226,7 @@ private:
     bool viewFresh() const;
     void ensureView() const;
     void rebuildView() const;
+    void sortView() const;
     bool accepts(TableRow *row, const std::vector<QVariant> *masterValues) const;
     bool masterLinkValues(std::vector<QVariant> &values) const;
     bool rowLess(const TableRow *a, const TableRow *b) const;
