@@ -1669,15 +1669,31 @@ void Table::commit()
     TableStorage &st = *m_storage;
     if (st.m_levels.empty())
         throw TableError(QStringLiteral("No transaction is active"));
-    if (st.m_levels.size() == 1) {
-        checkPoint();
-        return;
-    }
     TableStorage::TransactionLevel level = std::move(st.m_levels.back());
     st.m_levels.pop_back();
-    auto &parent = st.m_levels.back().images;
-    parent.insert(parent.end(), std::make_move_iterator(level.images.begin()),
-                  std::make_move_iterator(level.images.end()));
+    // The level's changes have been sent: they leave the change log. An enclosing
+    // transaction keeps the before-images, so its rollback still restores them.
+    for (const auto &image : level.images) {
+        TableRow *r = image.row;
+        if (!r->alive && !r->dropped) {
+            r->dropped = true;
+            ++st.m_droppedCount;
+        }
+        r->change = ChangeKind::Unmodified;
+        r->original.clear();
+    }
+    if (!st.m_levels.empty()) {
+        auto &parent = st.m_levels.back().images;
+        parent.insert(parent.end(), std::make_move_iterator(level.images.begin()),
+                      std::make_move_iterator(level.images.end()));
+    } else {
+        st.compact();
+    }
+    st.changed(true);
+    for (Table *t : st.liveTables()) {
+        if (t->isActive())
+            t->ensureView();
+    }
 }
 
 void Table::rollback()
