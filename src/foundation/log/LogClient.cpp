@@ -1,6 +1,10 @@
 #include "LogClient.h"
 
+#include "LogConnections.h"
 #include "LogProtocol.h"
+#include "LogProtocolFactory.h"
+
+#include <QStringList>
 
 LogClient &LogClient::instance()
 {
@@ -34,10 +38,41 @@ void LogClient::setEnabled(bool enabled)
 
 bool LogClient::setConnections(const QString &connections, QString *errorText)
 {
-    // TODO: the connections-text parser and the protocol factory.
-    Q_UNUSED(connections);
-    Q_UNUSED(errorText);
+    QList<LogConnectionSpec> specs;
+    if (!LogConnections::parse(connections, &specs, errorText))
+        return false;
+    std::vector<std::unique_ptr<LogProtocol>> created;
+    for (const LogConnectionSpec &spec : specs) {
+        std::unique_ptr<LogProtocol> protocol = LogProtocolFactory::create(spec.protocol);
+        if (!protocol) {
+            if (errorText)
+                *errorText = QStringLiteral("Unbekanntes Protokoll \"%1\"").arg(spec.protocol);
+            return false;
+        }
+        if (!protocol->loadOptions(spec.options, errorText))
+            return false;
+        created.push_back(std::move(protocol));
+    }
+    for (auto &p : created)
+        p->connect();
+    std::vector<std::unique_ptr<LogProtocol>> old;
+    {
+        QMutexLocker lock(&m_mutex);
+        old.swap(m_protocols);
+        m_protocols = std::move(created);
+    }
+    for (auto &p : old)
+        p->disconnect();
     return true;
+}
+
+QString LogClient::connections() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList parts;
+    for (const auto &p : m_protocols)
+        parts << p->name() + QLatin1Char('(') + p->buildOptions() + QLatin1Char(')');
+    return parts.join(QStringLiteral(", "));
 }
 
 void LogClient::addProtocol(std::unique_ptr<LogProtocol> protocol)
@@ -49,10 +84,13 @@ void LogClient::addProtocol(std::unique_ptr<LogProtocol> protocol)
 
 void LogClient::clearProtocols()
 {
-    QMutexLocker lock(&m_mutex);
-    for (auto &p : m_protocols)
+    std::vector<std::unique_ptr<LogProtocol>> old;
+    {
+        QMutexLocker lock(&m_mutex);
+        old.swap(m_protocols);
+    }
+    for (auto &p : old)
         p->disconnect();
-    m_protocols.clear();
 }
 
 LogProtocol *LogClient::protocol(const QString &name) const
@@ -71,4 +109,9 @@ void LogClient::write(const LogPacket &packet)
         return;
     for (auto &p : m_protocols)
         p->writePacket(packet);
+}
+
+LogClient::~LogClient()
+{
+    clearProtocols();
 }

@@ -25,8 +25,11 @@ public:
 
     // Replaces the protocols with those of a connections text such as
     // "pipe(reconnect=true, reconnect.interval=1s), vaqSiProtocol()".
-    // Returns false and sets errorText for a malformed text or an unknown protocol.
+    // Returns false and sets errorText for a malformed text, an unknown protocol
+    // or a bad option; the protocols in use then stay as they are.
     bool setConnections(const QString &connections, QString *errorText = nullptr);
+    // The connections text built back from the protocols in use.
+    QString connections() const;
     void addProtocol(std::unique_ptr<LogProtocol> protocol);
     void clearProtocols();
     // The first protocol of that registered name, or nullptr.
@@ -36,6 +39,7 @@ public:
 
 private:
     LogClient() = default;
+    ~LogClient();
 
     mutable QMutex m_mutex;
     QString m_appName;

@@ -4,7 +4,14 @@
 
 #include <QThread>
 
+#include "types/EvaqFehler.h"
+
 #include <typeinfo>
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#include <cstdlib>
+#endif
 
 namespace {
 
@@ -21,6 +28,26 @@ void send(const LogSession &session, LogPacket::Kind kind, const QString &title,
     packet.text = text;
     packet.threadId = quint64(quintptr(QThread::currentThreadId()));
     client.write(packet);
+}
+
+QString exceptionClassName(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const EvaqFehler *>(&error))
+        return own->className();
+    const char *raw = typeid(error).name();
+#if defined(__GNUG__)
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    if (demangled) {
+        const QString name = QString::fromLatin1(demangled);
+        std::free(demangled);
+        return name;
+    }
+#endif
+    QString name = QString::fromLatin1(raw);
+    if (name.startsWith(QLatin1String("class ")))
+        name.remove(0, 6);
+    return name;
 }
 
 } // namespace
@@ -123,7 +150,7 @@ void LogSession::logDataSet(const QString &title, const LogTableSource &table)
 
 void LogSession::logException(const std::exception &error, const QString &title)
 {
-    logException(QString::fromLatin1(typeid(error).name()), QString::fromUtf8(error.what()), title);
+    logException(exceptionClassName(error), QString::fromUtf8(error.what()), title);
 }
 
 void LogSession::logException(const QString &className, const QString &message, const QString &title)

@@ -1,0 +1,3 @@
+#include "EvaqFehler.h"
+
+EvaqFehler::EvaqFehler(const QString &message) : m_message(message), m_what(message.toUtf8()) {}

@@ -1,0 +1,152 @@
+#include "TvaqIndividualForm.h"
+
+#include "os/TvaqFileFunctions.h"
+#include "os/TvaqRegistry.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+const QString TvaqIndividualForm::cFormPositions = QStringLiteral("FormPositions");
+const QString TvaqIndividualForm::cWindowState = QStringLiteral("WindowState");
+const QString TvaqIndividualForm::cTop = QStringLiteral("Top");
+const QString TvaqIndividualForm::cLeft = QStringLiteral("Left");
+const QString TvaqIndividualForm::cHeight = QStringLiteral("Height");
+const QString TvaqIndividualForm::cWidth = QStringLiteral("Width");
+
+namespace {
+
+// Stored ordinals: 0 normal, 1 minimised, 2 maximised.
+int stateOrdinal(Qt::WindowStates state)
+{
+    if (state & Qt::WindowMinimized)
+        return 1;
+    if (state & Qt::WindowMaximized)
+        return 2;
+    return 0;
+}
+
+Qt::WindowStates stateFromOrdinal(int ordinal)
+{
+    switch (ordinal) {
+    case 1:
+        return Qt::WindowMinimized;
+    case 2:
+        return Qt::WindowMaximized;
+    default:
+        return Qt::WindowNoState;
+    }
+}
+
+bool onAnyScreen(const QRect &rect)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens) {
+        if (screen->geometry().intersects(rect))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TvaqIndividualForm::TvaqIndividualForm(QWidget *parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
+{
+}
+
+QString TvaqIndividualForm::PlacementKey() const
+{
+    QString key = cFormPositions + QLatin1Char('\\') + objectName();
+    if (!FvaqFormSuffix.isEmpty())
+        key += QLatin1Char('_') + FvaqFormSuffix;
+    return key;
+}
+
+int TvaqIndividualForm::ScaleToPPI(int AValue, int APPI)
+{
+    return static_cast<int>(AValue / 96.0 * APPI);
+}
+
+int TvaqIndividualForm::ScaleFromPPI(int AValue, int APPI)
+{
+    return static_cast<int>(static_cast<double>(AValue) / APPI * 96.0);
+}
+
+QString TvaqIndividualForm::BitnessSuffix()
+{
+    return sizeof(void *) == 8 ? QStringLiteral(" 64-BIT") : QStringLiteral(" 32-BIT");
+}
+
+void TvaqIndividualForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return; // restored from minimised: no new show
+
+    Q_EMIT OnShow();
+    RestorePlacement();
+    if (!FFirstShowDone) {
+        if (FvaqShowVersionInCaption) {
+            const QString version = TvaqFileFunctions::GetFileVersion(QCoreApplication::applicationFilePath());
+            setWindowTitle(windowTitle() + QStringLiteral(" - Version ") + version + BitnessSuffix());
+        }
+        FFirstShowDone = true;
+    }
+    // Queued: runs from the event loop after this show has been handled.
+    QMetaObject::invokeMethod(this, &TvaqIndividualForm::WMFormReady, Qt::QueuedConnection);
+}
+
+void TvaqIndividualForm::closeEvent(QCloseEvent *event)
+{
+    SavePlacement();
+    Q_EMIT OnClose(event);
+}
+
+void TvaqIndividualForm::WMFormReady()
+{
+    OnFormReady();
+}
+
+void TvaqIndividualForm::RestorePlacement()
+{
+    if (!FvaqRegistry)
+        return;
+    FvaqRegistry->VaqExpandRegPath(cFormPositions);
+    const QString key = PlacementKey();
+    const int top = FvaqRegistry->vaqReadInteger(key, cTop, y());
+    const int left = FvaqRegistry->vaqReadInteger(key, cLeft, x());
+    const int height = FvaqRegistry->vaqReadInteger(key, cHeight, this->height());
+    const int width = FvaqRegistry->vaqReadInteger(key, cWidth, this->width());
+    const int state = FvaqRegistry->vaqReadInteger(key, cWindowState, 0);
+
+    // Position and size first, the window state last.
+    move(left, top);
+    resize(width, height);
+    setWindowState(stateFromOrdinal(state));
+
+    // A placement outside every screen (one removed since) goes to the middle
+    // of the first screen; only its size counts, not its origin.
+    if (!onAnyScreen(frameGeometry())) {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (!screens.isEmpty()) {
+            const QSize first = screens.first()->geometry().size();
+            move((first.width() - this->width()) / 2, (first.height() - this->height()) / 2);
+        }
+    }
+}
+
+void TvaqIndividualForm::SavePlacement()
+{
+    if (!FvaqRegistry)
+        return;
+    FvaqRegistry->VaqExpandRegPath(cFormPositions);
+    const QString key = PlacementKey();
+    FvaqRegistry->vaqWriteInteger(key, cWindowState, stateOrdinal(windowState()));
+    FvaqRegistry->vaqWriteInteger(key, cTop, y());
+    FvaqRegistry->vaqWriteInteger(key, cLeft, x());
+    FvaqRegistry->vaqWriteInteger(key, cHeight, height());
+    FvaqRegistry->vaqWriteInteger(key, cWidth, width());
+}

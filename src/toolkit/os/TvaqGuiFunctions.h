@@ -1,0 +1,17 @@
+#pragma once
+
+class QObject;
+class QWidget;
+
+// Sizes scaled to the screen and the visibility of a control's form.
+class TvaqGuiFunctions
+{
+public:
+    // AValue, designed for 96 pixels per inch, at the control's logical
+    // pixels per inch (unchanged for a null control).
+    static int GetRealVallue4CurrentPPI(int AValue, const QWidget *AControl);
+
+    // False for null and for a control that no widget owns (a data
+    // module, say); otherwise whether the window holding it is visible.
+    static bool IsOwnerFormVisible(const QObject *AControl);
+};

@@ -1,1 +1,0 @@
-// Placeholder until the first toolkit sources land.
