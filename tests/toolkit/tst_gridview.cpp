@@ -90,6 +90,8 @@ class TestGridView : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void columnsBindToFieldsWithCaptions();
+    void displayText_data();
+    void displayText();
     void sortOnSeveralColumns_data();
     void sortOnSeveralColumns();
     void groupByHiddenColumn();
@@ -143,6 +145,37 @@ void TestGridView::columnsBindToFieldsWithCaptions()
     lo->setFieldName(QStringLiteral("artnr"));
     QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("A-3"));
     QCOMPARE(lo->displayCaption(), QStringLiteral("artnr"));
+}
+
+void TestGridView::displayText_data()
+{
+    QTest::addColumn<int>("properties");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    const int currency = int(GridProperties::Currency), none = int(GridProperties::None);
+    QTest::newRow("grouped, three places") << currency << ",0.000" << QVariant(1234.5) << "1.234,500";
+    QTest::newRow("sections, no grouping") << currency << "0.00;-0.00" << QVariant(-1234.5) << "-1234,50";
+    QTest::newRow("no format: decimal places") << currency << "" << QVariant(2) << "2,00";
+    QTest::newRow("format without point") << currency << "0" << QVariant(2.6) << "3";
+    QTest::newRow("plain float") << none << "" << QVariant(1234.25) << "1234,25";
+    QTest::newRow("integer") << none << "" << QVariant(qlonglong(1234)) << "1234";
+    QTest::newRow("date") << none << "" << QVariant(QDate(2024, 3, 7)) << "07.03.2024";
+    QTest::newRow("NULL") << currency << ",0.00" << QVariant() << "";
+    QTest::newRow("text stays") << currency << ",0.00" << QVariant(QStringLiteral("x")) << "x";
+}
+
+void TestGridView::displayText()
+{
+    QFETCH(int, properties);
+    QFETCH(QString, format);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    GridView view;
+    GridColumn *c = view.addColumn(QStringLiteral("c"));
+    c->setProperties(GridProperties(properties));
+    c->setDisplayFormat(format);
+    QCOMPARE(view.displayText(c, value), text);
 }
 
 void TestGridView::sortOnSeveralColumns_data()

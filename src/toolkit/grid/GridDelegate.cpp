@@ -38,7 +38,6 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     }
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString fullText = opt.text;
     opt.text.clear();
     QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
@@ -89,7 +88,6 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         }
     }
     painter->restore();
-    Q_UNUSED(fullText);
 }
 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -70,7 +70,7 @@ struct SortKey
         } else if (kind == Text) {
             texts.resize(size_t(rows));
             for (int r = 0; r < rows; ++r)
-                texts[size_t(r)] = values[size_t(r)].toString();
+                texts[size_t(r)] = values[size_t(r)].toString().toCaseFolded();
         } else {
             others = std::move(values);
         }
@@ -86,7 +86,7 @@ struct SortKey
             const double x = numbers[size_t(a)], y = numbers[size_t(b)];
             c = x < y ? -1 : (y < x ? 1 : 0);
         } else if (kind == Text) {
-            c = QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseInsensitive);
+            c = texts[size_t(a)].compare(texts[size_t(b)]);
             c = c < 0 ? -1 : (c > 0 ? 1 : 0);
         } else {
             const QPartialOrdering o = QVariant::compare(others[size_t(a)], others[size_t(b)]);

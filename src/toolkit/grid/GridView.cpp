@@ -72,6 +72,9 @@ GridView::~GridView()
 {
     if (m_pattern && m_pattern->m_master == this)
         m_pattern->m_master = nullptr;
+    if (m_master && m_master->m_pattern == this)
+        m_master->setDetail(nullptr, QString(), QString());
+    qDeleteAll(m_bands);
 }
 
 // ---- data
@@ -899,7 +902,6 @@ QString GridView::displayText(GridColumn *column, const QVariant &value) const
     if (number && column && column->properties() == GridProperties::Currency) {
         const QString format = column->displayFormat();
         int decimals = column->decimalPlaces();
-        const int dot = format.indexOf(QLatin1Char('.'));
         if (!format.isEmpty()) {
             const QString section = format.section(QLatin1Char(';'), 0, 0);
             const int d = section.indexOf(QLatin1Char('.'));
@@ -909,7 +911,6 @@ QString GridView::displayText(GridColumn *column, const QVariant &value) const
                  ++i)
                 ++decimals;
         }
-        Q_UNUSED(dot);
         QLocale loc = german;
         if (!format.contains(QLatin1Char(',')) && !format.isEmpty())
             loc.setNumberOptions(QLocale::OmitGroupSeparator);
