@@ -408,6 +408,134 @@ bool Table::rowLess(const TableRow *a, const TableRow *b) const
     return false;
 }
 
+namespace {
+
+// Sort keys of all rows in contiguous arrays, so that sorting many rows does not chase
+// pointers into every row for every comparison.
+struct KeyColumn
+{
+    enum class Kind { Integer, Float, Text, Other };
+    Kind kind = Kind::Other;
+    bool caseInsensitive = false;
+    bool descending = false;
+    FieldType type = FieldType::String;
+    std::vector<char> isNull;
+    std::vector<qint64> integers;
+    std::vector<double> floats;
+    std::vector<qsizetype> offsets; // Text: start in chars, end = offsets[i + 1]
+    QString chars;
+    std::vector<const QVariant *> others;
+
+    int compare(size_t a, size_t b) const
+    {
+        const bool an = isNull[a];
+        const bool bn = isNull[b];
+        int c = 0;
+        if (an || bn) {
+            c = an == bn ? 0 : (an ? -1 : 1);
+        } else {
+            switch (kind) {
+            case Kind::Integer:
+                c = integers[a] < integers[b] ? -1 : (integers[b] < integers[a] ? 1 : 0);
+                break;
+            case Kind::Float:
+                c = floats[a] < floats[b] ? -1 : (floats[b] < floats[a] ? 1 : 0);
+                break;
+            case Kind::Text: {
+                const QStringView sa = QStringView(chars).mid(offsets[a], offsets[a + 1] - offsets[a]);
+                const QStringView sb = QStringView(chars).mid(offsets[b], offsets[b + 1] - offsets[b]);
+                c = QtPrivate::compareStrings(sa, sb, caseInsensitive ? Qt::CaseInsensitive
+                                                                      : Qt::CaseSensitive);
+                c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+                break;
+            }
+            case Kind::Other:
+                c = TableTypes::compare(*others[a], *others[b], type, caseInsensitive);
+                break;
+            }
+        }
+        return descending ? -c : c;
+    }
+};
+
+} // namespace
+
+void Table::sortView() const
+{
+    const size_t n = m_view.size();
+    if (n < 2)
+        return;
+    std::vector<KeyColumn> keys(m_sortKeys.size());
+    for (size_t k = 0; k < m_sortKeys.size(); ++k) {
+        const SortKey &sk = m_sortKeys[k];
+        KeyColumn &kc = keys[k];
+        kc.caseInsensitive = sk.caseInsensitive;
+        kc.descending = sk.descending;
+        kc.type = sk.type;
+        if (TableTypes::isIntegerType(sk.type) || sk.type == FieldType::Boolean
+            || sk.type == FieldType::Date || sk.type == FieldType::Time)
+            kc.kind = KeyColumn::Kind::Integer;
+        else if (TableTypes::isFloatType(sk.type))
+            kc.kind = KeyColumn::Kind::Float;
+        else if (TableTypes::isStringType(sk.type))
+            kc.kind = KeyColumn::Kind::Text;
+        kc.isNull.resize(n);
+        switch (kc.kind) {
+        case KeyColumn::Kind::Integer: kc.integers.resize(n); break;
+        case KeyColumn::Kind::Float: kc.floats.resize(n); break;
+        case KeyColumn::Kind::Text: kc.offsets.resize(n + 1); break;
+        case KeyColumn::Kind::Other: kc.others.resize(n); break;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = m_view[i]->values[size_t(sk.column)];
+            kc.isNull[i] = !v.isValid();
+            switch (kc.kind) {
+            case KeyColumn::Kind::Integer:
+                if (!v.isValid())
+                    break;
+                if (sk.type == FieldType::Date)
+                    kc.integers[i] = v.toDate().toJulianDay();
+                else if (sk.type == FieldType::Time)
+                    kc.integers[i] = v.toTime().msecsSinceStartOfDay();
+                else if (sk.type == FieldType::Boolean)
+                    kc.integers[i] = v.toBool() ? 1 : 0;
+                else
+                    kc.integers[i] = v.toLongLong();
+                break;
+            case KeyColumn::Kind::Float:
+                kc.floats[i] = v.isValid() ? v.toDouble() : 0.0;
+                break;
+            case KeyColumn::Kind::Text:
+                kc.offsets[i] = kc.chars.size();
+                if (v.isValid())
+                    kc.chars += v.typeId() == QMetaType::QString
+                        ? *static_cast<const QString *>(v.constData()) : v.toString();
+                break;
+            case KeyColumn::Kind::Other:
+                kc.others[i] = &v;
+                break;
+            }
+        }
+        if (kc.kind == KeyColumn::Kind::Text)
+            kc.offsets[n] = kc.chars.size();
+    }
+    std::vector<quint32> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = quint32(i);
+    std::stable_sort(order.begin(), order.end(), [&keys](quint32 a, quint32 b) {
+        for (const KeyColumn &kc : keys) {
+            const int c = kc.compare(a, b);
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    std::vector<TableRow *> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = m_view[order[i]];
+    m_view.swap(sorted);
+}
+
 void Table::rebuildView() const
 {
     const TableStorage &st = *m_storage;
@@ -427,10 +555,8 @@ void Table::rebuildView() const
             continue;
         m_view.push_back(r.get());
     }
-    if (!m_sortKeys.empty()) {
-        std::stable_sort(m_view.begin(), m_view.end(),
-                         [this](const TableRow *a, const TableRow *b) { return rowLess(a, b); });
-    }
+    if (!m_sortKeys.empty())
+        sortView();
     m_viewStruct = st.m_structGen;
     m_viewValue = st.m_valueGen;
 
@@ -1543,15 +1669,31 @@ void Table::commit()
     TableStorage &st = *m_storage;
     if (st.m_levels.empty())
         throw TableError(QStringLiteral("No transaction is active"));
-    if (st.m_levels.size() == 1) {
-        checkPoint();
-        return;
-    }
     TableStorage::TransactionLevel level = std::move(st.m_levels.back());
     st.m_levels.pop_back();
-    auto &parent = st.m_levels.back().images;
-    parent.insert(parent.end(), std::make_move_iterator(level.images.begin()),
-                  std::make_move_iterator(level.images.end()));
+    // The level's changes have been sent: they leave the change log. An enclosing
+    // transaction keeps the before-images, so its rollback still restores them.
+    for (const auto &image : level.images) {
+        TableRow *r = image.row;
+        if (!r->alive && !r->dropped) {
+            r->dropped = true;
+            ++st.m_droppedCount;
+        }
+        r->change = ChangeKind::Unmodified;
+        r->original.clear();
+    }
+    if (!st.m_levels.empty()) {
+        auto &parent = st.m_levels.back().images;
+        parent.insert(parent.end(), std::make_move_iterator(level.images.begin()),
+                      std::make_move_iterator(level.images.end()));
+    } else {
+        st.compact();
+    }
+    st.changed(true);
+    for (Table *t : st.liveTables()) {
+        if (t->isActive())
+            t->ensureView();
+    }
 }
 
 void Table::rollback()

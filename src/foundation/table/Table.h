@@ -178,10 +178,13 @@ public:
     TableDeltaHandler *deltaHandler() const { return m_deltaHandler; }
     void resolve(); // hands each pending change to the delta handler
 
-    // A rollback returns every row and its change-log state to the start of the innermost
-    // transaction. Committing an inner level merges it into the enclosing one; committing
-    // the outermost level sets a checkpoint (its changes have been sent by then).
-    // commit() and rollback() without an open transaction throw TableError.
+    // Nested transactions over the storage. A rollback returns every row and its change-log
+    // state to the start of the innermost transaction. A commit accepts the changes made in
+    // its level (the save flows commit after the server took them): those rows count as
+    // unmodified and its deleted rows go, so no change is sent twice even when an outer
+    // level stays open; an enclosing transaction can still roll them back. checkPoint(),
+    // emptyTable(), loading without Append and closing end every open level. commit() and
+    // rollback() without an open transaction throw TableError.
     void startTransaction();
     void commit();
     void rollback();
@@ -226,6 +229,7 @@ private:
     bool viewFresh() const;
     void ensureView() const;
     void rebuildView() const;
+    void sortView() const;
     bool accepts(TableRow *row, const std::vector<QVariant> *masterValues) const;
     bool masterLinkValues(std::vector<QVariant> &values) const;
     bool rowLess(const TableRow *a, const TableRow *b) const;

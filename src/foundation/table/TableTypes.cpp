@@ -337,6 +337,38 @@ QString toText(const QVariant &value, FieldType type)
     }
 }
 
+namespace {
+
+// Typed reads without QVariant's conversion machinery; values are stored converted.
+QStringView textOf(const QVariant &v, QString &scratch)
+{
+    if (v.typeId() == QMetaType::QString)
+        return QStringView(*static_cast<const QString *>(v.constData()));
+    scratch = v.toString();
+    return QStringView(scratch);
+}
+
+qint64 integerOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+        return *static_cast<const int *>(v.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(v.constData());
+    default:
+        return v.toLongLong();
+    }
+}
+
+double floatOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return *static_cast<const double *>(v.constData());
+    return v.toDouble();
+}
+
+} // namespace
+
 int compare(const QVariant &a, const QVariant &b, FieldType type, bool caseInsensitive)
 {
     const bool an = !a.isValid();
@@ -347,19 +379,22 @@ int compare(const QVariant &a, const QVariant &b, FieldType type, bool caseInsen
     case FieldType::String:
     case FieldType::WideString:
     case FieldType::Memo: {
-        const int c = QString::compare(a.toString(), b.toString(),
-                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        QString sa;
+        QString sb;
+        const int c = QtPrivate::compareStrings(textOf(a, sa), textOf(b, sb),
+                                                caseInsensitive ? Qt::CaseInsensitive
+                                                                : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case FieldType::Smallint:
     case FieldType::Integer:
     case FieldType::Largeint:
-        return three(a.toLongLong(), b.toLongLong());
+        return three(integerOf(a), integerOf(b));
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::BCD:
     case FieldType::FMTBcd:
-        return three(a.toDouble(), b.toDouble());
+        return three(floatOf(a), floatOf(b));
     case FieldType::Boolean:
         return three(int(a.toBool()), int(b.toBool()));
     case FieldType::Date:
