@@ -61,17 +61,12 @@ QString TestServerFixture::iniPath() const
     return m_dir.filePath(QStringLiteral("vaqTarn.ini"));
 }
 
-namespace {
-
-HttpReply exchange(const TestAppServer &server, const QByteArray &method, const QString &path,
-                   const QByteArray &body, const QString &authorization, int timeoutMs)
+QNetworkRequest serverRequest(const TestAppServer &server, const QString &path, const QString &authorization)
 {
-    QNetworkAccessManager manager;
     QUrl url = server.url();
     url.setPath(path);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain; charset=UTF-8"));
     request.setRawHeader("vaqUserAgent", "PELMO");
     if (!authorization.isEmpty())
@@ -81,6 +76,16 @@ HttpReply exchange(const TestAppServer &server, const QByteArray &method, const 
         tls.setCaCertificates({server.certificate()});
         request.setSslConfiguration(tls);
     }
+    return request;
+}
+
+namespace {
+
+HttpReply exchange(const TestAppServer &server, const QByteArray &method, const QString &path,
+                   const QByteArray &body, const QString &authorization, int timeoutMs)
+{
+    QNetworkAccessManager manager;
+    const QNetworkRequest request = serverRequest(server, path, authorization);
     QNetworkReply *reply = method == "GET" ? manager.get(request) : manager.post(request, body);
     QEventLoop loop;
     QTimer timer;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkRequest>
 #include <QPair>
 #include <QString>
 #include <QTemporaryDir>
@@ -49,6 +50,9 @@ struct HttpReply
     QString networkError;      // empty when the exchange completed
     QByteArray contentType;
 };
+
+// A request to the server as the client sends it (TLS trusting the server's certificate only).
+QNetworkRequest serverRequest(const TestAppServer &server, const QString &path, const QString &authorization);
 
 // One blocking exchange with the server (a local event loop; the server runs on its own
 // thread). authorization goes into the Authorization header as it is, when not empty.

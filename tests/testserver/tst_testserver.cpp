@@ -9,6 +9,8 @@
 #include "table/Table.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 using vaqtest::HttpReply;
 using Params = QList<QPair<QString, QString>>;
@@ -524,6 +526,30 @@ private slots:
         QVERIFY(timer.elapsed() >= 380);
         QVERIFY(judge(reply).check.Success);
         QCOMPARE(server().lastRequest()->fault, QStringLiteral("delay"));
+    }
+
+    // A delayed answer holds no other request; one connection carries several requests.
+    void delayHoldsNoOtherRequest()
+    {
+        server().addFault({ServerFault::Kind::None, "GetConfig", 800});
+        const QString token = makeToken(key(), TokenKind::Internal);
+        QNetworkAccessManager manager;
+        const QNetworkRequest request = vaqtest::serverRequest(server(), "/", token);
+        QList<QString> finished;
+        QNetworkReply *slow = manager.post(request, requestBody("GetConfig", {{"Application", "vaqTarn"}}));
+        QObject::connect(slow, &QNetworkReply::finished, [&] { finished << "GetConfig"; });
+        for (int i = 0; i < 3; ++i) {
+            QNetworkReply *fast = manager.post(request, requestBody("GetTabdefDaten"));
+            QTRY_VERIFY_WITH_TIMEOUT(fast->isFinished(), 5000);
+            QCOMPARE(fast->error(), QNetworkReply::NoError);
+            QVERIFY(TvaqAppServerHelper::ParseCommandResult(QString::fromUtf8(fast->readAll())).Success);
+            finished << "GetTabdefDaten";
+            delete fast;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(slow->isFinished(), 5000);
+        QCOMPARE(slow->error(), QNetworkReply::NoError);
+        QCOMPARE(finished.last(), QStringLiteral("GetConfig"));
+        delete slow;
     }
 
     void faultOptions_data()

@@ -152,6 +152,7 @@ bool TestAppServerWorker::listenInThread(quint16 wantedPort)
         configuration.setLocalCertificate(certificate.certificate);
         configuration.setPrivateKey(certificate.key);
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        configuration.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
         http->sslSetup(configuration);
     }
     const quint16 bound = http->listen(options.address, wantedPort);
