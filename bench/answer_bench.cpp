@@ -1,0 +1,131 @@
+// Answer-table read: builds an answer of 100,000 rows by 20 mixed columns,
+// then times a bare pugixml parse of the same bytes (the floor) and the read
+// into a table (answer check, parse and fill). Target: read / parse <= 2.5.
+
+#include "appserver/TvaqAppServerHelper.h"
+#include "table/Table.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+struct Column
+{
+    const char *name;
+    const char *type;
+    int size;
+};
+
+const Column kColumns[] = {
+    {"dak_idnr", "Integer", 0},        {"dak_belegnr", "String", 20},    {"dak_datum", "Date", 0},
+    {"dak_erstellt", "DateTime", 0},   {"dap_pos", "Smallint", 0},       {"art_nr", "String", 30},
+    {"art_bezeichnung", "WideString", 80}, {"art_ean", "String", 13},   {"dap_menge", "Float", 0},
+    {"dap_mengeks", "Float", 0},       {"dap_preis", "Currency", 0},     {"dap_gewicht", "Float", 0},
+    {"lag_platz", "String", 20},       {"lag_ort", "String", 20},        {"dap_charge", "String", 20},
+    {"dap_gebucht", "Boolean", 0},     {"dap_guid", "String", 38},       {"dap_lfdnr", "Largeint", 0},
+    {"dap_kommentar", "Memo", 0},      {"dap_status", "Integer", 0},
+};
+
+QByteArray buildAnswer()
+{
+    QByteArray out;
+    out.reserve(60 * 1024 * 1024);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<vaqDaten>\r\n  <Cmd>\r\n    <CmdName>DaPosGet</CmdName>\r\n"
+           "  </Cmd>\r\n  <Result status=\"OK\">\r\n    <dataset>\r\n      <FieldDefs count=\"20\">\r\n";
+    int nr = 1;
+    for (const Column &c : kColumns) {
+        out += "        <Field Nr=\"" + QByteArray::number(nr++) + "\" Name=\"" + c.name + "\" type=\"" + c.type + "\"";
+        if (c.size)
+            out += " size=\"" + QByteArray::number(c.size) + "\"";
+        out += "/>\r\n";
+    }
+    out += "      </FieldDefs>\r\n      <data count=\"" + QByteArray::number(kRows) + "\">\r\n";
+    for (int r = 1; r <= kRows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        out += "        <row nr=\"" + n + "\">\r\n";
+        auto v = [&](int k, const QByteArray &text) {
+            out += "          <F" + QByteArray::number(k) + ">" + text + "</F" + QByteArray::number(k) + ">\r\n";
+        };
+        v(1, QByteArray::number(r / 10 + 1));
+        v(2, "LS-2024-" + n);
+        v(3, "2024-0" + QByteArray::number(r % 9 + 1) + "-1" + QByteArray::number(r % 10));
+        v(4, "2024-03-05T14:" + QByteArray::number(10 + r % 50) + ":09.120+01:00");
+        v(5, QByteArray::number(r % 100));
+        v(6, "ART-" + QByteArray::number(r % 5000));
+        v(7, "Schraube M" + QByteArray::number(r % 20) + " verzinkt &amp; geölt");
+        v(8, "40" + QByteArray::number(1000000000 + r));
+        v(9, QByteArray::number(r % 1000) + ".5");
+        v(10, QByteArray::number(r % 37) + ".25");
+        v(11, QByteArray::number(r % 500) + ".99");
+        if (r % 3)
+            v(12, "0.0" + QByteArray::number(r % 9 + 1));
+        v(13, "A-" + QByteArray::number(r % 40) + "-" + QByteArray::number(r % 7));
+        v(14, "Halle " + QByteArray::number(r % 3));
+        if (r % 4 == 0)
+            v(15, "CH" + n);
+        v(16, r % 2 ? "True" : "False");
+        v(17, "{6F9619FF-8B86-D011-B42D-00C04FC9" + QByteArray::number(100000 + r % 900000) + "}");
+        v(18, QByteArray::number(9000000000LL + r));
+        if (r % 5 == 0)
+            v(19, "Kommentar zur Position " + n);
+        v(20, QByteArray::number(r % 4));
+        out += "        </row>\r\n";
+    }
+    out += "      </data>\r\n    </dataset>\r\n  </Result>\r\n</vaqDaten>\r\n";
+    return out;
+}
+
+QString peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("n/a");
+    const QRegularExpression re(QStringLiteral("VmHWM:\\s*(\\d+) kB"));
+    const auto m = re.match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? QString::number(m.captured(1).toLongLong() / 1024) + QStringLiteral(" MB") : "n/a";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray bytes = buildAnswer();
+    const QString text = QString::fromUtf8(bytes);
+    std::printf("answer: %d rows x 20 columns, %.1f MB\n", kRows, bytes.size() / 1048576.0);
+
+    double parseSeconds = 1e9;
+    double readSeconds = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            pugi::xml_document doc;
+            const auto ok = doc.load_buffer(bytes.constData(), std::size_t(bytes.size()),
+                                            pugi::parse_default | pugi::parse_ws_pcdata_single);
+            if (!ok)
+                return 1;
+        }
+        parseSeconds = std::min(parseSeconds, timer.nsecsElapsed() / 1e9);
+
+        Table table;
+        timer.restart();
+        if (!TvaqAppServerHelper::XMLToDataSet(text, &table, true) || table.recordCount() != kRows)
+            return 2;
+        readSeconds = std::min(readSeconds, timer.nsecsElapsed() / 1e9);
+    }
+    std::printf("(a) pugixml parse:        %.3f s\n", parseSeconds);
+    std::printf("(b) answer read to table: %.3f s, %.0f rows/s\n", readSeconds, kRows / readSeconds);
+    std::printf("ratio (b)/(a):            %.2f (target <= 2.5)\n", readSeconds / parseSeconds);
+    std::printf("peak memory:              %s\n", qPrintable(peakMemory()));
+    return 0;
+}

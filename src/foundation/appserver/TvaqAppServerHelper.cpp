@@ -1,0 +1,406 @@
+#include "TvaqAppServerHelper.h"
+
+#include "AppServerXmlWriter.h"
+#include "log/VaqLog.h"
+#include "types/vaqSharedTypes.h"
+#include "util/TvaqStreamFunctions.h"
+#include "util/TvaqXmlFunctions.h"
+
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr unsigned kParse = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+
+const QString kOk = QStringLiteral("OK");
+const QString kError = QStringLiteral("ERROR");
+
+
+QByteArray utf8(const QString &s) { return s.toUtf8(); }
+
+bool loadXml(pugi::xml_document &doc, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return bool(doc.load_buffer(bytes.constData(), std::size_t(bytes.size()), kParse, pugi::encoding_utf8));
+}
+
+QString nodeText(const pugi::xml_node &node) { return QString::fromUtf8(node.text().get()); }
+
+bool startsAsXml(const QString &text) { return text.left(6).toUpper() == QLatin1String("<?XML "); }
+
+bool startsAsJson(const QString &text) { return text.startsWith(QLatin1Char('{')); }
+
+void setText(pugi::xml_node node, const QString &text)
+{
+    if (!text.isEmpty())
+        node.text().set(utf8(text).constData());
+}
+
+QString jsonText(const nlohmann::json &j, bool formatted)
+{
+    return QString::fromStdString(j.dump(formatted ? 2 : -1));
+}
+
+QString jsonString(const nlohmann::json &object, const char *member)
+{
+    const auto it = object.find(member);
+    if (it == object.end() || !it->is_string())
+        return QString();
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace
+
+void TvaqAppServerHelper::TvaqParseCommandResult::ErrorCodeTextToRecord(const QString &AErrorCodeText)
+{
+    vaqSplitErrorCodeText(AErrorCodeText, ErrorCode, ErrorText);
+}
+
+std::unique_ptr<pugi::xml_document> TvaqAppServerHelper::MakeNewXmlDocument()
+{
+    auto doc = std::make_unique<pugi::xml_document>();
+    pugi::xml_node decl = doc->append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    doc->append_child("vaqDaten");
+    return doc;
+}
+
+pugi::xml_node TvaqAppServerHelper::MakeCmdForAppServerAsXml(pugi::xml_document &AXml, const QString &ACmd,
+                                                             bool AWithParams, TvaqASAutmatikModus AAutomatikModus,
+                                                             TvaqAppServerLogging ALogging)
+{
+    pugi::xml_node root = AXml.document_element();
+    pugi::xml_node cmd = root.append_child("Cmd");
+    cmd.append_attribute("Logging") = int(ALogging);
+    setText(cmd, ACmd);
+    pugi::xml_node mode = root.append_child("Automatik").append_child("Mode");
+    setText(mode, vaqASAutmatikModusText(AAutomatikModus));
+    if (AWithParams)
+        return root.append_child("Params");
+    return cmd;
+}
+
+QString TvaqAppServerHelper::MakeRequestXmlString(const TvaqAppServerFunctions::TvaqAppServerCmdParams &ACmdParams)
+{
+    auto doc = MakeNewXmlDocument();
+    const TvaqCmdParamArr &params = ACmdParams.ParamList.FList;
+    pugi::xml_node parent = MakeCmdForAppServerAsXml(*doc, ACmdParams.Cmd, !params.empty(), AutomatikModus.load(),
+                                                     ACmdParams.Logging);
+    for (const TvaqCmdParam &p : params) {
+        pugi::xml_node node = parent.append_child(utf8(p.Name).constData());
+        if (p.FieldType == TvaqCmdParam::ftStream) {
+            setText(node, TvaqStreamFunctions::BytesToBase64(encodeText(p.Value, TextEncoding::Ansi)));
+        } else {
+            setText(node, p.Value);
+        }
+    }
+    return vaqXmlText(*doc);
+}
+
+TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseCommandResult(const QString &ADataString)
+{
+    pugi::xml_document doc;
+    return ParseCommandResult(ADataString, doc);
+}
+
+TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseCommandResult(const QString &ADataString,
+                                                                                    pugi::xml_document &ADocument)
+{
+    TvaqParseCommandResult r;
+    r.DataString = ADataString;
+    if (startsAsXml(ADataString))
+        return ParseXmlCommandResult(ADataString, ADocument);
+    if (startsAsJson(ADataString)) {
+        r.CmdType = ctJSON;
+        const nlohmann::json j = nlohmann::json::parse(ADataString.toStdString(), nullptr, false);
+        if (j.is_discarded()) {
+            r.ErrorCodeTextToRecord(QStringLiteral("C02|Invalid Json"));
+            return r;
+        }
+        const auto daten = j.find("vaqDaten");
+        if (daten == j.end() || !daten->is_object()) {
+            r.ErrorCodeTextToRecord(QStringLiteral("C03|No vaqDaten Object found"));
+            return r;
+        }
+        const auto cmd = daten->find("Cmd");
+        if (cmd != daten->end() && cmd->is_object())
+            r.Command = jsonString(*cmd, "CmdName");
+        if (jsonString(*daten, "status").compare(kOk, Qt::CaseInsensitive) == 0) {
+            r.Success = true;
+            return r;
+        }
+        const auto result = daten->find("Result");
+        if (result == daten->end() || !result->is_object()) {
+            r.ErrorCodeTextToRecord(QStringLiteral("W05|No Result Node found"));
+            return r;
+        }
+        r.ErrorCode = jsonString(*result, "errorCode");
+        r.ErrorText = jsonString(*result, "errorText");
+        return r;
+    }
+    r.Success = false;
+    r.CmdType = ctUnknown;
+    r.ErrorCode = QStringLiteral("???");
+    r.ErrorText = QStringLiteral("not implemented");
+    return r;
+}
+
+TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseXmlCommandResult(const QString &ADataString,
+                                                                                       pugi::xml_document &ADocument)
+{
+    TvaqParseCommandResult r;
+    r.DataString = ADataString;
+    r.CmdType = ctXml;
+    r.Success = false;
+    if (ADataString.isEmpty()) {
+        r.ErrorCodeTextToRecord(QStringLiteral("C01|No content"));
+        return r;
+    }
+    if (!loadXml(ADocument, ADataString)) {
+        r.ErrorCodeTextToRecord(QStringLiteral("C02|Invalid XML"));
+        return r;
+    }
+    const pugi::xml_node root = ADocument.document_element();
+    if (std::strcmp(root.name(), "vaqDaten") != 0) {
+        r.ErrorCodeTextToRecord(QStringLiteral("C03|No vaqDaten Root-Tag in XML!"));
+        return r;
+    }
+    if (const pugi::xml_node cmd = root.child("Cmd"))
+        r.Command = nodeText(cmd.child("CmdName"));
+    const pugi::xml_node result = root.child("Result");
+    if (!result) {
+        r.ErrorCodeTextToRecord(QStringLiteral("W05|No Result Node found"));
+        return r;
+    }
+    if (QString::fromUtf8(result.attribute("status").value()).compare(kOk, Qt::CaseInsensitive) == 0) {
+        r.Success = true;
+        r.ErrorCode.clear();
+        r.ErrorText.clear();
+    } else {
+        r.ErrorCode = nodeText(result.child("errorCode"));
+        r.ErrorText = nodeText(result.child("errorText"));
+    }
+    return r;
+}
+
+QString TvaqAppServerHelper::MakeErrorString(const QString &AErrorCode, const QString &AErrorText,
+                                             TvaqASCmdType ACmdType, bool AFormatedString)
+{
+    switch (ACmdType) {
+    case ctUnknown:
+        return AErrorCode + QLatin1Char(':') + AErrorText;
+    case ctXml: {
+        auto doc = MakeNewXmlDocument();
+        pugi::xml_node result = doc->document_element().append_child("Result");
+        result.append_attribute("status") = utf8(kError).constData();
+        setText(result.append_child("errorCode"), AErrorCode);
+        setText(result.append_child("errorText"), AErrorText);
+        return vaqXmlText(*doc, AFormatedString);
+    }
+    case ctJSON: {
+        nlohmann::json j;
+        j["vaqDaten"]["status"] = kError.toStdString();
+        j["vaqDaten"]["Result"]["errorCode"] = AErrorCode.toStdString();
+        j["vaqDaten"]["Result"]["errorText"] = AErrorText.toStdString();
+        return jsonText(j, AFormatedString);
+    }
+    case ctRestJSON:
+    case ctRestXml:
+        break;
+    }
+    return QString();
+}
+
+QString TvaqAppServerHelper::MakeErrorString(const QString &AErrorCodeText, TvaqASCmdType ACmdType,
+                                             bool AFormatedString)
+{
+    QString code;
+    QString text;
+    vaqSplitErrorCodeText(AErrorCodeText, code, text);
+    return MakeErrorString(code, text, ACmdType, AFormatedString);
+}
+
+QString TvaqAppServerHelper::MakeOkString(const QString &AInfo, TvaqASCmdType ACmdType, const QString &ACmdName,
+                                          bool AFormatedString)
+{
+    switch (ACmdType) {
+    case ctUnknown:
+        return QStringLiteral("not implemented");
+    case ctXml: {
+        auto doc = MakeNewXmlDocument();
+        pugi::xml_node root = doc->document_element();
+        setText(root.append_child("Cmd").append_child("CmdName"), ACmdName);
+        pugi::xml_node result = root.append_child("Result");
+        result.append_attribute("status") = utf8(kOk).constData();
+        setText(result.append_child("Info"), AInfo);
+        return vaqXmlText(*doc, AFormatedString);
+    }
+    case ctJSON: {
+        nlohmann::json j;
+        j["vaqDaten"]["Cmd"]["CmdName"] = ACmdName.toStdString();
+        j["vaqDaten"]["status"] = kOk.toStdString();
+        return jsonText(j, AFormatedString);
+    }
+    case ctRestJSON:
+    case ctRestXml:
+        break;
+    }
+    return QString();
+}
+
+QString TvaqAppServerHelper::MakeCmdForAppServerAsString(const QString &ACmd, TvaqASCmdType ACmdType,
+                                                         bool AWithParams, bool AFormatedString,
+                                                         TvaqASAutmatikModus AAutomatikModus,
+                                                         TvaqAppServerLogging ALogging)
+{
+    switch (ACmdType) {
+    case ctXml: {
+        auto doc = MakeNewXmlDocument();
+        MakeCmdForAppServerAsXml(*doc, ACmd, AWithParams, AAutomatikModus, ALogging);
+        return vaqXmlText(*doc, AFormatedString);
+    }
+    case ctJSON:
+        return QStringLiteral("not implemented");
+    default:
+        return QStringLiteral("unknown command type");
+    }
+}
+
+QString TvaqAppServerHelper::MakeFormatedCommandString(const QString &AData, TvaqASCmdType ACmdType)
+{
+    switch (ACmdType) {
+    case ctXml: {
+        pugi::xml_document doc;
+        if (!loadXml(doc, AData))
+            return QStringLiteral("C02|Invalid XML");
+        return vaqXmlText(doc);
+    }
+    case ctJSON:
+        return QStringLiteral("not implemented");
+    case ctUnknown:
+        return QStringLiteral("unknown command type");
+    case ctRestJSON:
+    case ctRestXml:
+        break;
+    }
+    return QString();
+}
+
+TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseCommand(const QString &ADataString)
+{
+    pugi::xml_document doc;
+    return ParseCommand(ADataString, doc);
+}
+
+TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseCommand(const QString &ADataString,
+                                                                              pugi::xml_document &ADocument)
+{
+    TvaqParseCommandResult r;
+    r.DataString = ADataString;
+    const auto toLogging = [](long long value) {
+        return value > 0 && value <= aslNone ? TvaqAppServerLogging(value) : aslServer;
+    };
+    if (startsAsXml(ADataString)) {
+        r.CmdType = ctXml;
+        if (!loadXml(ADocument, ADataString)) {
+            r.ErrorCodeTextToRecord(QStringLiteral("C02|Invalid XML"));
+            return r;
+        }
+        const pugi::xml_node root = ADocument.document_element();
+        if (std::strcmp(root.name(), "vaqDaten") != 0) {
+            r.ErrorCodeTextToRecord(QStringLiteral("C03|No vaqDaten Root-Tag in XML!"));
+            return r;
+        }
+        pugi::xml_node cmd = root.child("Cmd");
+        if (!cmd)
+            cmd = root.child("CMD");
+        if (!cmd) {
+            r.ErrorCodeTextToRecord(QStringLiteral("C04|No CMD Node found"));
+            return r;
+        }
+        r.Command = nodeText(cmd);
+        if (r.Command.isEmpty()) {
+            r.ErrorCodeTextToRecord(QStringLiteral("C05|No CMD Value found"));
+            return r;
+        }
+        bool ok = false;
+        const int logging = QString::fromUtf8(cmd.attribute("Logging").value()).toInt(&ok);
+        r.Logging = ok ? toLogging(logging) : aslServer;
+        r.Success = true;
+        return r;
+    }
+    if (startsAsJson(ADataString)) {
+        r.CmdType = ctJSON;
+        const nlohmann::json j = nlohmann::json::parse(ADataString.toStdString(), nullptr, false);
+        if (j.is_discarded()) {
+            r.ErrorCodeTextToRecord(QStringLiteral("C02|Invalid Json"));
+            return r;
+        }
+        const auto daten = j.find("vaqDaten");
+        if (daten == j.end() || !daten->is_object()) {
+            r.ErrorCodeTextToRecord(QStringLiteral("C03|No vaqDaten Object found"));
+            return r;
+        }
+        const auto cmd = daten->find("Cmd");
+        if (cmd == daten->end() || !cmd->is_object()) {
+            r.ErrorCodeTextToRecord(QStringLiteral("C04|No CMD Value found"));
+            return r;
+        }
+        r.Command = jsonString(*cmd, "CmdName");
+        const auto logging = daten->find("Logging");
+        if (logging != daten->end() && logging->is_number_integer())
+            r.Logging = toLogging(logging->get<long long>());
+        r.Success = true;
+        return r;
+    }
+    r.CmdType = ctUnknown;
+    r.ErrorCode = QStringLiteral("???");
+    r.ErrorText = QStringLiteral("unknown command type");
+    return r;
+}
+
+TvaqASCmdType TvaqAppServerHelper::String2vaqASCmdType(const QString &ACmdTypeString)
+{
+    const QString upper = ACmdTypeString.toUpper();
+    for (TvaqASCmdType t : {ctUnknown, ctXml, ctJSON, ctRestJSON, ctRestXml})
+        if (vaqASCmdTypeText(t) == upper)
+            return t;
+    return ctUnknown;
+}
+
+QString TvaqAppServerHelper::GetCommandTypeFromString(const QString &ACommandTypeName)
+{
+    return ACommandTypeName.section(QLatin1Char('|'), 0, 0);
+}
+
+QString TvaqAppServerHelper::GetCommandNameFromString(const QString &ACommandTypeName)
+{
+    return ACommandTypeName.section(QLatin1Char('|'), 1, 1);
+}
+
+QString TvaqAppServerHelper::GetCommandTypeAndName(const QString &ACommandType, const QString &ACommandName)
+{
+    return ACommandType.toUpper() + QLatin1Char('|') + ACommandName;
+}
+
+QString TvaqAppServerHelper::RemoveDataFieldsFromXml(const QString &AXmlString)
+{
+    pugi::xml_document doc;
+    if (!loadXml(doc, AXmlString)) {
+        siAppServerUtils().logError(QStringLiteral("RemoveDataFieldsFromXml - LoadFromXML"));
+        return AXmlString;
+    }
+    for (const QStringView name : cDataFieldNames) {
+        // Each pass renames one element, so the search always ends.
+        for (;;) {
+            pugi::xml_node node = TvaqXmlFunctions::RecursiveFindNode(doc.document_element(), name.toString());
+            if (!node)
+                break;
+            TvaqXmlFunctions::RenameNode(node, QString::fromUtf8(node.name()) + QStringLiteral("_CLEARED"), true);
+        }
+    }
+    return vaqXmlText(doc);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TvaqCustomVorLabelEditProperties.h"
+#include "VaqEdit.h"
+#include "util/TDateTime.h"
+#include "vaqEditConstTypes.h"
+
+#include <QDateEdit>
+#include <QPointer>
+#include <QTime>
+
+#include <functional>
+
+class TvaqcxDateEdit;
+
+// Date keys (*, Shift and "+", numpad + and -, A, E, M, N), the key hint and the paired
+// to-date: leaving a from-date later than its to-date moves the to-date to the end of
+// the from-date's month.
+class TvaqDateEditProperties : public TvaqVorLableEditProperties
+{
+public:
+    // Where "today" comes from; the system date when none is set.
+    static void setTodayFunction(std::function<QDate()> today);
+    static QDate today();
+
+    QWidget *BisDateEdit() const;
+    void setBisDateEdit(TvaqcxDateEdit *value);
+
+    void DoExit() override;
+    void DoKeyDown(int &Key, Qt::KeyboardModifiers Shift) override;
+    void DoOnValidate(QVariant &ADisplayValue, QString &AErrorText, bool &AError) override;
+    void KeyPress(QChar &Key) override;
+    void SetMasterControl(QWidget *AControl) override;
+    bool IsBlank() const;
+
+private:
+    TvaqcxDateEdit *dateEdit() const;
+    QPointer<TvaqcxDateEdit> FBisDateEdit;
+};
+
+// A date edit that can be empty ("dd.MM.yyyy", calendar with week numbers). Ctrl+Y clears.
+class TvaqcxDateEdit : public VaqEdit<QDateEdit>, public IvaqCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TvaqcxDateEdit(QWidget *parent = nullptr);
+
+    TvaqDateEditProperties *vaqProperties() const
+    {
+        return static_cast<TvaqDateEditProperties *>(vaqPropertiesObject());
+    }
+
+    // The date with its time of day; 0 when the edit is empty.
+    TDateTime vaqDate() const;
+    // Sets date and time of day; 0 (or less than -10000) empties the edit.
+    void setvaqDate(TDateTime value);
+    bool isEmpty() const { return date() <= minimumDate(); }
+    void clear() override;
+
+    bool EditCapability1() const override { return true; }
+    bool EditCapability2() const override { return true; }
+    bool EditCapability3() const override { return true; }
+
+    QVariant vaqDisplayValue() const override;
+    void vaqSetDisplayValue(const QVariant &value) override;
+    void vaqRevertDisplay() override;
+    void vaqRememberValue() override { m_enterDate = vaqDate(); }
+    // Told the value under validation; the data-bound edit keeps it.
+    virtual void vaqStoreValidateDate(TDateTime) {}
+    QString vaqEditText() const override { return text(); }
+
+protected:
+    bool vaqEditKey(QKeyEvent *event) override;
+
+private:
+    QTime m_time;
+    TDateTime m_enterDate = 0;
+    bool m_setting = false;
+};

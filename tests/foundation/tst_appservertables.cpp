@@ -1,0 +1,367 @@
+#include "VaqTestMain.h"
+
+#include "appserver/TvaqAppServerHelper.h"
+#include "table/Table.h"
+#include "types/EvaqFehler.h"
+
+#include <QThread>
+
+using Helper = TvaqAppServerHelper;
+
+namespace {
+
+const QString kDecl = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+
+QString answer(const QString &dataset, const QString &status = "OK")
+{
+    return kDecl + "<vaqDaten><Cmd><CmdName>Test</CmdName></Cmd><Result status=\"" + status + "\">" + dataset
+         + "</Result></vaqDaten>";
+}
+
+// Runs the asynchronous form and waits for its handler; returns the result and
+// how often the handler ran.
+struct AsyncOutcome
+{
+    bool result = false;
+    int calls = 0;
+    bool onMainThread = true;
+};
+
+AsyncOutcome loadAsync(const QString &text, Table *table, bool createFields)
+{
+    AsyncOutcome outcome;
+    Helper::XMLToDataSetAsync(text, table, createFields, [&outcome](bool ok) {
+        outcome.result = ok;
+        ++outcome.calls;
+        outcome.onMainThread = outcome.onMainThread && QThread::currentThread() == qApp->thread();
+    });
+    if (!QTest::qWaitFor([&] { return outcome.calls > 0; }, 10000))
+        return outcome;
+    QTest::qWait(20); // a second call would show up here
+    return outcome;
+}
+
+const QString kThreeFields = "<FieldDefs count=\"3\"><Field Nr=\"1\" Name=\"Nr\" type=\"Integer\" size=\"4\"/>"
+                             "<Field Nr=\"2\" Name=\"Name\" type=\"WideString\" size=\"40\"/>"
+                             "<Field Nr=\"3\" Name=\"Menge\" type=\"Float\"/></FieldDefs>";
+
+} // namespace
+
+class TestAppServerTables : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // A literal answer as the server writes it: structure, NULL as a missing
+    // element, an empty element as empty text.
+    void literalAnswerCreatesFields()
+    {
+        const QString text = answer(
+            "<dataset>" + kThreeFields.left(kThreeFields.size() - int(strlen("</FieldDefs>")))
+            + "<Field Nr=\"4\" Name=\"Am\" type=\"DateTime\"/><Field Nr=\"5\" Name=\"Kz\" type=\"String\" size=\"1\"/>"
+              "<Field Nr=\"6\" Name=\"Ok\" type=\"Boolean\"/><Field Nr=\"7\" Name=\"Tag\" type=\"Date\"/></FieldDefs>"
+              "<data count=\"2\">"
+              "<row nr=\"1\"><F1>5</F1><F2>Schraube &amp; Mutter</F2><F3>2.5</F3>"
+              "<F4>2024-03-05T12:00:00Z</F4><F5/><F6>true</F6><F7>2024-02-29</F7></row>"
+              "<row nr=\"2\"><F1>6</F1><F3>-1E3</F3><F6>0</F6></row>"
+              "</data></dataset>");
+        Table table;
+        QVERIFY(Helper::XMLToDataSet(text, &table, true));
+        QVERIFY(table.isActive());
+        QCOMPARE(table.fieldCount(), 7);
+        QCOMPARE(table.fieldAt(0)->dataType(), FieldType::Integer);
+        QCOMPARE(table.fieldAt(0)->size(), 0);
+        QCOMPARE(table.fieldAt(1)->dataType(), FieldType::WideString);
+        QCOMPARE(table.fieldAt(1)->size(), 40);
+        QCOMPARE(table.fieldAt(4)->size(), 1);
+        QVERIFY(!table.fieldAt(2)->isRequired());
+        QCOMPARE(table.recordCount(), 2);
+
+        table.first();
+        QCOMPARE(table.field("nr")->asInteger(), 5);
+        QCOMPARE(table.field("Name")->asString(), QStringLiteral("Schraube & Mutter"));
+        QCOMPARE(table.field("Menge")->asFloat(), 2.5);
+        QCOMPARE(table.field("Am")->asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC).toLocalTime());
+        QVERIFY(!table.field("Kz")->isNull());
+        QCOMPARE(table.field("Kz")->asString(), QString());
+        QCOMPARE(table.field("Ok")->asBoolean(), true);
+        QCOMPARE(table.field("Tag")->asDate(), QDate(2024, 2, 29));
+        table.next();
+        QVERIFY(table.field("Name")->isNull());
+        QCOMPARE(table.field("Menge")->asFloat(), -1000.0);
+        QVERIFY(table.field("Kz")->isNull());
+        QCOMPARE(table.field("Ok")->asBoolean(), false);
+    }
+
+    void noRowsGiveOpenEmptyTable()
+    {
+        Table table;
+        QVERIFY(Helper::XMLToDataSet(answer("<dataset>" + kThreeFields + "<data count=\"0\"/></dataset>"), &table,
+                                     true));
+        QVERIFY(table.isActive());
+        QCOMPARE(table.fieldCount(), 3);
+        QCOMPARE(table.recordCount(), 0);
+    }
+
+    // An open target keeps its fields and loses its rows; values follow the
+    // target's field types; columns it lacks only take a position.
+    void openTargetKeepsItsFields()
+    {
+        Table table;
+        table.addField("Menge", FieldType::Integer);
+        table.addField("Nr", FieldType::String, 10);
+        table.open();
+        table.append();
+        table.field("Nr")->setAsString("alt");
+        table.post();
+
+        QVERIFY(Helper::XMLToDataSet(
+            answer("<dataset>" + kThreeFields
+                   + "<data><row><F1>7</F1><F2>weg</F2><F3>3</F3></row><Kommentar/><row><F3>x</F3></row></data>"
+                     "</dataset>"),
+            &table, true));
+        QCOMPARE(table.fieldCount(), 2);
+        QCOMPARE(table.fieldAt(0)->fieldName(), QStringLiteral("Menge"));
+        QCOMPARE(table.recordCount(), 2);
+        table.first();
+        QCOMPARE(table.field("Nr")->asString(), QStringLiteral("7"));
+        QCOMPARE(table.field("Menge")->asInteger(), 3);
+        table.next();
+        QVERIFY(table.field("Nr")->isNull());
+        QCOMPARE(table.field("Menge")->asInteger(), 0); // no integer text gives 0
+    }
+
+    // A Field without a name keeps its place: later values stay in their columns.
+    void unnamedFieldDoesNotShiftColumns()
+    {
+        Table table;
+        QVERIFY(Helper::XMLToDataSet(
+            answer("<dataset><FieldDefs><Field Nr=\"1\" Name=\"A\" type=\"String\"/><Field Nr=\"2\" type=\"String\"/>"
+                   "<Field Nr=\"3\" Name=\"C\" type=\"String\"/></FieldDefs>"
+                   "<data><row><F1>a</F1><F2>b</F2><F3>c</F3></row></data></dataset>"),
+            &table, true));
+        QCOMPARE(table.fieldCount(), 2);
+        table.first();
+        QCOMPARE(table.field("A")->asString(), QStringLiteral("a"));
+        QCOMPARE(table.field("C")->asString(), QStringLiteral("c"));
+    }
+
+    // Answers that give false without raising, in both forms; the table is untouched.
+    void notAnAnswerTable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("error status") << answer("<errorCode>X1</errorCode><dataset>" + kThreeFields + "<data/></dataset>",
+                                                "ERROR");
+        QTest::newRow("no Result") << kDecl + "<vaqDaten><dataset/></vaqDaten>";
+        QTest::newRow("no dataset") << answer("<Info>x</Info>");
+        QTest::newRow("not well-formed") << kDecl + "<vaqDaten><Result status=\"OK\">";
+        QTest::newRow("wrong root") << kDecl + "<Daten><Result status=\"OK\"/></Daten>";
+    }
+    void notAnAnswerTable()
+    {
+        QFETCH(QString, text);
+        Table table;
+        table.addField("Nr", FieldType::Integer);
+        table.open();
+        table.append();
+        table.field("Nr")->setAsInteger(1);
+        table.post();
+
+        QVERIFY(!Helper::XMLToDataSet(text, &table, true));
+        const AsyncOutcome outcome = loadAsync(text, &table, true);
+        QCOMPARE(outcome.calls, 1);
+        QVERIFY(!outcome.result);
+        QCOMPARE(table.recordCount(), 1);
+        QCOMPARE(table.fieldCount(), 1);
+    }
+
+    // Malformed tables: the text form raises, the asynchronous form reports false once.
+    void malformedTable_data()
+    {
+        QTest::addColumn<QString>("dataset");
+        const QString eight = "<FieldDefs>" + QString("<Field Name=\"A\" type=\"String\"/>").repeated(1)
+                            + "<Field Name=\"B\" type=\"String\"/><Field Name=\"C\" type=\"String\"/>"
+                              "<Field Name=\"D\" type=\"String\"/><Field Name=\"E\" type=\"String\"/>"
+                              "<Field Name=\"F\" type=\"String\"/><Field Name=\"G\" type=\"String\"/>"
+                              "<Field Name=\"H\" type=\"String\"/></FieldDefs>";
+        QTest::newRow("F9 with eight fields") << eight + "<data><row><F9>x</F9></row></data>";
+        QTest::newRow("no number") << eight + "<data><row><Fx>x</Fx></row></data>";
+        QTest::newRow("unknown type") << "<FieldDefs><Field Name=\"A\" type=\"Variant\"/></FieldDefs><data/>";
+        QTest::newRow("missing FieldDefs") << "<data/>";
+        QTest::newRow("missing data") << eight;
+        QTest::newRow("bad Boolean") << "<FieldDefs><Field Name=\"A\" type=\"Boolean\"/></FieldDefs>"
+                                        "<data><row><F1>ja</F1></row></data>";
+        QTest::newRow("bad date-time") << "<FieldDefs><Field Name=\"A\" type=\"DateTime\"/></FieldDefs>"
+                                          "<data><row><F1>gestern</F1></row></data>";
+        QTest::newRow("bad Base64") << "<FieldDefs><Field Name=\"A\" type=\"Blob\"/></FieldDefs>"
+                                       "<data><row><F1>**</F1></row></data>";
+    }
+    void malformedTable()
+    {
+        QFETCH(QString, dataset);
+        const QString text = answer("<dataset>" + dataset + "</dataset>");
+        Table table;
+        try {
+            Helper::XMLToDataSet(text, &table, true);
+            QFAIL("no exception");
+        } catch (const EvaqAppServerFehler &e) {
+            QCOMPARE(e.message(), QStringLiteral("Fehler bei XmlToDataSet"));
+        }
+        Table other;
+        const AsyncOutcome outcome = loadAsync(text, &other, true);
+        QCOMPARE(outcome.calls, 1);
+        QVERIFY(!outcome.result);
+        QVERIFY(outcome.onMainThread);
+    }
+
+    // Texts a reader forgives.
+    void lenientValues()
+    {
+        Table table;
+        QVERIFY(Helper::XMLToDataSet(
+            answer("<dataset><FieldDefs><Field Name=\"I\" type=\"Smallint\"/><Field Name=\"F\" type=\"Currency\"/>"
+                   "<Field Name=\"D\" type=\"Date\"/><Field Name=\"B\" type=\"Blob\"/></FieldDefs>"
+                   "<data><row><F1>12x</F1><F2>1,5</F2><F3>2024-02-30</F3><F4/></row></data></dataset>"),
+            &table, true));
+        table.first();
+        QCOMPARE(table.field("I")->asInteger(), 0);
+        QCOMPARE(table.field("F")->asFloat(), 0.0);
+        QCOMPARE(table.field("D")->asDate(), QDate(1899, 12, 30));
+        QVERIFY(table.field("B")->isNull());
+    }
+
+    // Every field type through the writer and back, NULL and empty text apart.
+    void roundTripEveryType_data()
+    {
+        QTest::addColumn<bool>("writeNulls");
+        QTest::newRow("nulls left out") << false;
+        QTest::newRow("nulls written") << true;
+    }
+    void roundTripEveryType()
+    {
+        QFETCH(bool, writeNulls);
+        struct Column
+        {
+            const char *name;
+            FieldType type;
+            int size;
+            QVariant value;
+        };
+        const QByteArray bytes("\x00\x01\xfe\xff<&>", 7);
+        const std::vector<Column> columns = {
+            {"S", FieldType::String, 20, QString("a<b & \"c\"")},
+            {"W", FieldType::WideString, 30, QString::fromUtf8("Größe € 5")},
+            {"M", FieldType::Memo, 0, QString("Zeile 1\r\nZeile 2")},
+            {"Sm", FieldType::Smallint, 0, -12},
+            {"I", FieldType::Integer, 0, 2147483647},
+            {"L", FieldType::Largeint, 0, qlonglong(9007199254740993LL)},
+            {"F", FieldType::Float, 0, 0.1 + 0.2}, // 15 significant digits travel
+            {"C", FieldType::Currency, 0, 1234.5678},
+            {"B", FieldType::BCD, 0, -0.125},
+            {"FB", FieldType::FMTBcd, 0, 1e20},
+            {"Bo", FieldType::Boolean, 0, true},
+            {"D", FieldType::Date, 0, QDate(2024, 2, 29)},
+            {"T", FieldType::Time, 0, QTime(23, 59, 58, 123)},
+            {"DT", FieldType::DateTime, 0, QDateTime(QDate(2024, 7, 1), QTime(8, 15, 30, 250))},
+            {"TS", FieldType::TimeStamp, 0, QDateTime(QDate(2023, 12, 31), QTime(23, 0))},
+            {"Bl", FieldType::Blob, 0, bytes},
+        };
+        Table source;
+        for (const Column &c : columns)
+            source.addField(c.name, c.type, c.size);
+        source.open();
+        source.append();
+        for (const Column &c : columns)
+            source.field(c.name)->setValue(c.value);
+        source.post();
+        source.append(); // every value NULL but an empty text
+        source.field("S")->setAsString("");
+        source.post();
+
+        auto doc = Helper::MakeNewXmlDocument();
+        pugi::xml_node result = doc->document_element().append_child("Result");
+        result.append_attribute("status") = "OK";
+        Helper::DataSetToXmlNode(&source, result, writeNulls, true);
+        QCOMPARE(result.child("dataset").child("data").attribute("count").as_int(), 2);
+
+        Table target;
+        QVERIFY(Helper::XMLToDataSet(doc.get(), &target, true, false));
+        QCOMPARE(target.fieldCount(), int(columns.size()));
+        QCOMPARE(target.recordCount(), 2);
+        target.first();
+        for (int i = 0; i < int(columns.size()); ++i) {
+            const Column &c = columns[std::size_t(i)];
+            TableField *f = target.fieldAt(i);
+            QCOMPARE(f->fieldName(), QString(c.name));
+            QCOMPARE(f->dataType(), c.type);
+            QCOMPARE(f->size(), (c.type == FieldType::String || c.type == FieldType::WideString) ? c.size : 0);
+            if (c.type == FieldType::Float)
+                QCOMPARE(f->asFloat(), 0.3);
+            else
+                QCOMPARE(f->value(), source.valueAt(0, i));
+        }
+        target.next();
+        QVERIFY(!target.field("S")->isNull());
+        QCOMPARE(target.field("S")->asString(), QString());
+        if (!writeNulls) {
+            for (const Column &c : columns)
+                if (qstrcmp(c.name, "S") != 0)
+                    QVERIFY2(target.field(c.name)->isNull(), c.name);
+        }
+    }
+
+    // Without the answer format only the rows are written.
+    void writerWithoutFormatWritesDataOnly()
+    {
+        Table source;
+        source.addField("A", FieldType::Integer);
+        source.open();
+        source.append();
+        source.field("A")->setAsInteger(4);
+        source.post();
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child("x");
+        Helper::DataSetToXmlNode(&source, root, false, false);
+        QVERIFY(!root.child("dataset"));
+        QCOMPARE(QString(root.child("data").child("row").child("F1").text().get()), QStringLiteral("4"));
+    }
+
+    void asyncFillsOnMainThread()
+    {
+        Table table;
+        int resets = 0;
+        connect(&table, &Table::structureReset, this, [&] {
+            ++resets;
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+        });
+        QString rows;
+        for (int i = 1; i <= 50; ++i)
+            rows += QString("<row><F1>%1</F1><F2>n%1</F2></row>").arg(i);
+        const AsyncOutcome outcome = loadAsync(answer("<dataset>" + kThreeFields + "<data>" + rows + "</data></dataset>"),
+                                               &table, true);
+        QCOMPARE(outcome.calls, 1);
+        QVERIFY(outcome.result);
+        QVERIFY(outcome.onMainThread);
+        QCOMPARE(table.recordCount(), 50);
+        QVERIFY(!table.controlsDisabled());
+    }
+
+    // A table that is gone before the fill is reported as not filled.
+    void asyncTargetDeletedMeanwhile()
+    {
+        auto *table = new Table;
+        int calls = 0;
+        bool result = true;
+        Helper::XMLToDataSetAsync(answer("<dataset>" + kThreeFields + "<data/></dataset>"), table, true,
+                                  [&](bool ok) {
+                                      ++calls;
+                                      result = ok;
+                                  });
+        delete table;
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(!result);
+    }
+};
+
+VAQ_TEST_MAIN(TestAppServerTables)
+#include "tst_appservertables.moc"

@@ -1,0 +1,158 @@
+#include "VaqTestMain.h"
+
+#include "foundation/table/Table.h"
+#include "foundation/table/TableItemModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<Table> fixture(int rows)
+{
+    auto t = std::make_unique<Table>();
+    t->addField(QStringLiteral("id"), FieldType::Integer);
+    t->addField(QStringLiteral("name"), FieldType::String, 10);
+    t->addField(QStringLiteral("calc"), FieldType::Integer, 0, FieldKind::Calculated);
+    t->events().onCalcFields = [](Table &table) {
+        table.field(QStringLiteral("calc"))->setValue(table.field(QStringLiteral("id"))->asInteger() * 2);
+    };
+    t->open();
+    for (int i = 1; i <= rows; ++i) {
+        t->append();
+        t->field(QStringLiteral("id"))->setValue(i);
+        t->field(QStringLiteral("name"))->setValue(QStringLiteral("r%1").arg(i));
+        t->post();
+    }
+    t->first();
+    return t;
+}
+
+} // namespace
+
+class TestTableItemModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void passesTheModelTester();
+    void columnsRolesAndEditing();
+    void cursorAndSelectionFollowEachOther();
+    void disabledControlsGiveOneReset();
+};
+
+void TestTableItemModel::passesTheModelTester()
+{
+    auto t = fixture(5);
+    TableItemModel model(t.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    // Every kind of change the table reports.
+    t->edit();
+    t->field(QStringLiteral("name"))->setValue("x");
+    t->post();
+    t->append();
+    t->field(QStringLiteral("id"))->setValue(6);
+    t->post();
+    t->deleteRecord();
+    t->setSortFields(QStringLiteral("name"));
+    t->setFilterText(QStringLiteral("id > 2"));
+    t->setFiltered(true);
+    QCOMPARE(model.rowCount(), 3);
+    t->startTransaction();
+    t->emptyTable();
+    QCOMPARE(model.rowCount(), 0);
+    t->close();
+    QCOMPARE(model.columnCount(), 0);
+    t->open();
+    QCOMPARE(model.columnCount(), 3);
+}
+
+void TestTableItemModel::columnsRolesAndEditing()
+{
+    auto t = fixture(3);
+    t->edit();
+    t->field(QStringLiteral("name"))->clear();
+    t->post();
+    TableItemModel model(t.get());
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("name"));
+    QCOMPARE(model.data(model.index(1, 0)).toInt(), 2);
+    QCOMPARE(model.data(model.index(1, 0), Qt::EditRole).typeId(), QMetaType::Int);
+    QVERIFY(!model.data(model.index(0, 1)).isValid()); // NULL
+    QCOMPARE(model.data(model.index(2, 2)).toInt(), 6);
+    QVERIFY(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsEditable));
+    QVERIFY(!model.flags(model.index(0, 2)).testFlag(Qt::ItemIsEditable));
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QVERIFY(model.setData(model.index(2, 1), QStringLiteral("neu")));
+    QCOMPARE(t->recNo(), 3);
+    QCOMPARE(t->field(QStringLiteral("name"))->asString(), QStringLiteral("neu"));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!model.setData(model.index(2, 0), QStringLiteral("keine Zahl")));
+    QCOMPARE(t->state(), TableState::Browse);
+    QCOMPARE(model.data(model.index(2, 0)).toInt(), 3);
+}
+
+void TestTableItemModel::cursorAndSelectionFollowEachOther()
+{
+    auto t = fixture(4);
+    TableItemModel model(t.get());
+    QItemSelectionModel selection(&model);
+    model.setSelectionModel(&selection);
+    QCOMPARE(selection.currentIndex().row(), 0);
+
+    t->setRecNo(3); // table -> view
+    QCOMPARE(selection.currentIndex().row(), 2);
+    QVERIFY(selection.isRowSelected(2));
+
+    selection.setCurrentIndex(model.index(1, 1), QItemSelectionModel::ClearAndSelect); // view -> table
+    QCOMPARE(t->recNo(), 2);
+    QCOMPARE(selection.currentIndex().column(), 1);
+
+    t->last();
+    t->deleteRecord(); // the table moves to the row before: so does the view
+    QCOMPARE(selection.currentIndex().row(), 2);
+    QCOMPARE(t->recNo(), 3);
+
+    t->setSortFields(QStringLiteral("id"), SortOption::Descending); // the row moves to the top
+    QCOMPARE(t->recNo(), 1);
+    QCOMPARE(selection.currentIndex().row(), 0);
+
+    // A table that cannot leave its row (a failing post) pulls the view back.
+    t->events().beforePost = [](Table &) { throw TableError(QStringLiteral("nein")); };
+    t->edit();
+    t->field(QStringLiteral("name"))->setValue("z");
+    selection.setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(t->recNo(), 1);
+    QCOMPARE(selection.currentIndex().row(), 0);
+}
+
+void TestTableItemModel::disabledControlsGiveOneReset()
+{
+    auto t = fixture(2);
+    TableItemModel model(t.get());
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    t->disableControls();
+    for (int i = 0; i < 100; ++i) {
+        t->append();
+        t->field(QStringLiteral("id"))->setValue(100 + i);
+        t->post();
+        t->edit();
+        t->field(QStringLiteral("name"))->setValue("e");
+        t->post();
+    }
+    t->first();
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(model.rowCount(), 2); // the view still sees the old rows
+    t->enableControls();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(model.rowCount(), 102);
+}
+
+VAQ_TEST_MAIN(TestTableItemModel)
+#include "tst_tableitemmodel.moc"
