@@ -289,6 +289,8 @@ PreparedRequest prepare(const HttpRequest &request)
         if (request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
             prepared.setupError = s.caError;
     }
+    if (!request.failure.isEmpty())
+        prepared.setupError = request.failure;
     return prepared;
 }
 
@@ -472,7 +474,13 @@ void AppServerTransport::shutdown(int waitMs)
     if (left > 0)
         siMain().logWarning(QStringLiteral("Beim Beenden abgebrochene Anfragen: %1").arg(left));
     s.pool.clear(2000);
-    delete s.mainReceiver.data();
+    if (QObject *receiver = s.mainReceiver.data()) {
+        s.mainReceiver.clear();
+        if (onMainThread)
+            delete receiver;
+        else
+            receiver->deleteLater();
+    }
 
     HttpClient *syncClient = nullptr;
     {

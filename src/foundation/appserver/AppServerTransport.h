@@ -28,6 +28,7 @@ struct HttpRequest
     int proxyPort = 0;
     QString proxyUser;
     QString proxyPassword;
+    QString failure;         // not empty: fails with this text without being sent
 };
 
 // What came back: an HTTP status with its answer, or why none arrived.
