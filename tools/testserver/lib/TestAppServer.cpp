@@ -10,6 +10,8 @@
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QPointer>
 #include <QSqlError>
@@ -104,6 +106,7 @@ public:
     QList<LoggedRequest> log;
     QList<ServerFault> faults;
     qint64 clockOffset = 0;
+    int openRequests = 0; // received, answer not yet sent
     CommandRegistry registry;
     QString error;
     quint16 port = 0;
@@ -233,6 +236,11 @@ void TestAppServerWorker::handle(const QHttpServerRequest &request, QTcpSocket *
 {
     LoggedRequest entry;
     entry.path = request.url().path();
+    entry.receivedMs = QDateTime::currentMSecsSinceEpoch();
+    {
+        QMutexLocker lock(&mutex);
+        entry.openAtArrival = openRequests++;
+    }
     Reply reply;
     if (request.method() == QHttpServerRequest::Method::Post) {
         entry.method = "POST";
@@ -260,8 +268,20 @@ void TestAppServerWorker::handle(const QHttpServerRequest &request, QTcpSocket *
 
 namespace {
 
-void fillToken(LoggedRequest &entry, const TvaqAppServerAuth::TCheckTokenResult &token)
+// The iat claim read from the token's payload without any check.
+qint64 issuedAt(const QByteArray &token)
 {
+    const QList<QByteArray> parts = token.split('.');
+    if (parts.size() != 3)
+        return 0;
+    const QByteArray payload =
+        QByteArray::fromBase64(parts.at(1), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return qint64(QJsonDocument::fromJson(payload).object().value(QStringLiteral("iat")).toDouble());
+}
+
+void fillToken(LoggedRequest &entry, const TvaqAppServerAuth::TCheckTokenResult &token, const QByteArray &raw)
+{
+    entry.tokenIssuedAt = issuedAt(raw);
     entry.tokenValid = token.Valid;
     entry.tokenInfo = token.Valid ? QString() : token.Info;
     entry.userId = token.UserId;
@@ -329,7 +349,7 @@ Reply TestAppServerWorker::handlePost(const QHttpServerRequest &request, LoggedR
     const QByteArray token = headerValue(request, "Authorization");
     entry.hasToken = !token.isEmpty();
     const auto checked = TvaqAppServerAuth::CheckToken(QString::fromUtf8(token), options.key, now);
-    fillToken(entry, checked);
+    fillToken(entry, checked, token);
 
     Reply reply;
     if (applyFault(takeFault(parsed.command), parsed.command, reply, entry))
@@ -382,7 +402,7 @@ Reply TestAppServerWorker::handleGet(const QHttpServerRequest &request, LoggedRe
     const QByteArray token = headerValue(request, "Authorization");
     entry.hasToken = !token.isEmpty();
     const auto checked = TvaqAppServerAuth::CheckToken(QString::fromUtf8(token), options.key, now);
-    fillToken(entry, checked);
+    fillToken(entry, checked, token);
 
     Reply reply;
     reply.contentType = "text/plain; charset=utf-8";
@@ -419,6 +439,10 @@ Reply TestAppServerWorker::handleGet(const QHttpServerRequest &request, LoggedRe
 
 void TestAppServerWorker::send(QPointer<QTcpSocket> socket, const Reply &reply)
 {
+    {
+        QMutexLocker lock(&mutex);
+        --openRequests;
+    }
     if (!socket)
         return;
     if (reply.action == Reply::Action::Drop) {

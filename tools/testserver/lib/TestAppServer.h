@@ -19,6 +19,7 @@
 struct LoggedRequest
 {
     QDateTime time;            // the server's clock (with the offset), UTC
+    qint64 receivedMs = 0;     // arrival on the real clock, ms since 1970 (no offset)
     QByteArray method;         // "POST" or "GET"
     QString path;              // the request's path
     QString command;           // the command, or the path of a download
@@ -33,6 +34,8 @@ struct LoggedRequest
     QString appName;
     QString guid;
     int tokenTyp = -1;
+    qint64 tokenIssuedAt = 0;  // the token's iat claim (seconds since 1970), 0 when unreadable
+    int openAtArrival = 0;     // requests received and not yet answered when this one arrived
     int httpStatus = 0;        // 0 when the connection was dropped
     QString errorCode;         // empty for a successful command
     QString fault;             // the fault applied, if any (e.g. "delay", "httpError")
