@@ -271,6 +271,38 @@ private Q_SLOTS:
         QCOMPARE(t->changeCount(), 1);
     }
 
+    // Several pending rows in one single-mode save: a failed answer is reported even when a
+    // successful one arrives after it.
+    void singleSaveOfSeveralRowsKeepsFailure()
+    {
+        auto t = makeTable();
+        seed(*t, 120, 2);
+        auto h = makeHandler(*t);
+        setMenge(*t, 120, 5);
+        setMenge(*t, 121, 6);
+        ServerFault failFirst;
+        failFirst.kind = ServerFault::Kind::ErrorEnvelope;
+        failFirst.command = kUpdate;
+        failFirst.times = 1;
+        server().addFault(failFirst);
+        ServerFault delay;
+        delay.command = kUpdate;
+        delay.delayMs = 200;
+        server().addFault(delay);
+
+        std::optional<CmdResult> result;
+        TvaqResolveMode mode = rmUnmodified;
+        h->ResolveAsyncSingle([&](const CmdResult &r, TvaqResolveMode m) {
+            result = r;
+            mode = m;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 15000));
+        QCOMPARE(server().requests(kUpdate).size(), 2);
+        QVERIFY(!result->FSuccess);
+        QCOMPARE(result->FErrorCode, QStringLiteral("X99"));
+        QCOMPARE(mode, rmModify);
+    }
+
     void noChanges()
     {
         auto t = makeTable();
@@ -319,6 +351,12 @@ private Q_SLOTS:
         if (unknownRow >= 0) {
             server().query(QStringLiteral("DELETE FROM testrow WHERE tr_id = ?"), {200 + unknownRow});
         }
+        // The first three answers wait long enough for all three requests to be open at once.
+        ServerFault firstRound;
+        firstRound.command = kUpdate;
+        firstRound.delayMs = 600;
+        firstRound.times = 3;
+        server().addFault(firstRound);
         ServerFault delay;
         delay.command = kUpdate;
         delay.delayMs = delayMs;
@@ -431,7 +469,7 @@ private Q_SLOTS:
                              }});
         ServerFault delay;
         delay.command = kUpdate;
-        delay.delayMs = 300;
+        delay.delayMs = 1000;
         delay.times = 3;
         server().addFault(delay);
 
