@@ -522,13 +522,14 @@ void Table::sortView() const
     std::vector<quint32> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = quint32(i);
-    std::stable_sort(order.begin(), order.end(), [&keys](quint32 a, quint32 b) {
+    // Ties fall back to the physical position, which keeps the sort stable.
+    std::sort(order.begin(), order.end(), [&keys](quint32 a, quint32 b) {
         for (const KeyColumn &kc : keys) {
             const int c = kc.compare(a, b);
             if (c != 0)
                 return c < 0;
         }
-        return false;
+        return a < b;
     });
     std::vector<TableRow *> sorted(n);
     for (size_t i = 0; i < n; ++i)
