@@ -1,6 +1,7 @@
 #include "VaqTestMain.h"
 
 #include "table/Table.h"
+#include "toolkit/edit/DataSource.h"
 #include "toolkit/edit/TvaqcxErpButtonEdit.h"
 #include "toolkit/edit/TvaqcxTextEdit.h"
 
@@ -328,8 +329,10 @@ private Q_SLOTS:
         table.field(QStringLiteral("gefall"))->setAsString(QStringLiteral("AB-1"));
         table.post();
 
+        DataSource source;
+        source.setDataSet(&table);
         TvaqcxErpDBButtonEdit edit;
-        edit.setDataSource(&table);
+        edit.setDataSource(&source);
         edit.setDataField(QStringLiteral("gefall"));
         QCOMPARE(edit.text(), QStringLiteral("AB-1"));
 

@@ -1,6 +1,7 @@
 #include "VaqTestMain.h"
 
 #include "table/Table.h"
+#include "toolkit/edit/DataSource.h"
 #include "toolkit/edit/TvaqcxErpLookupComboBox.h"
 
 #include <QLabel>
@@ -190,29 +191,35 @@ private Q_SLOTS:
         QTest::addColumn<FieldType>("type");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("autoEdit");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("string") << FieldType::String << false << true << false;
-        QTest::newRow("integer") << FieldType::Integer << false << true << true;
-        QTest::newRow("largeint") << FieldType::Largeint << false << true << true;
-        QTest::newRow("float") << FieldType::Float << false << true << true;
-        QTest::newRow("date") << FieldType::Date << false << true << false;
-        QTest::newRow("read-only") << FieldType::Integer << true << true << false;
-        QTest::newRow("closed table") << FieldType::Integer << false << false << false;
+        QTest::newRow("string") << FieldType::String << false << true << true << false;
+        QTest::newRow("integer") << FieldType::Integer << false << true << true << true;
+        QTest::newRow("largeint") << FieldType::Largeint << false << true << true << true;
+        QTest::newRow("float") << FieldType::Float << false << true << true << true;
+        QTest::newRow("date") << FieldType::Date << false << true << true << false;
+        QTest::newRow("read-only") << FieldType::Integer << true << true << true << false;
+        QTest::newRow("browse without auto-edit") << FieldType::Integer << false << true << false << false;
+        QTest::newRow("closed table") << FieldType::Integer << false << false << true << false;
     }
     void dbComboEnabled()
     {
         QFETCH(FieldType, type);
         QFETCH(bool, readOnly);
         QFETCH(bool, open);
+        QFETCH(bool, autoEdit);
         QFETCH(bool, enabled);
 
         Table table;
         table.addField(QStringLiteral("lagerort"), type);
         if (open)
             table.open();
+        DataSource source;
+        source.setDataSet(&table);
+        source.setAutoEdit(autoEdit);
         TvaqcxErpDbLookupComboBox combo;
         combo.setReadOnly(readOnly);
-        combo.setDataSource(&table);
+        combo.setDataSource(&source);
         combo.setDataField(QStringLiteral("LAGERORT"));
         QCOMPARE(combo.isEnabled(), enabled);
         QCOMPARE(combo.CanModify(), enabled);
@@ -237,9 +244,11 @@ private Q_SLOTS:
             table.post();
         }
         table.first();
+        DataSource source;
+        source.setDataSet(&table);
 
         TvaqcxErpDbLookupComboBox combo;
-        combo.setDataSource(&table);
+        combo.setDataSource(&source);
         combo.setDataField(QStringLiteral("id"));
         QCOMPARE(combo.ValueID(), 11);
         table.next();
@@ -257,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(combo.ValueID(), 11);
 
         TvaqcxErpDbLookupComboBox byName;
-        byName.setDataSource(&table);
+        byName.setDataSource(&source);
         byName.setDataField(QStringLiteral("name"));
         QCOMPARE(byName.ValueID(), 0);
         byName.SetValueID(5);

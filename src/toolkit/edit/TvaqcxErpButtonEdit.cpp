@@ -1,6 +1,7 @@
 #include "TvaqcxErpButtonEdit.h"
 
-#include "VaqButtonEditDataLink.h"
+#include "DataSource.h"
+#include "FieldLink.h"
 #include "table/Table.h"
 
 TvaqcxErpButtonEdit::TvaqcxErpButtonEdit(QWidget *parent) : VaqButtonEdit(parent)
@@ -18,29 +19,34 @@ void TvaqcxErpButtonEdit::Loaded()
 }
 
 TvaqcxErpDBButtonEdit::TvaqcxErpDBButtonEdit(QWidget *parent)
-    : TvaqcxErpButtonEdit(parent), FDataLink(new VaqButtonEditDataLink(this))
+    : TvaqcxErpButtonEdit(parent), FDataLink(new FieldLink(this))
 {
-    connect(FDataLink, &VaqButtonEditDataLink::dataChanged, this, &TvaqcxErpDBButtonEdit::dataChange);
+    connect(FDataLink, &FieldLink::dataChanged, this, &TvaqcxErpDBButtonEdit::dataChange);
 }
 
-Table *TvaqcxErpDBButtonEdit::DataSource() const
+DataSource *TvaqcxErpDBButtonEdit::dataSource() const
 {
     return FDataLink->dataSource();
 }
 
-void TvaqcxErpDBButtonEdit::setDataSource(Table *value)
+QObject *TvaqcxErpDBButtonEdit::dataSourceObject() const
+{
+    return FDataLink->dataSource();
+}
+
+void TvaqcxErpDBButtonEdit::setDataSource(DataSource *value)
 {
     FDataLink->setDataSource(value);
 }
 
 QString TvaqcxErpDBButtonEdit::DataField() const
 {
-    return FDataLink->dataField();
+    return FDataLink->fieldName();
 }
 
 void TvaqcxErpDBButtonEdit::setDataField(const QString &value)
 {
-    FDataLink->setDataField(value);
+    FDataLink->setFieldName(value);
 }
 
 QString TvaqcxErpDBButtonEdit::vaqText() const
@@ -78,15 +84,9 @@ void TvaqcxErpDBButtonEdit::dataChange()
 
 void TvaqcxErpDBButtonEdit::vaqPostEditValue()
 {
-    TableField *field = FDataLink->field();
-    if (!field || !FDataLink->canModify() || field->asString() == text())
+    const TableField *field = FDataLink->field();
+    if (!field || field->asString() == text())
         return;
-    FDataLink->setDataChangeBlocked(true);
-    struct Unblock
-    {
-        VaqButtonEditDataLink *link;
-        ~Unblock() { link->setDataChangeBlocked(false); }
-    } unblock{FDataLink};
-    FDataLink->edit();
-    field->setAsString(text());
+    if (!FDataLink->updateRecord(text()))
+        dataChange();
 }

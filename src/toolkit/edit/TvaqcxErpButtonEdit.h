@@ -6,8 +6,8 @@
 
 #include <functional>
 
-class Table;
-class VaqButtonEditDataLink;
+class DataSource;
+class FieldLink;
 
 // An edit with up to two buttons whose functions its settings set (see
 // TvaqErpButtonEditProperties), a display label to its right and a paired to-edit.
@@ -31,15 +31,20 @@ public:
     bool EditCapability3() const override { return true; }
 };
 
-// The ERP button edit showing and writing a text field of a table.
+// The ERP button edit showing a field of a data source's current row and writing it back
+// when it is left after a change.
 class TvaqcxErpDBButtonEdit : public TvaqcxErpButtonEdit
 {
     Q_OBJECT
+    Q_PROPERTY(QObject *DataSource READ dataSourceObject)
+    Q_PROPERTY(QString DataField READ DataField WRITE setDataField)
 public:
     explicit TvaqcxErpDBButtonEdit(QWidget *parent = nullptr);
 
-    Table *DataSource() const;
-    void setDataSource(Table *value);
+    FieldLink *fieldLink() const { return FDataLink; }
+    ::DataSource *dataSource() const;
+    void setDataSource(::DataSource *value);
+    QObject *dataSourceObject() const;
     QString DataField() const;
     void setDataField(const QString &value);
 
@@ -57,5 +62,5 @@ private:
 
     bool FbOnDoValidate = false;
     QString FvaqValidateText;
-    VaqButtonEditDataLink *FDataLink;
+    FieldLink *FDataLink;
 };

@@ -1,6 +1,7 @@
 #include "TvaqcxErpLookupComboBox.h"
 
-#include "VaqButtonEditDataLink.h"
+#include "DataSource.h"
+#include "FieldLink.h"
 #include "log/VaqLog.h"
 #include "table/Table.h"
 #include "toolkit/os/TvaqGuiFunctions.h"
@@ -332,19 +333,46 @@ void TvaqcxErpLookupComboBox::SetValueID(int Value)
 
 // ---- the data-bound combo
 
-TvaqcxErpDbLookupComboBox::TvaqcxErpDbLookupComboBox(QWidget *parent)
-    : TvaqcxErpLookupComboBox(parent), FDataLink(new VaqButtonEditDataLink(this))
+namespace {
+
+bool isNumeric(const TableField *field)
 {
-    connect(FDataLink, &VaqButtonEditDataLink::activeChanged, this, &TvaqcxErpDbLookupComboBox::activeChange);
-    connect(FDataLink, &VaqButtonEditDataLink::dataChanged, this, &TvaqcxErpDbLookupComboBox::dataChange);
+    if (!field)
+        return false;
+    switch (field->dataType()) {
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::Largeint:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+    case FieldType::FMTBcd:
+        return true;
+    default:
+        return false;
+    }
 }
 
-Table *TvaqcxErpDbLookupComboBox::DataSource() const
+} // namespace
+
+TvaqcxErpDbLookupComboBox::TvaqcxErpDbLookupComboBox(QWidget *parent)
+    : TvaqcxErpLookupComboBox(parent), FDataLink(new FieldLink(this))
+{
+    connect(FDataLink, &FieldLink::stateChanged, this, &TvaqcxErpDbLookupComboBox::activeChange);
+    connect(FDataLink, &FieldLink::dataChanged, this, &TvaqcxErpDbLookupComboBox::dataChange);
+}
+
+DataSource *TvaqcxErpDbLookupComboBox::dataSource() const
 {
     return FDataLink->dataSource();
 }
 
-void TvaqcxErpDbLookupComboBox::setDataSource(Table *value)
+QObject *TvaqcxErpDbLookupComboBox::dataSourceObject() const
+{
+    return FDataLink->dataSource();
+}
+
+void TvaqcxErpDbLookupComboBox::setDataSource(DataSource *value)
 {
     FDataLink->setDataSource(value);
     setEnabled(CanModify());
@@ -352,12 +380,12 @@ void TvaqcxErpDbLookupComboBox::setDataSource(Table *value)
 
 QString TvaqcxErpDbLookupComboBox::DataField() const
 {
-    return FDataLink->dataField();
+    return FDataLink->fieldName();
 }
 
 void TvaqcxErpDbLookupComboBox::setDataField(const QString &value)
 {
-    FDataLink->setDataField(value);
+    FDataLink->setFieldName(value);
     setEnabled(CanModify());
 }
 
@@ -374,7 +402,7 @@ void TvaqcxErpDbLookupComboBox::setReadOnly(bool value)
 
 bool TvaqcxErpDbLookupComboBox::CanModify() const
 {
-    return FDataLink->isNumericField() && FDataLink->canModify();
+    return isNumeric(FDataLink->field()) && FDataLink->canModify();
 }
 
 void TvaqcxErpDbLookupComboBox::activeChange()
@@ -384,25 +412,15 @@ void TvaqcxErpDbLookupComboBox::activeChange()
 
 void TvaqcxErpDbLookupComboBox::dataChange()
 {
-    const TableField *field = FDataLink->isNumericField() ? FDataLink->field() : nullptr;
-    SetValueID(field ? field->asInteger() : 0);
+    const TableField *field = FDataLink->field();
+    SetValueID(isNumeric(field) ? field->asInteger() : 0);
 }
 
-void TvaqcxErpDbLookupComboBox::writeBack()
+bool TvaqcxErpDbLookupComboBox::writeBack()
 {
-    if (!CanModify())
-        return;
-    TableField *field = FDataLink->field();
-    if (field->asInteger() == ValueID())
-        return;
-    FDataLink->setDataChangeBlocked(true);
-    struct Unblock
-    {
-        VaqButtonEditDataLink *link;
-        ~Unblock() { link->setDataChangeBlocked(false); }
-    } unblock{FDataLink};
-    FDataLink->edit();
-    field->setAsInteger(ValueID());
+    if (!CanModify() || FDataLink->field()->asInteger() == ValueID())
+        return true;
+    return FDataLink->updateRecord(ValueID());
 }
 
 void TvaqcxErpDbLookupComboBox::SetValueID(int Value)
@@ -420,13 +438,8 @@ void TvaqcxErpDbLookupComboBox::DoChange()
 
 void TvaqcxErpDbLookupComboBox::focusOutEvent(QFocusEvent *event)
 {
-    if (isExit(event) && CanModify()) {
-        try {
-            writeBack();
-        } catch (const std::exception &e) {
-            siMain().logException(e, QStringLiteral("TvaqcxErpDbLookupComboBox.DoExit"));
-            setFocus(Qt::OtherFocusReason);
-        }
-    }
+    // A key the row does not take keeps the focus here.
+    if (isExit(event) && CanModify() && !writeBack())
+        setFocus(Qt::OtherFocusReason);
     TvaqcxErpLookupComboBox::focusOutEvent(event);
 }

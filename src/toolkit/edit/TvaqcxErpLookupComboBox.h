@@ -15,8 +15,9 @@
 
 #include <functional>
 
+class DataSource;
+class FieldLink;
 class Table;
-class VaqButtonEditDataLink;
 class TvaqcxErpLookupComboBoxProperties;
 
 // A scripting component the lookup settings can refer to; it has nothing of its own.
@@ -166,21 +167,26 @@ private:
     bool m_destroying = false;
 };
 
-// A lookup combo box whose key is bound to an integer field of a table.
+// A lookup combo box whose key is bound to a numeric field of a data source; enabled only
+// while it can change that field.
 class TvaqcxErpDbLookupComboBox : public TvaqcxErpLookupComboBox
 {
     Q_OBJECT
+    Q_PROPERTY(QObject *DataSource READ dataSourceObject)
+    Q_PROPERTY(QString DataField READ DataField WRITE setDataField)
 public:
     explicit TvaqcxErpDbLookupComboBox(QWidget *parent = nullptr);
 
-    Table *DataSource() const;
-    void setDataSource(Table *value);
+    FieldLink *fieldLink() const { return FDataLink; }
+    ::DataSource *dataSource() const;
+    void setDataSource(::DataSource *value);
+    QObject *dataSourceObject() const;
     QString DataField() const;
     void setDataField(const QString &value);
     bool ReadOnly() const;
     void setReadOnly(bool value);
 
-    // The link is open on a numeric field, and neither link nor field is read-only.
+    // The field is numeric and the link may change it.
     bool CanModify() const;
     void SetValueID(int Value) override;
 
@@ -191,9 +197,10 @@ protected:
 private:
     void activeChange();
     void dataChange();
-    void writeBack();
+    // Puts a new key into the row; false when that failed.
+    bool writeBack();
 
-    VaqButtonEditDataLink *FDataLink;
+    FieldLink *FDataLink;
 };
 
 // The lookup combo box under its second name; nothing added.
