@@ -585,6 +585,9 @@ void TestGridUtils::failedLoadKeepsLabelsAndCaptions()
     QVERIFY(loadFromServer(utils, async) == kFailed);
     server.clearFaults();
     QCOMPARE(utils.FieldDefs().size(), before);
+    QVERIFY(loadFromServer(utils, async) == kLoaded); // over the table of the first load
+    QCOMPARE(utils.FieldDefs().size(), before);
+    QCOMPARE(utils.FieldDefs().value(QStringLiteral("dak_info")).CustDisplayLabel, QStringLiteral("Hinweis Lager"));
 }
 
 VAQ_TEST_MAIN(TestGridUtils)
