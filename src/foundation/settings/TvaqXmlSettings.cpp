@@ -5,27 +5,19 @@
 
 #include <QPointer>
 
-namespace {
-
-TvaqAppServerFunctions::TvaqAppServerCmdResult noTransport()
-{
-    TvaqAppServerFunctions::TvaqAppServerCmdResult result;
-    result.SetError(QStringLiteral("???"), QStringLiteral("no command function"));
-    return result;
-}
-
-} // namespace
-
 TvaqXmlSettings::TvaqXmlSettings(QObject *owner, const QString &AXmlServerAdresse,
                                  const QString &AApplicationName)
     : TvaqCustomSettings(owner, AApplicationName)
     , FXmlServerAdresse(AXmlServerAdresse)
     , FAppServerSystemTyp(stIndy)
 {
-    m_cmdToDataSetAsync = [](const TCmdParams &, Table *, std::function<void(const TCmdResult &, Table *)> done) {
-        done(noTransport(), nullptr);
+    m_cmdToDataSetAsync = [](const TCmdParams &params, Table *target,
+                             std::function<void(const TCmdResult &, Table *)> done) {
+        TvaqAppServerFunctions::vaqAppServerCmdToDataSetAsync(params, target, std::move(done), true);
     };
-    m_cmdToDataSet = [](const TCmdParams &, Table *) { return noTransport(); };
+    m_cmdToDataSet = [](const TCmdParams &params, Table *target) {
+        return TvaqAppServerFunctions::vaqAppServerCMDToDataSet(params, target);
+    };
 }
 
 void TvaqXmlSettings::setCommandFunctions(TCmdToDataSetAsync cmdToDataSetAsync, TCmdToDataSet cmdToDataSet)

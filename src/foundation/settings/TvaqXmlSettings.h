@@ -26,7 +26,7 @@ public:
     TvaqSystemTyp AppServerSystemTyp() const { return FAppServerSystemTyp; }
     void setAppServerSystemTyp(TvaqSystemTyp value) { FAppServerSystemTyp = value; }
 
-    // Replaces the command functions the loads run (tests).
+    // Replaces the client's command functions that the loads run (tests).
     void setCommandFunctions(TCmdToDataSetAsync cmdToDataSetAsync, TCmdToDataSet cmdToDataSet);
 
     // The "GetConfig" command of both loads.

@@ -7,6 +7,7 @@
 
 #include "table/Table.h"
 #include "table/TableItemModel.h"
+#include "util/DisplayFormat.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -901,20 +902,9 @@ QString GridView::displayText(GridColumn *column, const QVariant &value) const
                         || type == QMetaType::Short;
     if (number && column && column->properties() == GridProperties::Currency) {
         const QString format = column->displayFormat();
-        int decimals = column->decimalPlaces();
-        if (!format.isEmpty()) {
-            const QString section = format.section(QLatin1Char(';'), 0, 0);
-            const int d = section.indexOf(QLatin1Char('.'));
-            decimals = 0;
-            for (int i = d + 1; d >= 0 && i < section.size()
-                                && (section[i] == QLatin1Char('0') || section[i] == QLatin1Char('#'));
-                 ++i)
-                ++decimals;
-        }
-        QLocale loc = german;
-        if (!format.contains(QLatin1Char(',')) && !format.isEmpty())
-            loc.setNumberOptions(QLocale::OmitGroupSeparator);
-        return loc.toString(value.toDouble(), 'f', decimals);
+        if (!format.isEmpty())
+            return DisplayFormat::formatFloat(format, value.toDouble());
+        return DisplayFormat::formatFixed(value.toDouble(), column->decimalPlaces(), true);
     }
     if (type == QMetaType::Double || type == QMetaType::Float) {
         QLocale loc = german;
