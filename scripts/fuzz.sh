@@ -6,6 +6,7 @@
 # Inputs found to break the decoder are written to <build>/fuzz-artifacts/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/scripts/apt-install.sh"
 build="${VAQ_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${VAQ_FUZZ_SECONDS:-60}"
 if [ $# -gt 0 ]; then
@@ -25,13 +26,7 @@ if command -v clang++ >/dev/null; then
   printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }\n' > "$probe/p.cpp"
   clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" 2>/dev/null || missing+=(libclang-rt-dev)
 fi
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+apt_install "${missing[@]}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build" --target fuzz_ean128

@@ -3,23 +3,8 @@
 #include "foundation/util/TDateTime.h"
 #include "foundation/util/TvaqJsonFunctions.h"
 
-#include <ctime>
-
 using J = TvaqJsonFunctions;
-
-namespace {
-
-void useTimeZone(const char *zone)
-{
-    qputenv("TZ", zone);
-#ifdef Q_OS_WIN
-    _tzset();
-#else
-    tzset();
-#endif
-}
-
-} // namespace
+using vaqtest::useTimeZone;
 
 class TestJsonFunctions : public QObject
 {

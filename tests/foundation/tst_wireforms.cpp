@@ -10,19 +10,9 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 
-#include <ctime>
-
 namespace {
 
-void useTimeZone(const char *zone)
-{
-    qputenv("TZ", zone);
-#ifdef Q_OS_WIN
-    _tzset();
-#else
-    tzset();
-#endif
-}
+using vaqtest::useTimeZone;
 
 TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {

@@ -7,22 +7,13 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 
-#include <ctime>
 #include <functional>
 
 using X = TvaqXmlFunctions;
 
 namespace {
 
-void useTimeZone(const char *zone)
-{
-    qputenv("TZ", zone);
-#ifdef Q_OS_WIN
-    _tzset();
-#else
-    tzset();
-#endif
-}
+using vaqtest::useTimeZone;
 
 // One element per case: <v a="..."><c>...</c></v>. The attribute readers
 // read "a", the child-element readers "c" of v, the own-text readers c itself;

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <ctime>
+
 namespace vaqtest {
 
 void prepareEnvironment()
@@ -13,6 +15,16 @@ void prepareEnvironment()
 void prepareApplication()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void useTimeZone(const char *zone)
+{
+    qputenv("TZ", zone);
+#ifdef Q_OS_WIN
+    _tzset();
+#else
+    tzset();
+#endif
 }
 
 } // namespace vaqtest

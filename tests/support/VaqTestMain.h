@@ -9,6 +9,8 @@ namespace vaqtest {
 // German default locale.
 void prepareEnvironment();
 void prepareApplication();
+// Sets the process time zone (TZ) and makes the C library read it again.
+void useTimeZone(const char *zone);
 
 } // namespace vaqtest
 

@@ -62,6 +62,20 @@ QString dateError(QStringView text)
 
 const QString cNichtDecodiert = QStringLiteral("Barcode konnte nicht decodiert werden");
 
+// What select picks from the scan decoded for one identifier; no success when the
+// decoding fails.
+template <class Select>
+TvaqEAN128::TDecodeResult decodeValue(const QString &data, TvaqEANErkennungszeigen identifier, Select select)
+{
+    TvaqEAN128::TDecodeResult result;
+    const TvaqEAN128::TResultGS1_128 decoded = TvaqEAN128::DecodeGS1_128(data, identifier);
+    if (decoded.Success) {
+        result.Success = true;
+        result.Value = select(decoded);
+    }
+    return result;
+}
+
 } // namespace
 
 TvaqEAN128::TResultGS1_128 TvaqEAN128::DecodeGS1_128(const QString &ADataString,
@@ -180,36 +194,21 @@ TvaqEAN128::TResultGS1_VMN13 TvaqEAN128::DecodeGS1_VMN13(const QString &ADataStr
 
 TvaqEAN128::TDecodeResult TvaqEAN128::DecodeLagerPlatzIDFromBarcode(const QString &ADataString)
 {
-    TDecodeResult result;
-    const TResultGS1_128 decoded = DecodeGS1_128(ADataString, eeLagerplatzId);
-    if (decoded.Success) {
-        result.Success = true;
-        result.Value = decoded.vaqLagerplatzID;
-    }
-    return result;
+    return decodeValue(ADataString, eeLagerplatzId,
+                       [](const TResultGS1_128 &decoded) { return decoded.vaqLagerplatzID; });
 }
 
 TvaqEAN128::TDecodeResult TvaqEAN128::DecodeLagerOrtIDFromBarcode(const QString &ADataString)
 {
-    TDecodeResult result;
-    const TResultGS1_128 decoded = DecodeGS1_128(ADataString, eeLagerortId);
-    if (decoded.Success) {
-        result.Success = true;
-        result.Value = decoded.vaqLagerplatzID;
-    }
-    return result;
+    return decodeValue(ADataString, eeLagerortId,
+                       [](const TResultGS1_128 &decoded) { return decoded.vaqLagerplatzID; });
 }
 
 TvaqEAN128::TDecodeResult
 TvaqEAN128::DecodeLagerzugangsreferenzFromBarcode(const QString &ADataString)
 {
-    TDecodeResult result;
-    const TResultGS1_128 decoded = DecodeGS1_128(ADataString, eeCharge);
-    if (decoded.Success) {
-        result.Success = true;
-        result.Value = decoded.Charge.left(10);
-    }
-    return result;
+    return decodeValue(ADataString, eeCharge,
+                       [](const TResultGS1_128 &decoded) { return decoded.Charge.left(10); });
 }
 
 TvaqEAN128::TDecodeResultInteger

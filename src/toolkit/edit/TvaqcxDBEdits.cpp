@@ -57,7 +57,7 @@ QString fieldDisplayText(const TableField *field)
 
 // ---- text
 
-TvaqcxDBTextEdit::TvaqcxDBTextEdit(QWidget *parent) : TvaqcxTextEdit(parent), m_link(new FieldLink(this))
+TvaqcxDBTextEdit::TvaqcxDBTextEdit(QWidget *parent) : DBFieldEdit(parent)
 {
     wire<TvaqcxDBTextEdit, QLineEdit>(this, m_link, &TvaqcxDBTextEdit::load);
     connect(this, &QLineEdit::textEdited, m_link, &FieldLink::edit);
@@ -84,7 +84,7 @@ void TvaqcxDBTextEdit::vaqPostEditValue()
 
 // ---- currency
 
-TvaqcxDBCurrencyEdit::TvaqcxDBCurrencyEdit(QWidget *parent) : TvaqcxCurrencyEdit(parent), m_link(new FieldLink(this))
+TvaqcxDBCurrencyEdit::TvaqcxDBCurrencyEdit(QWidget *parent) : DBFieldEdit(parent)
 {
     setDecimalPlaces(2);
     wire<TvaqcxDBCurrencyEdit, QLineEdit>(this, m_link, &TvaqcxDBCurrencyEdit::load);
@@ -118,7 +118,7 @@ void TvaqcxDBCurrencyEdit::vaqPostEditValue()
 
 // ---- date
 
-TvaqcxDBDateEdit::TvaqcxDBDateEdit(QWidget *parent) : TvaqcxDateEdit(parent), m_link(new FieldLink(this))
+TvaqcxDBDateEdit::TvaqcxDBDateEdit(QWidget *parent) : DBFieldEdit(parent)
 {
     wire<TvaqcxDBDateEdit, QLineEdit>(this, m_link, &TvaqcxDBDateEdit::load);
     connect(this, &QLineEdit::textEdited, m_link, &FieldLink::edit);
@@ -157,7 +157,7 @@ void TvaqcxDBDateEdit::vaqPostEditValue()
 
 // ---- rich text
 
-TvaqcxDBRichEdit::TvaqcxDBRichEdit(QWidget *parent) : TvaqcxRichEdit(parent), m_link(new FieldLink(this))
+TvaqcxDBRichEdit::TvaqcxDBRichEdit(QWidget *parent) : DBFieldEdit(parent)
 {
     wire<TvaqcxDBRichEdit, QTextEdit>(this, m_link, &TvaqcxDBRichEdit::load);
 }

@@ -12,7 +12,27 @@
 // while the row cannot be changed (read-only edit, calculated field, no table, or a row in
 // browse state whose data source does not auto-edit).
 
-class TvaqcxDBTextEdit : public TvaqcxTextEdit
+// The link and its accessors every data-bound edit has; the link's read-only flag takes
+// the place of the edit's own.
+template <class Edit>
+class DBFieldEdit : public Edit
+{
+public:
+    explicit DBFieldEdit(QWidget *parent) : Edit(parent), m_link(new FieldLink(this)) {}
+
+    FieldLink *fieldLink() const { return m_link; }
+    DataSource *dataSource() const { return m_link->dataSource(); }
+    void setDataSource(DataSource *source) { m_link->setDataSource(source); }
+    QObject *dataSourceObject() const { return m_link->dataSource(); }
+    QString dataField() const { return m_link->fieldName(); }
+    void setDataField(const QString &name) { m_link->setFieldName(name); }
+    void setReadOnly(bool value) { m_link->setReadOnly(value); }
+
+protected:
+    FieldLink *const m_link;
+};
+
+class TvaqcxDBTextEdit : public DBFieldEdit<TvaqcxTextEdit>
 {
     Q_OBJECT
     Q_PROPERTY(QObject *DataSource READ dataSourceObject)
@@ -20,36 +40,19 @@ class TvaqcxDBTextEdit : public TvaqcxTextEdit
 public:
     explicit TvaqcxDBTextEdit(QWidget *parent = nullptr);
 
-    FieldLink *fieldLink() const { return m_link; }
-    DataSource *dataSource() const { return m_link->dataSource(); }
-    void setDataSource(DataSource *source) { m_link->setDataSource(source); }
-    QObject *dataSourceObject() const { return m_link->dataSource(); }
-    QString dataField() const { return m_link->fieldName(); }
-    void setDataField(const QString &name) { m_link->setFieldName(name); }
-    void setReadOnly(bool value) { m_link->setReadOnly(value); }
-
     void vaqPostEditValue() override;
 
 private:
     void load();
-    FieldLink *m_link;
 };
 
-class TvaqcxDBCurrencyEdit : public TvaqcxCurrencyEdit
+class TvaqcxDBCurrencyEdit : public DBFieldEdit<TvaqcxCurrencyEdit>
 {
     Q_OBJECT
     Q_PROPERTY(QObject *DataSource READ dataSourceObject)
     Q_PROPERTY(QString DataField READ dataField WRITE setDataField)
 public:
     explicit TvaqcxDBCurrencyEdit(QWidget *parent = nullptr);
-
-    FieldLink *fieldLink() const { return m_link; }
-    DataSource *dataSource() const { return m_link->dataSource(); }
-    void setDataSource(DataSource *source) { m_link->setDataSource(source); }
-    QObject *dataSourceObject() const { return m_link->dataSource(); }
-    QString dataField() const { return m_link->fieldName(); }
-    void setDataField(const QString &name) { m_link->setFieldName(name); }
-    void setReadOnly(bool value) { m_link->setReadOnly(value); }
 
     // 0 in design mode; while the validation handlers run the value being validated,
     // else the value.
@@ -61,26 +64,17 @@ public:
 
 private:
     void load();
-    FieldLink *m_link;
     bool FbOnDoValidate = false;
     double FvaqValidateValue = 0;
 };
 
-class TvaqcxDBDateEdit : public TvaqcxDateEdit
+class TvaqcxDBDateEdit : public DBFieldEdit<TvaqcxDateEdit>
 {
     Q_OBJECT
     Q_PROPERTY(QObject *DataSource READ dataSourceObject)
     Q_PROPERTY(QString DataField READ dataField WRITE setDataField)
 public:
     explicit TvaqcxDBDateEdit(QWidget *parent = nullptr);
-
-    FieldLink *fieldLink() const { return m_link; }
-    DataSource *dataSource() const { return m_link->dataSource(); }
-    void setDataSource(DataSource *source) { m_link->setDataSource(source); }
-    QObject *dataSourceObject() const { return m_link->dataSource(); }
-    QString dataField() const { return m_link->fieldName(); }
-    void setDataField(const QString &name) { m_link->setFieldName(name); }
-    void setReadOnly(bool value) { m_link->setReadOnly(value); }
 
     // 0 in design mode; while the validation handlers run the date being validated,
     // else the date.
@@ -92,12 +86,11 @@ public:
 
 private:
     void load();
-    FieldLink *m_link;
     bool FbOnDoValidate = false;
     TDateTime FvaqValidateDate = 0;
 };
 
-class TvaqcxDBRichEdit : public TvaqcxRichEdit
+class TvaqcxDBRichEdit : public DBFieldEdit<TvaqcxRichEdit>
 {
     Q_OBJECT
     Q_PROPERTY(QObject *DataSource READ dataSourceObject)
@@ -105,17 +98,8 @@ class TvaqcxDBRichEdit : public TvaqcxRichEdit
 public:
     explicit TvaqcxDBRichEdit(QWidget *parent = nullptr);
 
-    FieldLink *fieldLink() const { return m_link; }
-    DataSource *dataSource() const { return m_link->dataSource(); }
-    void setDataSource(DataSource *source) { m_link->setDataSource(source); }
-    QObject *dataSourceObject() const { return m_link->dataSource(); }
-    QString dataField() const { return m_link->fieldName(); }
-    void setDataField(const QString &name) { m_link->setFieldName(name); }
-    void setReadOnly(bool value) { m_link->setReadOnly(value); }
-
     void vaqPostEditValue() override;
 
 private:
     void load();
-    FieldLink *m_link;
 };
