@@ -155,11 +155,23 @@ bool AnswerXmlLoad::load(pugi::xml_document &doc, const QString &text, unsigned 
     const qsizetype count = text.size();
     std::size_t size = 0;
     unsigned surrogates = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const unsigned c = units[i];
+    auto countUnit = [&](unsigned c) {
         size += 1 + (c >= 0x80) + (c >= 0x800);
         surrogates |= unsigned(c - 0xD800 < 0x800);
+    };
+    qsizetype i = 0;
+    for (; i + 8 <= count; i += 8) {
+        quint64 words[2];
+        std::memcpy(words, units + i, sizeof words);
+        if (!((words[0] | words[1]) & 0xFF80FF80FF80FF80ULL)) {
+            size += 8; // eight ASCII units
+            continue;
+        }
+        for (int k = 0; k < 8; ++k)
+            countUnit(units[i + k]);
     }
+    for (; i < count; ++i)
+        countUnit(units[i]);
     if (!surrogates) {
         void *buffer = pugi::get_memory_allocation_function()(size + 1);
         if (buffer) {

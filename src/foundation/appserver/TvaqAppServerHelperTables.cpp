@@ -23,6 +23,8 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -172,6 +174,51 @@ bool plainFloat(const char *text, double &value, std::size_t &length)
     return true;
 }
 
+// Text values of one column: a value that repeats shares one string (answers
+// repeat places, units, states). Columns whose values seldom repeat stop sharing
+// after a first sample. The keys point into the document, which outlives the read.
+class SharedTexts
+{
+public:
+    QString text(const char *utf8, const TableField *field)
+    {
+        const std::string_view key(utf8);
+        if (!m_sharing)
+            return make(key, field);
+        ++m_lookups;
+        const auto found = m_known.find(key);
+        if (found != m_known.end()) {
+            ++m_hits;
+            return found->second;
+        }
+        QString made = make(key, field);
+        if (m_known.size() < kMaxKnown)
+            m_known.emplace(key, made);
+        if (m_lookups == kSample && m_hits * 4 < m_lookups) {
+            m_sharing = false;
+            m_known = {};
+        }
+        return made;
+    }
+
+private:
+    static constexpr std::size_t kMaxKnown = 4096;
+    static constexpr std::size_t kSample = 512;
+
+    static QString make(std::string_view utf8, const TableField *field)
+    {
+        QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        if (field->dataType() != FieldType::Memo && field->size() > 0 && s.size() > field->size())
+            s.truncate(field->size());
+        return s;
+    }
+
+    std::unordered_map<std::string_view, QString> m_known;
+    std::size_t m_lookups = 0;
+    std::size_t m_hits = 0;
+    bool m_sharing = true;
+};
+
 constexpr qint64 kMsecsPerDay = 86400000;
 constexpr qint64 kJulianDayOfEpoch = 2440588;
 
@@ -209,15 +256,9 @@ private:
     {
         switch (field->dataType()) {
         case FieldType::String:
-        case FieldType::WideString: {
-            QString s = QString::fromUtf8(text);
-            if (field->size() > 0 && s.size() > field->size())
-                s.truncate(field->size());
-            value = QVariant(std::move(s));
-            return true;
-        }
+        case FieldType::WideString:
         case FieldType::Memo:
-            value = QVariant(QString::fromUtf8(text));
+            value = QVariant(m_texts[std::size_t(field->index())].text(text, field));
             return true;
         case FieldType::Smallint:
         case FieldType::Integer: {
@@ -322,6 +363,10 @@ private:
     }
 
     LocalTimeCache m_localTime;
+    std::vector<SharedTexts> m_texts;
+
+public:
+    explicit CellReader(std::size_t fieldCount) : m_texts(fieldCount) {}
 };
 
 void setFieldFromNode(TableField *field, const pugi::xml_node &node)
@@ -441,7 +486,7 @@ void fill(const pugi::xml_node &dataset, Table *table, bool createFields)
     }
 
     const std::size_t width = std::size_t(table->fieldCount());
-    CellReader reader;
+    CellReader reader(width);
     std::vector<std::vector<QVariant>> rows;
     rows.reserve(std::min<std::size_t>(data.attribute("count").as_uint(), 1u << 20));
     try {
