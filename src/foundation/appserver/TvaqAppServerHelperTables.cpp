@@ -494,7 +494,7 @@ void fill(const pugi::xml_node &dataset, Table *table, bool createFields)
             if (!isRow(row))
                 continue;
             std::vector<QVariant> values(width);
-            for (const pugi::xml_node &value : row.children()) {
+            for (pugi::xml_node value = row.first_child(); value; value = value.next_sibling()) {
                 TableField *field = fieldOf(value, fields);
                 if (!field || CellReader::leavesFieldAlone(value, field))
                     continue;
