@@ -88,6 +88,12 @@ void compareValues(const QVariant &x, const QVariant &y)
     QCOMPARE(x.isValid(), y.isValid());
     QCOMPARE(x.typeId(), y.typeId());
     QCOMPARE(x, y);
+    if (x.typeId() == QMetaType::Double) { // bit for bit: QCOMPARE on doubles is fuzzy
+        const double dx = x.toDouble();
+        const double dy = y.toDouble();
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(&dx), sizeof dx),
+                 QByteArray(reinterpret_cast<const char *>(&dy), sizeof dy));
+    }
     if (x.typeId() == QMetaType::QDateTime) {
         QCOMPARE(x.toDateTime().timeSpec(), y.toDateTime().timeSpec());
         QCOMPARE(x.toDateTime().toMSecsSinceEpoch(), y.toDateTime().toMSecsSinceEpoch());
@@ -291,6 +297,9 @@ private Q_SLOTS:
             {"Float", 0, "<F1>2.5</F1>"}, {"Float", 0, "<F1>-1E3</F1>"}, {"Float", 0, "<F1>1e999</F1>"},
             {"Float", 0, "<F1>.5</F1>"}, {"Float", 0, "<F1>5.</F1>"}, {"Float", 0, "<F1>1,5</F1>"},
             {"Float", 0, "<F1> 2.5 </F1>"}, {"Float", 0, "<F1>+1.5</F1>"}, {"Float", 0, "<F1>-0</F1>"},
+            {"Float", 0, "<F1>0.1</F1>"}, {"Float", 0, "<F1>0.3</F1>"}, {"Float", 0, "<F1>3.14159265358979</F1>"},
+            {"Float", 0, "<F1>123456789012345</F1>"}, {"Float", 0, "<F1>1234567890123456789</F1>"},
+            {"Float", 0, "<F1>0.000000000000001</F1>"}, {"Float", 0, "<F1>-.5e-3</F1>"},
             {"Float", 0, "<F1/>"}, {"Currency", 0, "<F1>1234.5678</F1>"}, {"Boolean", 0, "<F1>True</F1>"},
             {"Boolean", 0, "<F1>false</F1>"}, {"Boolean", 0, "<F1>TRUE</F1>"}, {"Boolean", 0, "<F1>0</F1>"},
             {"Boolean", 0, "<F1>2.5</F1>"}, {"Boolean", 0, "<F1>ja</F1>"}, {"Boolean", 0, "<F1/>"},

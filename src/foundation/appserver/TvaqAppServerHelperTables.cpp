@@ -141,6 +141,35 @@ bool plainInteger(const char *text, qint64 &value)
     return true;
 }
 
+// A decimal "-ddd.ddd" of at most 15 digits: digits and power of ten are exact
+// doubles, so one division gives the correctly rounded value, as from_chars does.
+bool exactDecimal(const char *text, const char *end, double &value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    qint64 mantissa = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; p != end; ++p) {
+        if (*p == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (!isDigit(*p) || ++digits > 15)
+            return false;
+        mantissa = mantissa * 10 + (*p - '0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    const double magnitude = decimals > 0 ? double(mantissa) / kPowers[decimals] : double(mantissa);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // Optional "-", digits with an optional "." part, an optional exponent; nothing else.
 bool plainFloat(const char *text, double &value, std::size_t &length)
 {
@@ -168,56 +197,58 @@ bool plainFloat(const char *text, double &value, std::size_t &length)
     if (*p)
         return false;
     length = std::size_t(p - text);
+    if (exactDecimal(text, p, value))
+        return true;
     const auto [end, ec] = std::from_chars(text, p, value);
     if (ec != std::errc() || end != p || !std::isfinite(value))
         value = 0; // unreadable numbers read as 0
     return true;
 }
 
-// Text values of one column: a value that repeats shares one string (answers
-// repeat places, units, states). Columns whose values seldom repeat stop sharing
-// after a first sample. The keys point into the document, which outlives the read.
-class SharedTexts
+// Stored values of one column by their text: a text that repeats is converted
+// once and its value shared (answers repeat places, units, states and dates).
+// A column whose texts seldom repeat stops looking after a first sample. The
+// keys point into the document, which outlives the read.
+class RepeatedValues
 {
 public:
-    QString text(const char *utf8, const TableField *field)
+    bool active() const { return m_active; }
+
+    const QVariant *find(std::string_view text)
     {
-        const std::string_view key(utf8);
-        if (!m_sharing)
-            return make(key, field);
-        ++m_lookups;
-        const auto found = m_known.find(key);
-        if (found != m_known.end()) {
-            ++m_hits;
-            return found->second;
-        }
-        QString made = make(key, field);
-        if (m_known.size() < kMaxKnown)
-            m_known.emplace(key, made);
-        if (m_lookups == kSample && m_hits * 4 < m_lookups) {
-            m_sharing = false;
+        if (++m_lookups == kSample && m_hits * 4 < kSample) {
+            m_active = false;
             m_known = {};
+            return nullptr;
         }
-        return made;
+        const auto found = m_known.find(text);
+        if (found == m_known.end())
+            return nullptr;
+        ++m_hits;
+        return &found->second;
+    }
+
+    void add(std::string_view text, const QVariant &value)
+    {
+        if (m_active && m_known.size() < kMaxKnown)
+            m_known.emplace(text, value);
     }
 
 private:
     static constexpr std::size_t kMaxKnown = 4096;
     static constexpr std::size_t kSample = 512;
 
-    static QString make(std::string_view utf8, const TableField *field)
-    {
-        QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        if (field->dataType() != FieldType::Memo && field->size() > 0 && s.size() > field->size())
-            s.truncate(field->size());
-        return s;
-    }
-
-    std::unordered_map<std::string_view, QString> m_known;
+    std::unordered_map<std::string_view, QVariant> m_known;
     std::size_t m_lookups = 0;
     std::size_t m_hits = 0;
-    bool m_sharing = true;
+    bool m_active = true;
 };
+
+bool worthSharing(FieldType type)
+{
+    return TableTypes::isStringType(type) || type == FieldType::Date || type == FieldType::Time
+        || type == FieldType::DateTime || type == FieldType::TimeStamp;
+}
 
 constexpr qint64 kMsecsPerDay = 86400000;
 constexpr qint64 kJulianDayOfEpoch = 2440588;
@@ -232,9 +263,22 @@ public:
     {
         const char *text = nullptr;
         if (plainText(node, text) && *text) {
+            RepeatedValues *repeated = nullptr;
+            std::string_view key;
+            if (worthSharing(field->dataType())) {
+                repeated = &m_repeated[std::size_t(field->index())];
+                if (repeated->active()) {
+                    key = text;
+                    if (const QVariant *known = repeated->find(key))
+                        return *known;
+                }
+            }
             QVariant value;
-            if (readPlain(text, field, value))
+            if (readPlain(text, field, value)) {
+                if (repeated)
+                    repeated->add(key, value);
                 return value;
+            }
         }
         return readGeneral(gatheredText(node), field);
     }
@@ -256,9 +300,15 @@ private:
     {
         switch (field->dataType()) {
         case FieldType::String:
-        case FieldType::WideString:
+        case FieldType::WideString: {
+            QString s = QString::fromUtf8(text);
+            if (field->size() > 0 && s.size() > field->size())
+                s.truncate(field->size());
+            value = QVariant(std::move(s));
+            return true;
+        }
         case FieldType::Memo:
-            value = QVariant(m_texts[std::size_t(field->index())].text(text, field));
+            value = QVariant(QString::fromUtf8(text));
             return true;
         case FieldType::Smallint:
         case FieldType::Integer: {
@@ -363,10 +413,10 @@ private:
     }
 
     LocalTimeCache m_localTime;
-    std::vector<SharedTexts> m_texts;
+    std::vector<RepeatedValues> m_repeated;
 
 public:
-    explicit CellReader(std::size_t fieldCount) : m_texts(fieldCount) {}
+    explicit CellReader(std::size_t fieldCount) : m_repeated(fieldCount) {}
 };
 
 void setFieldFromNode(TableField *field, const pugi::xml_node &node)
