@@ -79,6 +79,8 @@ void TestTableItemModel::columnsRolesAndEditing()
     TableItemModel model(t.get());
     QCOMPARE(model.columnCount(), 3);
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("name"));
+    t->field(QStringLiteral("name"))->setDisplayLabel(QStringLiteral("Bezeichnung"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Bezeichnung"));
     QCOMPARE(model.data(model.index(1, 0)).toInt(), 2);
     QCOMPARE(model.data(model.index(1, 0), Qt::EditRole).typeId(), QMetaType::Int);
     QVERIFY(!model.data(model.index(0, 1)).isValid()); // NULL

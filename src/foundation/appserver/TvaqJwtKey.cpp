@@ -8,10 +8,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-namespace {
-
-// Reads one value of an ini file; section and key names ignore case. Empty when absent.
-QString readIniValue(const QString &path, const QString &section, const QString &key)
+QString vaqReadIniValue(const QString &path, const QString &section, const QString &key)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -36,8 +33,6 @@ QString readIniValue(const QString &path, const QString &section, const QString 
     return {};
 }
 
-} // namespace
-
 QString vaqDefaultIniPath()
 {
     const QFileInfo exe(QCoreApplication::applicationFilePath());
@@ -53,7 +48,7 @@ QByteArray vaqJwtKeyFromConfig(const QString &iniPath)
     const QByteArray fromEnvironment = qgetenv(VaqJwtKeyEnvironment);
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString fromIni = readIniValue(iniPath, QStringLiteral("Allgemein"), QStringLiteral("JwtKey"));
+    const QString fromIni = vaqReadIniValue(iniPath, QStringLiteral("Allgemein"), QStringLiteral("JwtKey"));
     if (!fromIni.isEmpty())
         return fromIni.toUtf8();
     throw EvaqConfigFehler(

@@ -27,6 +27,9 @@ public:
     bool isCalculated() const { return m_def.kind == FieldKind::Calculated; }
     const FieldDef &def() const { return m_def; }
     int index() const { return m_index; } // position in the table's field list
+    // The caption grids show for the field; the field name unless set.
+    QString displayLabel() const { return m_displayLabel.isEmpty() ? m_def.name : m_displayLabel; }
+    void setDisplayLabel(const QString &label) { m_displayLabel = label; }
 
     QVariant value() const;            // invalid QVariant = NULL
     void setValue(const QVariant &value);
@@ -57,4 +60,5 @@ private:
     FieldDef m_def;
     int m_index;
     int m_column = -1; // column in the storage's rows
+    QString m_displayLabel;
 };

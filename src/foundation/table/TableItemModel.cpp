@@ -62,7 +62,7 @@ QVariant TableItemModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole || !m_table)
         return QVariant();
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < m_columns ? m_table->fieldAt(section)->fieldName()
+        return section >= 0 && section < m_columns ? m_table->fieldAt(section)->displayLabel()
                                                    : QVariant();
     return section + 1;
 }

@@ -75,7 +75,7 @@ public:
     QVariant Cargo;
 
     // The edit's event hook: keeps the label in step and colours the focused edit.
-    void EditWndProc(QEvent *event);
+    virtual void EditWndProc(QEvent *event);
 
 protected:
     bool FScript_OnEnter = false;

@@ -1,8 +1,11 @@
 #include "TvaqcxDateEdit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStyle>
 
 namespace {
 
@@ -66,6 +69,11 @@ void TvaqDateEditProperties::DoKeyDown(int &Key, Qt::KeyboardModifiers Shift)
         const QDate now = today();
         const TDateTime todayValue = DateTimeValue::fromQDate(now);
         const bool keypad = Shift.testFlag(Qt::KeypadModifier);
+        const bool dateKey = Key == Qt::Key_Asterisk || Key == Qt::Key_A || Key == Qt::Key_E || Key == Qt::Key_M
+                             || Key == Qt::Key_N || ((Key == Qt::Key_Plus || Key == Qt::Key_Minus) && keypad)
+                             || (Key == Qt::Key_Plus && Shift.testFlag(Qt::ShiftModifier));
+        if (dateKey)
+            edit->readText();
         bool handled = true;
         switch (Key) {
         case Qt::Key_Asterisk: // numpad "*", and Shift with "+" on a German keyboard
@@ -115,7 +123,7 @@ void TvaqDateEditProperties::KeyPress(QChar &Key)
 void TvaqDateEditProperties::DoOnValidate(QVariant &ADisplayValue, QString &, bool &)
 {
     if (TvaqcxDateEdit *edit = dateEdit()) {
-        const QDateTime value = ADisplayValue.toDateTime();
+        const QDateTime value = ADisplayValue.typeId() == QMetaType::QDateTime ? ADisplayValue.toDateTime() : QDateTime();
         edit->vaqStoreValidateDate(value.isValid() ? DateTimeValue::fromQDateTime(value) : 0);
     }
 }
@@ -141,68 +149,100 @@ bool TvaqDateEditProperties::IsBlank() const
     return !edit || edit->isEmpty();
 }
 
-TvaqcxDateEdit::TvaqcxDateEdit(QWidget *parent) : VaqEdit<QDateEdit>(parent)
+TvaqcxDateEdit::TvaqcxDateEdit(QWidget *parent) : VaqEdit<QLineEdit>(parent)
 {
-    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    setCalendarPopup(true);
-    calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    setMinimumDate(QDate(100, 1, 1));
-    setSpecialValueText(QStringLiteral(" "));
-    clear();
-    connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (!m_setting)
-            m_time = QTime(0, 0);
-    });
-    lineEdit()->installEventFilter(this);
+    QAction *drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    connect(drop, &QAction::triggered, this, &TvaqcxDateEdit::showCalendar);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9. ]{0,10}")), this));
     setvaqPropertiesObject(new TvaqDateEditProperties);
     vaqProperties()->SetMasterControl(this);
 }
 
-void TvaqcxDateEdit::clear()
+QDate TvaqcxDateEdit::parseDate(const QString &text, QDate today)
 {
-    m_setting = true;
-    setDate(minimumDate());
-    m_time = QTime(0, 0);
-    m_setting = false;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    QStringList parts;
+    static const QRegularExpression digitsOnly(QStringLiteral("^\\d+$"));
+    if (digitsOnly.match(trimmed).hasMatch()) {
+        if (trimmed.size() != 4 && trimmed.size() != 6 && trimmed.size() != 8)
+            return {};
+        parts << trimmed.mid(0, 2) << trimmed.mid(2, 2);
+        if (trimmed.size() > 4)
+            parts << trimmed.mid(4);
+    } else {
+        parts = trimmed.split(QLatin1Char('.'));
+        if (parts.size() == 3 && parts.at(2).isEmpty())
+            parts.removeLast();
+    }
+    if (parts.size() < 2 || parts.size() > 3)
+        return {};
+    bool okDay = false;
+    bool okMonth = false;
+    bool okYear = true;
+    const int day = parts.at(0).trimmed().toInt(&okDay);
+    const int month = parts.at(1).trimmed().toInt(&okMonth);
+    int year = today.year();
+    if (parts.size() == 3) {
+        const QString y = parts.at(2).trimmed();
+        year = y.toInt(&okYear);
+        if (y.size() <= 2)
+            year += year < 50 ? 2000 : 1900;
+        else if (y.size() != 4)
+            okYear = false;
+    }
+    if (!okDay || !okMonth || !okYear)
+        return {};
+    const QDate date(year, month, day);
+    return date.isValid() ? date : QDate();
 }
 
 TDateTime TvaqcxDateEdit::vaqDate() const
 {
     if (isEmpty())
         return 0;
-    return DateTimeValue::fromDateAndTime(date(), m_time);
+    return DateTimeValue::fromDateAndTime(m_date, m_time);
 }
 
 void TvaqcxDateEdit::setvaqDate(TDateTime value)
 {
-    const QDate day = DateTimeValue::toQDate(value);
-    if (value == 0 || value < -10000 || !day.isValid() || day <= minimumDate()) {
-        clear();
-        return;
+    QDate day;
+    QTime time(0, 0);
+    if (value != 0 && value >= -10000) {
+        day = DateTimeValue::toQDate(value);
+        time = DateTimeValue::toQTime(value);
     }
-    m_setting = true;
-    setDate(day);
-    m_time = DateTimeValue::toQTime(value);
-    m_setting = false;
+    const bool changed = day != m_date;
+    m_date = day;
+    m_time = day.isValid() ? time : QTime(0, 0);
+    setText(day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+    if (changed)
+        Q_EMIT dateChanged(m_date);
 }
 
 QVariant TvaqcxDateEdit::vaqDisplayValue() const
 {
-    if (isEmpty())
+    if (text().trimmed().isEmpty())
         return QVariant();
-    return QDateTime(date(), m_time);
+    const QDate typed = parseDate(text(), TvaqDateEditProperties::today());
+    if (!typed.isValid())
+        return text();
+    return QDateTime(typed, typed == m_date ? m_time : QTime(0, 0));
 }
 
 void TvaqcxDateEdit::vaqSetDisplayValue(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull()) {
-        if (!isEmpty())
-            clear();
+    if (!value.isValid() || value.isNull() || value.toString().trimmed().isEmpty()) {
+        clear();
         return;
     }
-    const TDateTime wanted = DateTimeValue::fromQDateTime(value.toDateTime());
-    if (wanted != vaqDate())
-        setvaqDate(wanted);
+    const QDateTime dateTime = value.toDateTime();
+    if (!dateTime.isValid()) {
+        vaqRevertDisplay();
+        return;
+    }
+    setvaqDate(DateTimeValue::fromQDateTime(dateTime));
 }
 
 void TvaqcxDateEdit::vaqRevertDisplay()
@@ -210,10 +250,44 @@ void TvaqcxDateEdit::vaqRevertDisplay()
     setvaqDate(m_enterDate);
 }
 
+void TvaqcxDateEdit::readText()
+{
+    if (text().trimmed().isEmpty()) {
+        clear();
+        return;
+    }
+    const QDate typed = parseDate(text(), TvaqDateEditProperties::today());
+    if (typed.isValid() && typed != m_date)
+        setDate(typed);
+}
+
+void TvaqcxDateEdit::showCalendar()
+{
+    auto *calendar = new QCalendarWidget(this);
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    const QDate shown = parseDate(text(), TvaqDateEditProperties::today());
+    calendar->setSelectedDate(shown.isValid() ? shown : TvaqDateEditProperties::today());
+    connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](QDate date) {
+        setDate(date);
+        calendar->close();
+    });
+    calendar->move(mapToGlobal(QPoint(0, height())));
+    calendar->show();
+    calendar->setFocus(Qt::PopupFocusReason);
+}
+
 bool TvaqcxDateEdit::vaqEditKey(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Y && mods == Qt::ControlModifier) {
         clear();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Down && mods == Qt::AltModifier) || (event->key() == Qt::Key_F4 && mods == 0)) {
+        showCalendar();
         return true;
     }
     return false;

@@ -5,7 +5,7 @@
 #include "util/TDateTime.h"
 #include "vaqEditConstTypes.h"
 
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTime>
 
@@ -38,8 +38,10 @@ private:
     QPointer<TvaqcxDateEdit> FBisDateEdit;
 };
 
-// A date edit that can be empty ("dd.MM.yyyy", calendar with week numbers). Ctrl+Y clears.
-class TvaqcxDateEdit : public VaqEdit<QDateEdit>, public IvaqCustomEdit
+// A date edit that can be empty: German input ("24.12.2023", "24.12.23", "24.12.",
+// "24122023"), shown as "dd.MM.yyyy", read when the edit is left; a calendar with week
+// numbers drops down on Alt+Down, F4 or the edit's button. Ctrl+Y clears.
+class TvaqcxDateEdit : public VaqEdit<QLineEdit>, public IvaqCustomEdit
 {
     Q_OBJECT
 public:
@@ -50,12 +52,20 @@ public:
         return static_cast<TvaqDateEditProperties *>(vaqPropertiesObject());
     }
 
+    // Reads a typed date; an invalid date for empty or unreadable text.
+    static QDate parseDate(const QString &text, QDate today);
+
     // The date with its time of day; 0 when the edit is empty.
     TDateTime vaqDate() const;
     // Sets date and time of day; 0 (or less than -10000) empties the edit.
     void setvaqDate(TDateTime value);
-    bool isEmpty() const { return date() <= minimumDate(); }
-    void clear() override;
+    QDate date() const { return m_date; }
+    void setDate(QDate date) { setvaqDate(DateTimeValue::fromQDate(date)); }
+    bool isEmpty() const { return !m_date.isValid(); }
+    void clear() { setvaqDate(0); }
+    void showCalendar();
+    // Takes a readable typed text as the date (before a date key works on it).
+    void readText();
 
     bool EditCapability1() const override { return true; }
     bool EditCapability2() const override { return true; }
@@ -65,15 +75,18 @@ public:
     void vaqSetDisplayValue(const QVariant &value) override;
     void vaqRevertDisplay() override;
     void vaqRememberValue() override { m_enterDate = vaqDate(); }
+    QString vaqEditText() const override { return text(); }
     // Told the value under validation; the data-bound edit keeps it.
     virtual void vaqStoreValidateDate(TDateTime) {}
-    QString vaqEditText() const override { return text(); }
+
+Q_SIGNALS:
+    void dateChanged(QDate date);
 
 protected:
     bool vaqEditKey(QKeyEvent *event) override;
 
 private:
+    QDate m_date;
     QTime m_time;
     TDateTime m_enterDate = 0;
-    bool m_setting = false;
 };

@@ -97,10 +97,12 @@ void VaqEditControl::vaqKeyPressEvent(QKeyEvent *event, const std::function<void
     event->setAccepted(changed.isAccepted());
 }
 
-void VaqEditControl::vaqFocusInEvent(QFocusEvent *event)
+void VaqEditControl::vaqFocusInEvent(QFocusEvent *)
 {
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+    // Coming back from a popup or another window is no new entry.
+    if (m_entered)
         return;
+    m_entered = true;
     vaqResetModified();
 }
 
@@ -109,6 +111,7 @@ void VaqEditControl::vaqFocusOutEvent(QFocusEvent *event)
     // A popup of the edit (calendar, list) or another window taking over is no exit.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
+    m_entered = false;
     vaqExit();
 }
 

@@ -109,6 +109,7 @@ private:
     VaqEditSignals m_signals;
     QString m_enterText;
     bool m_forceModified = false;
+    bool m_entered = false;
 };
 
 // A Qt edit widget with the program's hook points. Base is QLineEdit, an

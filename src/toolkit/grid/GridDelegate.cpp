@@ -1,0 +1,122 @@
+#include "GridDelegate.h"
+
+#include "GridModel.h"
+#include "GridView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+GridDelegate::GridDelegate(GridView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+int GridDelegate::lineHeight(const GridView *view) const
+{
+    QFont f = view->font();
+    if (view->contentStyle() && view->contentStyle()->font)
+        f = *view->contentStyle()->font;
+    return QFontMetrics(f).height() + 10;
+}
+
+QRect GridDelegate::lineRect(const QRect &cell, const GridView *view, const GridColumn *column) const
+{
+    const int lines = std::max(1, m_view->lineCount());
+    const int lh = cell.height() / lines;
+    Q_UNUSED(view);
+    const int first = std::min(column->rowIndex(), lines - 1);
+    const int count = std::min(column->lineCount(), lines - first);
+    return QRect(cell.left(), cell.top() + first * lh, cell.width(), count * lh);
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
+{
+    const GridModel *model = m_view->gridModel();
+    const GridModel::NodeKind kind = model->kind(index);
+    if (kind != GridModel::NodeKind::Data && kind != GridModel::NodeKind::Detail) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+    const auto *cols = model->columnsAt(index);
+    if (!cols)
+        return;
+    const GridView *view = model->viewAt(index);
+    const GridRow row(view, model->sourceRow(index));
+    painter->save();
+    painter->setFont(opt.font);
+    const bool selected = opt.state & QStyle::State_Selected;
+    painter->setPen(opt.palette.color(QPalette::Normal,
+                                      selected ? QPalette::HighlightedText : QPalette::Text));
+    for (GridColumn *c : *cols) {
+        const QRect r = lineRect(opt.rect, view, c);
+        const QVariant value = model->value(index, c);
+        switch (c->properties()) {
+        case GridProperties::ImageComboBox: {
+            const QString key = value.isValid() && !value.isNull() ? value.toString() : QString();
+            const int image = c->imageMap().value(key, -1);
+            if (image >= 0) {
+                const QIcon icon = view->image(image);
+                const int side = std::min(r.height() - 4, 32);
+                icon.paint(painter, QRect(r.center().x() - side / 2, r.center().y() - side / 2, side, side));
+            }
+            break;
+        }
+        case GridProperties::ButtonEdit: {
+            QStyleOptionButton button;
+            button.rect = r.adjusted(2, 2, -2, -2);
+            button.state = QStyle::State_Raised;
+            if (c->buttonEnabled(row))
+                button.state |= QStyle::State_Enabled;
+            const int image = c->buttonImage(row);
+            button.icon = image >= 0 ? view->image(image)
+                                     : (c->action() ? c->action()->icon() : QIcon());
+            button.iconSize = QSize(std::min(r.height() - 8, 32), std::min(r.height() - 8, 32));
+            if (!c->buttonsOnly())
+                button.text = c->action() ? c->action()->text().remove(QLatin1Char('&')) : QString();
+            style->drawControl(QStyle::CE_PushButton, &button, painter, opt.widget);
+            break;
+        }
+        default:
+            painter->drawText(r.adjusted(4, 0, -4, 0), int(c->alignment() | Qt::AlignVCenter),
+                              view->displayText(c, value));
+            break;
+        }
+    }
+    painter->restore();
+}
+
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(std::max(s.height(), lineHeight(m_view) * std::max(1, m_view->lineCount())));
+    return s;
+}
+
+bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                               const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const GridModel *grid = m_view->gridModel();
+    const auto *cols = grid->columnsAt(index);
+    if (!cols || grid->sourceRow(index) < 0)
+        return false;
+    const GridView *view = grid->viewAt(index);
+    for (GridColumn *c : *cols) {
+        if (c->properties() != GridProperties::ButtonEdit)
+            continue;
+        if (lineRect(option.rect, view, c).contains(mouse->position().toPoint())) {
+            m_view->clickButton(index, c);
+            return true;
+        }
+    }
+    return false;
+}

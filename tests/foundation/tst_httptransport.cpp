@@ -1,0 +1,340 @@
+#include "VaqTestMain.h"
+
+#include "LocalHttpServer.h"
+#include "appserver/AppServerTransport.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <atomic>
+#include <memory>
+
+using vaqtest::LocalHttpServer;
+
+namespace {
+
+// What one asynchronous completion saw.
+struct Outcome
+{
+    std::atomic<int> calls{0};
+    std::atomic<bool> startReturned{false};
+    std::atomic<bool> calledBeforeReturn{false};
+    std::atomic<int> inUseAtCall{-1};
+    QThread *thread = nullptr;
+    HttpResponse response;
+};
+
+HttpRequest post(const QString &url, const QByteArray &body = "x")
+{
+    HttpRequest request;
+    request.url = QUrl(url);
+    request.contentType = "text/plain";
+    request.body = body;
+    return request;
+}
+
+// Starts a request; the outcome fills in on the chosen thread.
+std::shared_ptr<Outcome> startRequest(const HttpRequest &request, bool onMainThread)
+{
+    auto outcome = std::make_shared<Outcome>();
+    AppServerTransport::start(
+        request,
+        [outcome](const HttpResponse &response) {
+            if (!outcome->startReturned)
+                outcome->calledBeforeReturn = true;
+            outcome->inUseAtCall = AppServerTransport::instances().inUseCount();
+            outcome->thread = QThread::currentThread();
+            outcome->response = response;
+            ++outcome->calls;
+        },
+        onMainThread);
+    outcome->startReturned = true;
+    return outcome;
+}
+
+HttpResponse run(const HttpRequest &request, bool synchronous)
+{
+    if (synchronous)
+        return AppServerTransport::execute(request);
+    auto outcome = startRequest(request, true);
+    if (!QTest::qWaitFor([&] { return outcome->calls > 0; }, 20000))
+        qWarning("no completion");
+    return outcome->response;
+}
+
+} // namespace
+
+class TestHttpTransport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(!LocalHttpServer::certificateFile().isEmpty(), "openssl is needed for the TLS fixture");
+        AppServerTransport::setCaFile(LocalHttpServer::certificateFile());
+    }
+    void cleanup()
+    {
+        AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs);
+        AppServerTransport::setCaFile(LocalHttpServer::certificateFile());
+    }
+    void cleanupTestCase() { AppServerTransport::shutdown(); }
+
+    void headersAndBodyBytes_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::newRow("synchronous") << true;
+        QTest::newRow("asynchronous") << false;
+    }
+    void headersAndBodyBytes()
+    {
+        QFETCH(bool, synchronous);
+        LocalHttpServer server;
+        server.setHandler([](const LocalHttpServer::Request &) {
+            return LocalHttpServer::Reply{200, "OK", {}, QString::fromUtf8("Antwort äß€").toUtf8()};
+        });
+        HttpRequest request = post(server.url() + QStringLiteral("/sub/res"),
+                                   QString::fromUtf8("<a>Grüße €</a>").toUtf8());
+        request.headers = {{"vaqUserAgent", "PELMO"}, {"Authorization", "Bearer abc.def"}};
+        request.contentType = "application/xml";
+
+        const HttpResponse response = run(request, synchronous);
+        QCOMPARE(response.status, 200);
+        QCOMPARE(QString::fromUtf8(response.body), QString::fromUtf8("Antwort äß€"));
+        QCOMPARE(server.requests().size(), 1);
+        const LocalHttpServer::Request seen = server.requests().first();
+        QCOMPARE(seen.method, QByteArray("POST"));
+        QCOMPARE(seen.path, QByteArray("/sub/res"));
+        QCOMPARE(seen.body, QString::fromUtf8("<a>Grüße €</a>").toUtf8());
+        QCOMPARE(seen.header("vaqUserAgent"), QByteArray("PELMO"));
+        QCOMPARE(seen.header("Authorization"), QByteArray("Bearer abc.def"));
+        QCOMPARE(seen.header("Content-Type"), QByteArray("application/xml"));
+    }
+
+    void compressedAnswerIsInflated()
+    {
+        LocalHttpServer server;
+        const QByteArray text(5000, 'a');
+        server.setHandler([text](const LocalHttpServer::Request &) {
+            return LocalHttpServer::Reply{200, "OK", {{"Content-Encoding", "deflate"}}, qCompress(text).mid(4)};
+        });
+        const HttpResponse response = AppServerTransport::execute(post(server.url()));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body, text);
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("lastPath");
+        QTest::newRow("not followed, synchronous") << true << false << 302 << QByteArray("/start");
+        QTest::newRow("not followed, asynchronous") << false << false << 302 << QByteArray("/start");
+        QTest::newRow("followed when allowed") << true << true << 200 << QByteArray("/moved");
+    }
+    void redirects()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(bool, follow);
+        LocalHttpServer server;
+        server.setHandler([](const LocalHttpServer::Request &request) {
+            if (request.path == "/moved")
+                return LocalHttpServer::Reply{200, "OK", {}, "here"};
+            return LocalHttpServer::Reply{302, "Found", {{"Location", "/moved"}}, {}};
+        });
+        HttpRequest request = post(server.url() + QStringLiteral("/start"));
+        request.method = "GET";
+        request.followRedirects = follow;
+        const HttpResponse response = run(request, synchronous);
+        QTEST(response.status, "status");
+        QTEST(server.requests().last().path, "lastPath");
+    }
+
+    void stalledServerIsBounded_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<bool>("givenTimeout");
+        QTest::newRow("given, synchronous") << true << true;
+        QTest::newRow("given, asynchronous") << false << true;
+        QTest::newRow("default, synchronous") << true << false;
+        QTest::newRow("default, asynchronous") << false << false;
+    }
+    void stalledServerIsBounded()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(bool, givenTimeout);
+        LocalHttpServer server;
+        server.setHandler([](const LocalHttpServer::Request &) {
+            LocalHttpServer::Reply reply;
+            reply.stall = true;
+            return reply;
+        });
+        HttpRequest request = post(server.url());
+        if (givenTimeout)
+            request.timeoutMs = 400;
+        else
+            AppServerTransport::setDefaultTimeout(400);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = run(request, synchronous);
+        QVERIFY(!response.hasStatus());
+        QVERIFY2(response.errorText.contains(QStringLiteral("timed out")), qPrintable(response.errorText));
+        QVERIFY(clock.elapsed() >= 350);
+        QVERIFY(clock.elapsed() < 10000);
+    }
+
+    void defaultTimeoutIsThirtySeconds() { QCOMPARE(AppServerTransport::DefaultTimeoutMs, 30000); }
+
+    void refusedConnection_data() { headersAndBodyBytes_data(); }
+    void refusedConnection()
+    {
+        QFETCH(bool, synchronous);
+        const HttpResponse response =
+            run(post(QStringLiteral("https://127.0.0.1:%1").arg(LocalHttpServer::closedPort())), synchronous);
+        QVERIFY(!response.hasStatus());
+        QVERIFY2(response.errorText.contains(QStringLiteral("refused"), Qt::CaseInsensitive),
+                 qPrintable(response.errorText));
+    }
+
+    void certificates()
+    {
+        LocalHttpServer server;
+        AppServerTransport::setCaFile(QString());
+        HttpResponse response = AppServerTransport::execute(post(server.url()));
+        QVERIFY(!response.hasStatus());
+        QVERIFY2(response.errorText.contains(QStringLiteral("certificate"), Qt::CaseInsensitive),
+                 qPrintable(response.errorText));
+        QCOMPARE(server.requests().size(), 0);
+
+        // The CA file named in the ini file, relative to its folder.
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(LocalHttpServer::certificateFile(), dir.filePath(QStringLiteral("ca.pem"))));
+        QFile ini(dir.filePath(QStringLiteral("vaqTarn64.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[allgemein]\r\nXmlServer=https://127.0.0.1\r\ncafile=ca.pem\r\n");
+        ini.close();
+        AppServerTransport::loadSettings(ini.fileName());
+        QCOMPARE(AppServerTransport::caFile(), dir.filePath(QStringLiteral("ca.pem")));
+        response = run(post(server.url()), false);
+        QCOMPARE(response.status, 200);
+
+        // A CA file that cannot be read fails every TLS request with a clear message.
+        AppServerTransport::setCaFile(dir.filePath(QStringLiteral("missing.pem")));
+        response = AppServerTransport::execute(post(server.url()));
+        QVERIFY(!response.hasStatus());
+        QVERIFY(response.errorText.contains(QStringLiteral("missing.pem")));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    void plainHttpNeedsNoCertificate()
+    {
+        LocalHttpServer server(false);
+        AppServerTransport::setCaFile(QString());
+        QCOMPARE(AppServerTransport::execute(post(server.url())).status, 200);
+    }
+
+    void synchronousPathRunsNoEventLoopOnTheCaller()
+    {
+        LocalHttpServer server;
+        bool timerRan = false;
+        QTimer::singleShot(0, this, [&timerRan] { timerRan = true; });
+        QCOMPARE(AppServerTransport::execute(post(server.url())).status, 200);
+        QVERIFY(!timerRan);
+        QTRY_VERIFY(timerRan);
+    }
+
+    void poolGrowsAndReuses()
+    {
+        AppServerTransport::shutdown();
+        QCOMPARE(AppServerTransport::instances().count(), 0);
+        LocalHttpServer server;
+        server.setHandler([](const LocalHttpServer::Request &) {
+            LocalHttpServer::Reply reply;
+            reply.delayMs = 300;
+            return reply;
+        });
+        auto first = startRequest(post(server.url()), true);
+        auto second = startRequest(post(server.url()), true);
+        QCOMPARE(AppServerTransport::instances().count(), 2);
+        QCOMPARE(AppServerTransport::instances().inUseCount(), 2);
+        QTRY_VERIFY(first->calls == 1 && second->calls == 1);
+        QCOMPARE(AppServerTransport::instances().inUseCount(), 0);
+
+        auto third = startRequest(post(server.url()), true);
+        QCOMPARE(AppServerTransport::instances().count(), 2);
+        QTRY_COMPARE(third->calls.load(), 1);
+        QCOMPARE(third->response.status, 200);
+    }
+
+    void completionOnceOnTheChosenThread_data()
+    {
+        QTest::addColumn<bool>("onMainThread");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("main thread") << true << false;
+        QTest::newRow("main thread, refused") << true << true;
+        QTest::newRow("worker thread") << false << false;
+        QTest::newRow("worker thread, refused") << false << true;
+    }
+    void completionOnceOnTheChosenThread()
+    {
+        QFETCH(bool, onMainThread);
+        QFETCH(bool, refused);
+        LocalHttpServer server;
+        const QString url =
+            refused ? QStringLiteral("https://127.0.0.1:%1").arg(LocalHttpServer::closedPort()) : server.url();
+        auto outcome = startRequest(post(url), onMainThread);
+        QTRY_COMPARE(outcome->calls.load(), 1);
+        QTest::qWait(100);
+        QCOMPARE(outcome->calls.load(), 1);
+        if (onMainThread)
+            QVERIFY(!outcome->calledBeforeReturn);
+        QCOMPARE(outcome->inUseAtCall.load(), 0);  // the client went back before the completion
+        QCOMPARE(outcome->thread == QThread::currentThread(), onMainThread);
+        QCOMPARE(outcome->response.hasStatus(), !refused);
+    }
+
+    void workerCompletionFromAPoolThread()
+    {
+        LocalHttpServer server;
+        QThread *caller = nullptr;
+        std::shared_ptr<Outcome> outcome;
+        QtConcurrent::run([&] {
+            caller = QThread::currentThread();
+            outcome = startRequest(post(server.url()), false);
+        }).waitForFinished();
+        QTRY_COMPARE(outcome->calls.load(), 1);
+        QVERIFY(outcome->thread != caller);
+        QVERIFY(outcome->thread != QThread::currentThread());
+    }
+
+    void shutdownWaitsThenAborts()
+    {
+        LocalHttpServer server;
+        server.setHandler([](const LocalHttpServer::Request &request) {
+            LocalHttpServer::Reply reply;
+            reply.stall = request.path == "/stall";
+            reply.delayMs = 200;
+            return reply;
+        });
+        auto quick = startRequest(post(server.url() + QStringLiteral("/quick")), true);
+        auto stalled = startRequest(post(server.url() + QStringLiteral("/stall")), true);
+        QElapsedTimer clock;
+        clock.start();
+        AppServerTransport::shutdown(1500);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(quick->calls.load(), 1);  // finished while the shutdown waited
+        QCOMPARE(AppServerTransport::instances().count(), 0);
+        QTest::qWait(100);
+        QCOMPARE(stalled->calls.load(), 0);  // aborted, its completion dropped
+
+        // The transport is usable again afterwards.
+        QCOMPARE(run(post(server.url() + QStringLiteral("/quick")), false).status, 200);
+    }
+};
+
+VAQ_TEST_MAIN(TestHttpTransport)
+#include "tst_httptransport.moc"

@@ -1,0 +1,634 @@
+#include "VaqTestMain.h"
+
+#include "toolkit/grid/GridDataController.h"
+#include "toolkit/grid/GridHeader.h"
+#include "toolkit/grid/GridModel.h"
+#include "toolkit/grid/GridView.h"
+#include "toolkit/grid/TvaqMenuItem.h"
+#include "table/Table.h"
+#include "table/TableItemModel.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+
+namespace {
+
+// A table's item model whose header gives display labels, as field definitions do.
+class LabelledModel : public TableItemModel
+{
+public:
+    using TableItemModel::TableItemModel;
+    QHash<QString, QString> labels;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        const QVariant name = TableItemModel::headerData(section, o, Qt::DisplayRole);
+        if (role == Qt::DisplayRole && o == Qt::Horizontal && labels.contains(name.toString()))
+            return labels.value(name.toString());
+        return TableItemModel::headerData(section, o, role);
+    }
+};
+
+struct Row
+{
+    int id;
+    QString lo;
+    QString art;
+    double menge;
+};
+
+// Stock rows: id, storage location, article, quantity.
+void fillStock(Table &t, const QList<Row> &rows)
+{
+    t.addField(QStringLiteral("id"), FieldType::Integer);
+    t.addField(QStringLiteral("lo_kz"), FieldType::String, 20);
+    t.addField(QStringLiteral("artnr"), FieldType::String, 20);
+    t.addField(QStringLiteral("menge"), FieldType::Float);
+    t.open();
+    for (const Row &r : rows) {
+        t.append();
+        t.field(QStringLiteral("id"))->setAsInteger(r.id);
+        t.field(QStringLiteral("lo_kz"))->setAsString(r.lo);
+        t.field(QStringLiteral("artnr"))->setAsString(r.art);
+        t.field(QStringLiteral("menge"))->setAsFloat(r.menge);
+        t.post();
+    }
+    t.first();
+}
+
+const QList<Row> kStock = {
+    {1, "B", "A-3", 5.0}, {2, "A", "A-1", 2.5}, {3, "B", "A-1", 7.0},
+    {4, "A", "A-2", 1.0}, {5, "C", "A-9", 0.0}, {6, "B", "A-1", 3.0},
+};
+
+// The ids of the data rows in the order the view shows them.
+QList<int> shownIds(GridView &view)
+{
+    QList<int> ids;
+    GridModel *m = view.gridModel();
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            const QModelIndex i = m->index(r, 0, parent);
+            if (m->kind(i) == GridModel::NodeKind::Data)
+                ids << view.sourceValue(m->sourceRow(i), QStringLiteral("id")).toInt();
+            else if (m->kind(i) == GridModel::NodeKind::Group)
+                walk(i);
+        }
+    };
+    walk(QModelIndex());
+    return ids;
+}
+
+QRect sectionRect(GridView &view, const QModelIndex &index)
+{
+    return view.visualRect(index);
+}
+
+} // namespace
+
+class TestGridView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void columnsBindToFieldsWithCaptions();
+    void displayText_data();
+    void displayText();
+    void sortOnSeveralColumns_data();
+    void sortOnSeveralColumns();
+    void groupByHiddenColumn();
+    void fixedBandsStayAtTheirSide();
+    void buttonClickMakesRowCurrent();
+    void masterDetailThroughPattern();
+    void focusByRecordAfterSortAndFilter();
+    void changesWhileControlsDisabledGiveOneReset();
+    void lockedStateAndHeaderMenu();
+    void createAllItems_data();
+    void createAllItems();
+    void menuItemCargo();
+};
+
+void TestGridView::columnsBindToFieldsWithCaptions()
+{
+    Table t;
+    fillStock(t, kStock);
+    LabelledModel model(&t);
+    model.labels.insert(QStringLiteral("lo_kz"), QStringLiteral("Lagerort"));
+    GridView view;
+    view.setObjectName(QStringLiteral("tvBestand"));
+    view.setDataSource(nullptr, &model);
+    QCOMPARE(view.table(), &t);
+    GridColumn *lo = view.addColumn(QStringLiteral("tvBestand_lo_kz"), QStringLiteral("LO_KZ"));
+    GridColumn *menge = view.addColumn(QStringLiteral("tvBestand_menge"), QStringLiteral("menge"));
+    menge->setCaption(QStringLiteral("Menge"));
+    menge->setProperties(GridProperties::Currency);
+    menge->setDisplayFormat(QStringLiteral(",0.000"));
+    GridColumn *none = view.addColumn(QStringLiteral("tvBestand_frei"), QStringLiteral("gibtsnicht"));
+
+    // Empty caption: the field's display label; field names ignore case.
+    QCOMPARE(lo->displayCaption(), QStringLiteral("Lagerort"));
+    QCOMPARE(view.columnByFieldName(QStringLiteral("Lo_Kz")), lo);
+    QCOMPARE(view.column(QStringLiteral("TVBESTAND_MENGE")), menge);
+    GridModel *m = view.gridModel();
+    QCOMPARE(m->columnCount(), 3);
+    QCOMPARE(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Menge"));
+    QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("B"));
+    QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("5,000"));
+    QCOMPARE(m->data(m->index(0, 2)).toString(), QString()); // unknown field: empty, no crash
+    QVERIFY(none->isDataBound());
+    QCOMPARE(none->sourceColumn(), -1);
+
+    // Visibility and order change the sections; a rebound column shows the new field.
+    lo->setVisible(false);
+    QCOMPARE(m->columnCount(), 2);
+    lo->setVisible(true);
+    view.moveColumn(menge, 0);
+    QCOMPARE(m->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Menge"));
+    lo->setFieldName(QStringLiteral("artnr"));
+    QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("A-3"));
+    QCOMPARE(lo->displayCaption(), QStringLiteral("artnr"));
+}
+
+void TestGridView::displayText_data()
+{
+    QTest::addColumn<int>("properties");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    const int currency = int(GridProperties::Currency), none = int(GridProperties::None);
+    QTest::newRow("grouped, three places") << currency << ",0.000" << QVariant(1234.5) << "1.234,500";
+    QTest::newRow("sections, no grouping") << currency << "0.00;-0.00" << QVariant(-1234.5) << "-1234,50";
+    QTest::newRow("no format: decimal places") << currency << "" << QVariant(2) << "2,00";
+    QTest::newRow("format without point") << currency << "0" << QVariant(2.6) << "3";
+    QTest::newRow("plain float") << none << "" << QVariant(1234.25) << "1234,25";
+    QTest::newRow("integer") << none << "" << QVariant(qlonglong(1234)) << "1234";
+    QTest::newRow("date") << none << "" << QVariant(QDate(2024, 3, 7)) << "07.03.2024";
+    QTest::newRow("NULL") << currency << ",0.00" << QVariant() << "";
+    QTest::newRow("text stays") << currency << ",0.00" << QVariant(QStringLiteral("x")) << "x";
+}
+
+void TestGridView::displayText()
+{
+    QFETCH(int, properties);
+    QFETCH(QString, format);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    GridView view;
+    GridColumn *c = view.addColumn(QStringLiteral("c"));
+    c->setProperties(GridProperties(properties));
+    c->setDisplayFormat(format);
+    QCOMPARE(view.displayText(c, value), text);
+}
+
+void TestGridView::sortOnSeveralColumns_data()
+{
+    QTest::addColumn<QStringList>("clicks"); // field names; "+" prefix: with Shift
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("none") << QStringList() << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("lo ascending, stable") << QStringList{"lo_kz"} << QList<int>{2, 4, 1, 3, 6, 5};
+    QTest::newRow("lo descending") << QStringList{"lo_kz", "lo_kz"} << QList<int>{5, 1, 3, 6, 2, 4};
+    QTest::newRow("lo then menge") << QStringList{"lo_kz", "+menge"} << QList<int>{4, 2, 6, 1, 3, 5};
+    QTest::newRow("lo then menge descending")
+        << QStringList{"lo_kz", "+menge", "+menge"} << QList<int>{2, 4, 3, 1, 6, 5};
+    QTest::newRow("a plain click replaces") << QStringList{"lo_kz", "menge"} << QList<int>{5, 4, 2, 6, 1, 3};
+}
+
+void TestGridView::sortOnSeveralColumns()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QList<int>, ids);
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    for (const char *f : {"id", "lo_kz", "artnr", "menge"})
+        view.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    GridHeader *header = view.gridHeader();
+    int offset = 5; // each click elsewhere in the section, so no two make a double click
+    for (const QString &click : clicks) {
+        const bool shift = click.startsWith(QLatin1Char('+'));
+        const int section = view.sections().size() > 0
+                                ? int(view.columns().indexOf(view.columnByFieldName(click.mid(shift ? 1 : 0))))
+                                : -1;
+        const QPoint at(header->sectionViewportPosition(section) + offset, header->height() / 2);
+        offset += 15;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton,
+                          shift ? Qt::ShiftModifier : Qt::NoModifier, at);
+    }
+    QCOMPARE(shownIds(view), ids);
+    QCOMPARE(t.recordCount(), 6); // the table keeps its own order
+    t.first();
+    QCOMPARE(t.field(QStringLiteral("id"))->asInteger(), 1);
+}
+
+void TestGridView::groupByHiddenColumn()
+{
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    GridColumn *lo = view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"));
+    lo->setCaption(QStringLiteral("Lagerort"));
+    view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"));
+    view.addColumn(QStringLiteral("menge"), QStringLiteral("menge"))->setSortOrder(GridSortOrder::Descending);
+    lo->setVisible(false);
+    lo->setGroupIndex(0);
+
+    GridModel *m = view.gridModel();
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(m->kind(m->index(0, 0)), GridModel::NodeKind::Group);
+    QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("Lagerort: A"));
+    QCOMPARE(m->data(m->index(2, 0)).toString(), QStringLiteral("Lagerort: C"));
+    QCOMPARE(m->rowCount(m->index(1, 0)), 3);
+    QCOMPARE(shownIds(view), (QList<int>{2, 4, 3, 1, 6, 5})); // sorted within each group
+    QCOMPARE(m->columnCount(), 2);                            // the group column stays hidden
+
+    QVERIFY(!view.isExpanded(m->index(1, 0)));
+    view.expandAllGroups();
+    for (int g = 0; g < 3; ++g)
+        QVERIFY(view.isExpanded(m->index(g, 0)));
+
+    // A second level, and expansion survives a data change.
+    GridColumn *art = view.columnByFieldName(QStringLiteral("artnr"));
+    art->setGroupIndex(1);
+    QCOMPARE(m->rowCount(m->index(1, 0)), 2); // B
+    view.expandAllGroups();
+    t.setRecNo(1);
+    t.edit();
+    t.field(QStringLiteral("menge"))->setAsFloat(9.0);
+    t.post();
+    QVERIFY(view.isExpanded(m->index(1, 0)));
+    QVERIFY(view.isExpanded(m->index(0, 0, m->index(1, 0))));
+    art->setGroupIndex(-1);
+    lo->setGroupIndex(-1);
+    QCOMPARE(m->rowCount(), 6);
+    QCOMPARE(m->kind(m->index(0, 0)), GridModel::NodeKind::Data);
+}
+
+void TestGridView::fixedBandsStayAtTheirSide()
+{
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view(GridViewKind::Banded);
+    view.setDataSource(&t, &model);
+    GridBand *actions = view.addBand(QStringLiteral("Actions"), GridBandFixed::Right);
+    actions->setMovable(false);
+    actions->setSizable(false);
+    view.addBand(QStringLiteral("Artikel"));
+    view.addBand(QStringLiteral("Status"), GridBandFixed::Left);
+    view.addBand(QStringLiteral("Mengen"));
+    QCOMPARE(view.bandOrder(), (QList<int>{2, 1, 3, 0}));
+
+    view.addColumn(QStringLiteral("btn"))->setPosition(0, 0, 0, 2);
+    view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"))->setPosition(1, 0, 0);
+    view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"))->setPosition(1, 0, 1);
+    view.addColumn(QStringLiteral("id"), QStringLiteral("id"))->setPosition(2, 0, 0, 2);
+    view.addColumn(QStringLiteral("menge"), QStringLiteral("menge"))->setPosition(3, 0, 0);
+    view.addColumn(QStringLiteral("menge2"), QStringLiteral("menge"))->setPosition(3, 1, 0);
+
+    // Sections: Status | Artikel (two lines) | Mengen, Mengen | Actions
+    QCOMPARE(int(view.sections().size()), 5);
+    QCOMPARE(view.sectionBand(0), 2);
+    QCOMPARE(int(view.sections()[1].size()), 2);
+    QCOMPARE(view.sectionBand(4), 0);
+    QCOMPARE(view.lineCount(), 2);
+    QCOMPARE(view.gridModel()->data(view.gridModel()->index(0, 1)).toString(), QStringLiteral("A-3\nB"));
+
+    // Fixed bands do not move; other bands stay between them.
+    QVERIFY(!view.moveBand(0, 0));
+    QVERIFY(!view.moveBand(2, 3));
+    QVERIFY(view.moveBand(3, 0));
+    QCOMPARE(view.bandOrder(), (QList<int>{2, 3, 1, 0}));
+    QVERIFY(view.moveBand(3, 9));
+    QCOMPARE(view.bandOrder(), (QList<int>{2, 1, 3, 0}));
+
+    // A header drag that would tear a band apart is undone; one inside a band is kept.
+    view.resize(800, 300);
+    view.show();
+    QHeaderView *h = view.header();
+    h->moveSection(4, 0);
+    QCOMPARE(h->logicalIndex(0), 0);
+    QCOMPARE(h->logicalIndex(4), 4);
+    h->moveSection(3, 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.columnByFieldName(QStringLiteral("menge"))->colIndex(), 1);
+    QCOMPARE(view.column(QStringLiteral("menge2"))->colIndex(), 0);
+
+    // The not sizable band keeps a fixed width.
+    QCOMPARE(h->sectionResizeMode(4), QHeaderView::Fixed);
+    QCOMPARE(h->sectionResizeMode(1), QHeaderView::Interactive);
+    GridCustomization fixed;
+    fixed.columnHorzSizing = false;
+    fixed.columnMoving = false;
+    view.setCustomization(fixed);
+    QCOMPARE(h->sectionResizeMode(1), QHeaderView::Fixed);
+    QVERIFY(!h->sectionsMovable());
+
+    // Hidden band headers leave only the column captions.
+    const int withBands = view.gridHeader()->sizeHint().height();
+    view.setBandHeaderVisible(false);
+    QVERIFY(view.gridHeader()->sizeHint().height() < withBands);
+}
+
+void TestGridView::buttonClickMakesRowCurrent()
+{
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("id"), QStringLiteral("id"))->setSortOrder(GridSortOrder::Descending);
+    QAction act(QStringLiteral("Umbuchen"));
+    QList<int> triggeredAt;
+    connect(&act, &QAction::triggered, &act, [&] { triggeredAt << t.field(QStringLiteral("id"))->asInteger(); });
+    GridColumn *btn = view.addColumn(QStringLiteral("btnUmbuchen"), QStringLiteral("menge"));
+    btn->setProperties(GridProperties::ButtonEdit);
+    btn->setAction(&act);
+    btn->setButtonEnabled([](const GridRow &row) { return row.value(QStringLiteral("menge")).toDouble() > 0; });
+    view.resize(400, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    GridModel *m = view.gridModel();
+    auto clickButtonOfRow = [&](int row) {
+        const QRect r = sectionRect(view, m->index(row, 1));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    };
+    clickButtonOfRow(2); // ids 6,5,4,... -> id 4
+    QCOMPARE(triggeredAt, QList<int>{4});
+    QCOMPARE(t.recNo(), 4);
+    QCOMPARE(view.focusedRecordIndex(), 3);
+
+    // Row with id 5 has quantity 0: its button is disabled, nothing happens.
+    QSignalSpy clicked(&view, &GridView::buttonClicked);
+    clickButtonOfRow(1);
+    QCOMPARE(triggeredAt, QList<int>{4});
+    QCOMPARE(clicked.count(), 0);
+
+    clickButtonOfRow(0); // id 6
+    QCOMPARE(triggeredAt, (QList<int>{4, 6}));
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0).at(1).toInt(), 5);
+}
+
+void TestGridView::masterDetailThroughPattern()
+{
+    Table pos;
+    pos.addField(QStringLiteral("dap_id"), FieldType::Integer);
+    pos.addField(QStringLiteral("dap_artnr"), FieldType::String, 20);
+    pos.open();
+    for (int i = 1; i <= 3; ++i) {
+        pos.append();
+        pos.field(QStringLiteral("dap_id"))->setAsInteger(i * 10);
+        pos.field(QStringLiteral("dap_artnr"))->setAsString(QStringLiteral("ART-%1").arg(i));
+        pos.post();
+    }
+    Table sub;
+    sub.addField(QStringLiteral("das_dapid"), FieldType::Integer);
+    sub.addField(QStringLiteral("das_artnr"), FieldType::String, 20);
+    sub.open();
+    for (const auto &[master, art] : QList<QPair<int, QString>>{{30, "S-31"}, {10, "S-12"}, {10, "S-11"}, {30, "S-32"}}) {
+        sub.append();
+        sub.field(QStringLiteral("das_dapid"))->setAsInteger(master);
+        sub.field(QStringLiteral("das_artnr"))->setAsString(art);
+        sub.post();
+    }
+    TableItemModel posModel(&pos), subModel(&sub);
+
+    GridView view(GridViewKind::Table);
+    view.setDataSource(&pos, &posModel);
+    view.addColumn(QStringLiteral("btvDaPos_dap_artnr"), QStringLiteral("dap_artnr"));
+    view.addColumn(QStringLiteral("btvDaPos_dap_id"), QStringLiteral("dap_id"));
+    GridView pattern;
+    pattern.setObjectName(QStringLiteral("btvDaPosSub"));
+    pattern.setDataSource(&sub, &subModel);
+    pattern.addColumn(QStringLiteral("btvDaPosSub_das_artnr"), QStringLiteral("das_artnr"))
+        ->setSortOrder(GridSortOrder::Ascending);
+    pattern.addColumn(QStringLiteral("btvDaPosSub_das_dapid"), QStringLiteral("das_dapid"));
+    pattern.setColumnHeaderVisible(false);
+    view.setDetail(&pattern, QStringLiteral("dap_id"), QStringLiteral("das_dapid"));
+    view.resize(500, 400);
+    view.show();
+
+    GridModel *m = view.gridModel();
+    QVERIFY(view.hasDetails(0));
+    QVERIFY(!view.hasDetails(1)); // no details: no expand button
+    QVERIFY(!m->hasChildren(m->index(1, 0)));
+    QCOMPARE(m->rowCount(m->index(0, 0)), 2);
+    // Detail rows use the pattern's columns and order.
+    QCOMPARE(m->data(m->index(0, 0, m->index(0, 0))).toString(), QStringLiteral("S-11"));
+    QCOMPARE(m->data(m->index(1, 0, m->index(2, 0))).toString(), QStringLiteral("S-32"));
+    QCOMPARE(m->viewAt(m->index(0, 0, m->index(0, 0))), &pattern);
+
+    view.expandAllRows();
+    QVERIFY(view.isDetailExpanded(0));
+    QVERIFY(view.isDetailExpanded(2));
+    view.focusDetailRow(2, 1);
+    QCOMPARE(view.focusedView(), &pattern);
+    QCOMPARE(view.focusedDetailRowIndex(), 1);
+    QCOMPARE(pos.field(QStringLiteral("dap_id"))->asInteger(), 30);
+    QCOMPARE(sub.field(QStringLiteral("das_artnr"))->asString(), QStringLiteral("S-32"));
+
+    // The pattern owns column set and header: a change there shows in every master's details.
+    pattern.setColumnHeaderVisible(true);
+    QCOMPARE(m->rowCount(m->index(0, 0)), 3);
+    QCOMPARE(m->kind(m->index(0, 0, m->index(0, 0))), GridModel::NodeKind::DetailHeader);
+    pattern.setColumnHeaderVisible(false);
+    pattern.column(QStringLiteral("btvDaPosSub_das_artnr"))->setSortOrder(GridSortOrder::Descending);
+    QCOMPARE(m->data(m->index(0, 0, m->index(0, 0))).toString(), QStringLiteral("S-12"));
+    QVERIFY(view.isDetailExpanded(0)); // expansion survives the rebuild
+
+    // New details for a master without any give it an expand button.
+    sub.append();
+    sub.field(QStringLiteral("das_dapid"))->setAsInteger(20);
+    sub.field(QStringLiteral("das_artnr"))->setAsString(QStringLiteral("S-21"));
+    sub.post();
+    QVERIFY(view.hasDetails(1));
+}
+
+void TestGridView::focusByRecordAfterSortAndFilter()
+{
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("id"), QStringLiteral("id"))->setSortOrder(GridSortOrder::Descending);
+    GridColumn *lo = view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"));
+    lo->setGroupIndex(0);
+    view.show();
+
+    view.focusRecord(2); // id 3, group B, collapsed until now
+    QCOMPARE(view.focusedRecordIndex(), 2);
+    QCOMPARE(t.recNo(), 3);
+    QCOMPARE(view.sourceValue(view.gridModel()->sourceRow(view.currentIndex()), "id").toInt(), 3);
+    QVERIFY(view.isExpanded(view.currentIndex().parent()));
+
+    view.focusRecord(-1); // leaves the focus
+    QCOMPARE(view.focusedRecordIndex(), 2);
+
+    // A table filter renumbers the records; focus follows the table's numbering.
+    t.setFilterText(QStringLiteral("lo_kz = 'B'"));
+    t.setFiltered(true);
+    QCOMPARE(t.recordCount(), 3);
+    view.focusRecord(2); // third B row: id 6
+    QCOMPARE(t.field(QStringLiteral("id"))->asInteger(), 6);
+    QCOMPARE(view.gridModel()->data(view.currentIndex().siblingAtColumn(0)).toString(), QStringLiteral("6"));
+    view.focusRecord(7); // beyond the rows: nothing
+    QCOMPARE(t.field(QStringLiteral("id"))->asInteger(), 6);
+
+    // The table's cursor moves the grid's focus too.
+    t.first();
+    QCOMPARE(view.focusedRecordIndex(), 0);
+    QCOMPARE(view.sourceValue(view.focusedRecordIndex(), QStringLiteral("id")).toInt(), 1);
+}
+
+void TestGridView::changesWhileControlsDisabledGiveOneReset()
+{
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("id"), QStringLiteral("id"))->setSortOrder(GridSortOrder::Ascending);
+    view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"))->setGroupIndex(0);
+    GridModel *m = view.gridModel();
+    QSignalSpy resets(m, &QAbstractItemModel::modelReset);
+
+    t.disableControls();
+    for (int i = 0; i < 50; ++i) {
+        t.append();
+        t.field(QStringLiteral("id"))->setAsInteger(100 + i);
+        t.field(QStringLiteral("lo_kz"))->setAsString(QStringLiteral("D"));
+        t.post();
+    }
+    t.first();
+    t.edit();
+    t.field(QStringLiteral("lo_kz"))->setAsString(QStringLiteral("D"));
+    t.post();
+    QCOMPARE(resets.count(), 0);
+    t.enableControls();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(m->rowCount(), 4);
+    QCOMPARE(m->rowCount(m->index(3, 0)), 51);
+
+    // Inside one grid update, many changes also give one rebuild at the end.
+    resets.clear();
+    view.beginUpdate();
+    view.column(QStringLiteral("lo"))->setGroupIndex(-1);
+    view.column(QStringLiteral("id"))->setSortOrder(GridSortOrder::Descending);
+    t.last();
+    t.deleteRecord();
+    QCOMPARE(resets.count(), 0);
+    view.endUpdate();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(m->rowCount(), 55);
+}
+
+void TestGridView::lockedStateAndHeaderMenu()
+{
+    GridView view;
+    view.setLockedStateImage(true, QStringLiteral("Daten werden geladen"));
+    view.beginUpdate(false);
+    QVERIFY(!view.isLocked());
+    view.beginUpdate();
+    QVERIFY(view.isLocked());
+    view.endUpdate();
+    QVERIFY(!view.isLocked());
+    QVERIFY(view.isUpdating());
+    view.endUpdate();
+    QVERIFY(!view.isUpdating());
+    view.endUpdate(); // unbalanced: ignored
+    QVERIFY(!view.isUpdating());
+
+    // The header menu starts empty; other code appends its items.
+    QVERIFY(view.headerMenu()->actions().isEmpty());
+    view.headerMenu()->addAction(QStringLiteral("Layout speichern"));
+    QCOMPARE(view.headerMenu()->actions().size(), 1);
+}
+
+void TestGridView::createAllItems_data()
+{
+    QTest::addColumn<QStringList>("fields");  // "name" or "name=label"
+    QTest::addColumn<QStringList>("existing"); // columns bound before the call
+    QTest::addColumn<bool>("missingOnly");
+    QTest::addColumn<QStringList>("columns");  // field names of the columns afterwards
+    QTest::addColumn<QStringList>("visible");
+
+    QTest::newRow("only vaqGuid") << QStringList{"vaqGuid"} << QStringList() << false
+                                  << QStringList{"vaqGuid"} << QStringList();
+    QTest::newRow("vaqGuid first, second shown")
+        << QStringList{"VAQGUID", "artnr", "menge"} << QStringList() << false
+        << QStringList{"VAQGUID", "artnr", "menge"} << QStringList{"artnr"};
+    QTest::newRow("first shown") << QStringList{"artnr", "menge"} << QStringList() << false
+                                 << QStringList{"artnr", "menge"} << QStringList{"artnr"};
+    QTest::newRow("{x} label gives no column")
+        << QStringList{"intern={x}Intern", "artnr=Artikel"} << QStringList() << false
+        << QStringList{"artnr"} << QStringList{"artnr"};
+    QTest::newRow("missing only keeps bound columns")
+        << QStringList{"artnr", "menge"} << QStringList{"menge"} << true
+        << QStringList{"menge", "artnr"} << QStringList{"menge"};
+    QTest::newRow("all duplicates") << QStringList{"artnr"} << QStringList{"artnr"} << false
+                                    << QStringList{"artnr", "artnr"} << QStringList{"artnr"};
+}
+
+void TestGridView::createAllItems()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, existing);
+    QFETCH(bool, missingOnly);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, visible);
+
+    QWidget form;
+    form.setObjectName(QStringLiteral("TFrameTest"));
+    Table t;
+    QHash<QString, QString> labels;
+    for (const QString &f : fields) {
+        const QString name = f.section(QLatin1Char('='), 0, 0);
+        t.addField(name, FieldType::String, 10);
+        if (f.contains(QLatin1Char('=')))
+            labels.insert(name, f.section(QLatin1Char('='), 1));
+    }
+    t.open();
+    LabelledModel model(&t);
+    model.labels = labels;
+    auto *view = new GridView(GridViewKind::Table, &form);
+    view->setObjectName(QStringLiteral("tvTest"));
+    view->setDataSource(&t, &model);
+    for (const QString &e : existing)
+        view->addColumn(QStringLiteral("tvTest_") + e, e);
+
+    view->dataController()->createAllItems(missingOnly);
+    QStringList got, shown;
+    for (GridColumn *c : view->columns()) {
+        got << c->fieldName();
+        if (c->isVisible())
+            shown << c->fieldName();
+    }
+    QCOMPARE(got, columns);
+    QCOMPARE(shown, visible);
+    // Names are unique within the owner and follow view name + field name.
+    QSet<QString> names;
+    for (GridColumn *c : view->columns())
+        names.insert(c->name());
+    QCOMPARE(names.size(), view->columnCount());
+    if (GridColumn *c = view->column(QStringLiteral("tvTestartnr")))
+        QCOMPARE(c->caption(), labels.value(QStringLiteral("artnr"), QStringLiteral("artnr")));
+}
+
+void TestGridView::menuItemCargo()
+{
+    TvaqMenuItem item(QStringLiteral("Standard (Kopie)"));
+    item.vaqCargo1 = QStringLiteral("Standard");
+    QAction plain(QStringLiteral("Mein Layout"));
+    QCOMPARE(vaqMenuItemLayoutName(&item), QStringLiteral("Standard"));
+    QCOMPARE(vaqMenuItemLayoutName(&plain), QStringLiteral("Mein Layout"));
+}
+
+VAQ_TEST_MAIN(TestGridView)
+#include "tst_gridview.moc"

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "TestAppServer.h"
+
+#include <optional>
+
+// A fault from its command-line form KIND[:COMMAND[:ARGUMENT]], where KIND is one of
+//   delay      ARGUMENT = milliseconds (required)
+//   error      ARGUMENT = "CODE|TEXT" (default X99|Testfehler)
+//   http       ARGUMENT = status (default 500)
+//   malformed, truncated, drop
+// and an empty COMMAND means every request. Examples: "delay:GetConfig:2000", "http::503",
+// "error:LoginAppServer:L99|Gesperrt", "drop". Empty with the reason in error when unreadable.
+std::optional<ServerFault> parseFaultOption(const QString &text, QString *error);

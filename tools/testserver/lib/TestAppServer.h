@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ServerCommand.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+// One request as the server received it.
+struct LoggedRequest
+{
+    QDateTime time;            // the server's clock (with the offset), UTC
+    QByteArray method;         // "POST" or "GET"
+    QString path;              // the request's path
+    QString command;           // the command, or the path of a download
+    CommandParams params;      // in document order; the value of "Password" is replaced by "***"
+    QString mode;              // text of Automatik/Mode
+    int logging = 0;           // the Cmd element's Logging attribute
+    bool hasToken = false;
+    bool tokenValid = false;
+    QString tokenInfo;         // the check's reason when not valid
+    int userId = 0;
+    QString mandant;
+    QString appName;
+    QString guid;
+    int tokenTyp = -1;
+    int httpStatus = 0;        // 0 when the connection was dropped
+    QString errorCode;         // empty for a successful command
+    QString fault;             // the fault applied, if any (e.g. "delay", "httpError")
+};
+
+// A way for the server to misbehave, for one command (or every request when command is empty).
+struct ServerFault
+{
+    enum class Kind {
+        None,           // only the delay
+        ErrorEnvelope,  // HTTP 200 with an error envelope of errorCode and errorText
+        HttpError,      // the status httpStatus with a short plain-text body
+        MalformedBody,  // HTTP 200 with XML that is not well-formed
+        TruncatedBody,  // half of the answer, then the connection closes
+        DropConnection, // the connection closes without an answer
+    };
+    Kind kind = Kind::None;
+    QString command;    // the command name, or a download path; empty: every request
+    int delayMs = 0;    // answer after this delay (with any kind)
+    QString errorCode = QStringLiteral("X99");
+    QString errorText = QStringLiteral("Testfehler");
+    int httpStatus = 500;
+    int times = -1;     // how many requests it hits; -1: until cleared
+};
+
+class TestAppServerWorker;
+
+// The test application server: HTTPS (or plain HTTP) on a loopback port, answering the
+// client's commands from a fresh SQLite database of sample data. It runs on a thread of its
+// own, so a client may block its own thread on a synchronous request. Every member is
+// thread-safe.
+class TestAppServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        QByteArray key;                  // token signing key; required
+        QString sqlFile;                 // sample data; empty: the repository's file
+        bool tls = true;                 // false: plain HTTP
+        QString certificateFile;         // PEM; empty: a self-signed certificate is made
+        QString privateKeyFile;          // PEM, unencrypted
+        QString certificateDirectory;    // where a made certificate goes; empty: a temporary folder
+        QHostAddress address = QHostAddress::LocalHost;
+    };
+
+    explicit TestAppServer(Options options, QObject *parent = nullptr);
+    ~TestAppServer() override;
+
+    // Loads the data and listens; port 0 picks a free port. Returns the bound port, or 0 with
+    // the reason in errorString().
+    quint16 start(quint16 port = 0);
+    void stop();
+    bool isRunning() const;
+    QString errorString() const;
+
+    quint16 port() const;
+    QUrl url() const;                    // e.g. https://127.0.0.1:43117
+    QString certificatePath() const;     // PEM of the certificate (a client's CA file)
+    QSslCertificate certificate() const;
+    QByteArray key() const;
+
+    // Commands beyond the built-in ones (or replacing one of them); takes effect at once.
+    void addCommand(const CommandSpec &spec);
+    QStringList commandNames() const;
+
+    // The request log.
+    QList<LoggedRequest> requests() const;
+    QList<LoggedRequest> requests(const QString &command) const;
+    std::optional<LoggedRequest> lastRequest(const QString &command = QString()) const;
+    void clearRequests();
+
+    // Fault injection.
+    void addFault(const ServerFault &fault);
+    void clearFaults();
+
+    // Seconds added to the server's clock when it checks a token's lifetime.
+    void setClockOffset(qint64 seconds);
+    qint64 clockOffset() const;
+
+    // Runs one statement on the server's database (on its thread) and returns the rows.
+    QList<QVariantList> query(const QString &sql, const QVariantList &values = {}) const;
+
+private:
+    std::unique_ptr<TestAppServerWorker> m_worker;
+};
