@@ -6,6 +6,9 @@
 
 #include <QThread>
 
+#include <ctime>
+#include <functional>
+
 using Helper = TvaqAppServerHelper;
 
 namespace {
@@ -45,12 +48,66 @@ const QString kThreeFields = "<FieldDefs count=\"3\"><Field Nr=\"1\" Name=\"Nr\"
                              "<Field Nr=\"2\" Name=\"Name\" type=\"WideString\" size=\"40\"/>"
                              "<Field Nr=\"3\" Name=\"Menge\" type=\"Float\"/></FieldDefs>";
 
+void useTimeZone(const char *zone)
+{
+    qputenv("TZ", zone);
+#ifdef Q_OS_WIN
+    _tzset();
+#else
+    tzset();
+#endif
+}
+
+// What a read left in the first row, or that it failed.
+struct ReadOutcome
+{
+    bool failed = false;
+    int rows = 0;
+    QVariant a;
+    QVariant b;
+};
+
+ReadOutcome readWith(const std::function<bool(Table &)> &read, Table &table)
+{
+    ReadOutcome outcome;
+    try {
+        read(table);
+    } catch (const std::exception &) {
+        outcome.failed = true;
+    }
+    outcome.rows = table.recordCount();
+    if (outcome.rows > 0) {
+        outcome.a = table.valueAt(0, 0);
+        outcome.b = table.valueAt(0, 1);
+    }
+    return outcome;
+}
+
+void compareValues(const QVariant &x, const QVariant &y)
+{
+    QCOMPARE(x.isValid(), y.isValid());
+    QCOMPARE(x.typeId(), y.typeId());
+    QCOMPARE(x, y);
+    if (x.typeId() == QMetaType::Double) { // bit for bit: QCOMPARE on doubles is fuzzy
+        const double dx = x.toDouble();
+        const double dy = y.toDouble();
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(&dx), sizeof dx),
+                 QByteArray(reinterpret_cast<const char *>(&dy), sizeof dy));
+    }
+    if (x.typeId() == QMetaType::QDateTime) {
+        QCOMPARE(x.toDateTime().timeSpec(), y.toDateTime().timeSpec());
+        QCOMPARE(x.toDateTime().toMSecsSinceEpoch(), y.toDateTime().toMSecsSinceEpoch());
+    }
+}
+
 } // namespace
 
 class TestAppServerTables : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { useTimeZone("Europe/Berlin"); }
+
     // A literal answer as the server writes it: structure, NULL as a missing
     // element, an empty element as empty text.
     void literalAnswerCreatesFields()
@@ -212,6 +269,148 @@ private Q_SLOTS:
         QCOMPARE(outcome.calls, 1);
         QVERIFY(!outcome.result);
         QVERIFY(outcome.onMainThread);
+    }
+
+    // A plain target is filled in one step, a target with handlers row by row, and
+    // a document loaded by the caller has text children instead of element values:
+    // every way gives the same stored values and fails on the same texts.
+    void allReadsAgree_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("element");
+        struct Case
+        {
+            const char *type;
+            int size;
+            const char *element;
+        };
+        const Case cases[] = {
+            {"Integer", 0, "<F1>42</F1>"}, {"Integer", 0, "<F1>-7</F1>"}, {"Integer", 0, "<F1>+5</F1>"},
+            {"Integer", 0, "<F1> 12</F1>"}, {"Integer", 0, "<F1>0x1F</F1>"}, {"Integer", 0, "<F1>$ff</F1>"},
+            {"Integer", 0, "<F1>2147483648</F1>"}, {"Integer", 0, "<F1>-2147483648</F1>"},
+            {"Integer", 0, "<F1>99999999999999999999</F1>"}, {"Integer", 0, "<F1>12x</F1>"}, {"Integer", 0, "<F1/>"},
+            {"Integer", 0, "<F1>1</F1><F1>2</F1>"}, {"Smallint", 0, "<F1>40000</F1>"},
+            {"Smallint", 0, "<F1>-32768</F1>"}, {"Largeint", 0, "<F1>9007199254740993</F1>"},
+            {"Largeint", 0, "<F1>-5</F1>"}, {"Largeint", 0, "<F1>+5</F1>"}, {"Largeint", 0, "<F1> 7</F1>"},
+            {"Largeint", 0, "<F1/>"}, {"Largeint", 0, "<F1>12x</F1>"}, {"Largeint", 0, "<F1>99999999999999999999</F1>"},
+            {"Float", 0, "<F1>2.5</F1>"}, {"Float", 0, "<F1>-1E3</F1>"}, {"Float", 0, "<F1>1e999</F1>"},
+            {"Float", 0, "<F1>.5</F1>"}, {"Float", 0, "<F1>5.</F1>"}, {"Float", 0, "<F1>1,5</F1>"},
+            {"Float", 0, "<F1> 2.5 </F1>"}, {"Float", 0, "<F1>+1.5</F1>"}, {"Float", 0, "<F1>-0</F1>"},
+            {"Float", 0, "<F1>0.1</F1>"}, {"Float", 0, "<F1>0.3</F1>"}, {"Float", 0, "<F1>3.14159265358979</F1>"},
+            {"Float", 0, "<F1>123456789012345</F1>"}, {"Float", 0, "<F1>1234567890123456789</F1>"},
+            {"Float", 0, "<F1>0.000000000000001</F1>"}, {"Float", 0, "<F1>-.5e-3</F1>"},
+            {"Float", 0, "<F1/>"}, {"Currency", 0, "<F1>1234.5678</F1>"}, {"Boolean", 0, "<F1>True</F1>"},
+            {"Boolean", 0, "<F1>false</F1>"}, {"Boolean", 0, "<F1>TRUE</F1>"}, {"Boolean", 0, "<F1>0</F1>"},
+            {"Boolean", 0, "<F1>2.5</F1>"}, {"Boolean", 0, "<F1>ja</F1>"}, {"Boolean", 0, "<F1/>"},
+            {"Date", 0, "<F1>2024-02-29</F1>"}, {"Date", 0, "<F1>2024-02-30</F1>"}, {"Date", 0, "<F1>0000-00-00</F1>"},
+            {"Date", 0, "<F1>2024/03/05</F1>"}, {"Date", 0, "<F1>2024-03-05T10:00</F1>"},
+            {"Date", 0, "<F1> 2024-03-05</F1>"}, {"Date", 0, "<F1>24-3-5</F1>"}, {"Date", 0, "<F1/>"},
+            {"DateTime", 0, "<F1>2024-03-05T12:00:00Z</F1>"}, {"DateTime", 0, "<F1>2024-03-05T14:07:09.120+01:00</F1>"},
+            {"DateTime", 0, "<F1>2024-07-01T08:00:00-04:30</F1>"}, {"DateTime", 0, "<F1>2024-03-31T00:59:59.999Z</F1>"},
+            {"DateTime", 0, "<F1>2024-03-31T01:00:00Z</F1>"}, {"DateTime", 0, "<F1>2024-10-27T00:30:00Z</F1>"},
+            {"DateTime", 0, "<F1>2024-10-27T01:30:00Z</F1>"}, {"DateTime", 0, "<F1>2024-03-05T14:00:00</F1>"},
+            {"DateTime", 0, "<F1>2024-03-31T02:30:00</F1>"}, {"DateTime", 0, "<F1>2024-03-05</F1>"},
+            {"DateTime", 0, "<F1>2024-03-05T24:00:00Z</F1>"}, {"DateTime", 0, "<F1>1960-06-01T12:00:00+01:00</F1>"},
+            {"DateTime", 0, "<F1>2040-07-01T12:00:00Z</F1>"}, {"DateTime", 0, "<F1>0001-01-01T00:30:00+01:00</F1>"},
+            {"DateTime", 0, "<F1>9999-12-31T23:30:00-01:00</F1>"}, {"DateTime", 0, "<F1>2024-03-05T12:00:00.1234567Z</F1>"},
+            {"DateTime", 0, "<F1> 2024-03-05T12:00:00Z </F1>"}, {"DateTime", 0, "<F1>gestern</F1>"},
+            {"DateTime", 0, "<F1>2024-13-01T00:00:00Z</F1>"}, {"DateTime", 0, "<F1/>"},
+            {"TimeStamp", 0, "<F1>2023-12-31T23:00:00+01:00</F1>"}, {"Time", 0, "<F1>2024-03-05T13:07:09.120Z</F1>"},
+            {"Time", 0, "<F1>1899-12-30T10:00:00+01:00</F1>"}, {"String", 5, "<F1>abcdefghijkl</F1>"},
+            {"String", 3, "<F1>Größe</F1>"}, {"String", 2, "<F1>x😀y</F1>"}, {"String", 0, "<F1>  </F1>"},
+            {"String", 0, "<F1>a &amp; b</F1>"}, {"String", 0, "<F1><![CDATA[x<y]]></F1>"},
+            {"String", 0, "<F1>a<![CDATA[b]]>c</F1>"}, {"String", 0, "<F1>a<i/>c</F1>"}, {"String", 0, "<F1/>"},
+            {"WideString", 40, "<F1>Größe € 5</F1>"}, {"Memo", 3, "<F1>Zeile 1&#13;&#10;Zeile 2</F1>"},
+            {"Blob", 0, "<F1>AAEC</F1>"}, {"Blob", 0, "<F1/>"}, {"Blob", 0, "<F1>AAEC</F1><F1/>"},
+            {"Blob", 0, "<F1>**</F1>"},
+        };
+        for (const Case &c : cases)
+            QTest::addRow("%s %s", c.type, c.element) << QString(c.type) << c.size << QString::fromUtf8(c.element);
+    }
+    void allReadsAgree()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, size);
+        QFETCH(QString, element);
+        const QString text = answer("<dataset><FieldDefs><Field Name=\"A\" type=\"" + type + "\" size=\""
+                                    + QString::number(size) + "\"/><Field Name=\"B\" type=\"String\"/></FieldDefs>"
+                                    + "<data><row>" + element + "<F2>b</F2></row><row><F2>c</F2></row></data></dataset>");
+
+        Table quick;
+        const ReadOutcome inOneStep = readWith([&](Table &t) { return Helper::XMLToDataSet(text, &t, true); }, quick);
+
+        Table withHandler;
+        withHandler.addField("A", TableTypes::fieldTypeFromName(type), size);
+        withHandler.addField("B", FieldType::String);
+        withHandler.open();
+        int posts = 0;
+        withHandler.events().afterPost = [&posts](Table &) { ++posts; };
+        const ReadOutcome rowByRow =
+            readWith([&](Table &t) { return Helper::XMLToDataSet(text, &t, true); }, withHandler);
+        QCOMPARE(posts, rowByRow.rows);
+
+        pugi::xml_document doc;
+        const QByteArray utf8 = text.toUtf8();
+        QVERIFY(doc.load_buffer(utf8.constData(), std::size_t(utf8.size()),
+                                pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single));
+        Table fromDocument;
+        const ReadOutcome callerDocument =
+            readWith([&](Table &t) { return Helper::XMLToDataSet(&doc, &t, true, false); }, fromDocument);
+
+        for (const ReadOutcome *other : {&rowByRow, &callerDocument}) {
+            QCOMPARE(other->failed, inOneStep.failed);
+            if (inOneStep.failed)
+                continue;
+            QCOMPARE(other->rows, inOneStep.rows);
+            compareValues(other->a, inOneStep.a);
+            compareValues(other->b, inOneStep.b);
+        }
+        if (!inOneStep.failed) {
+            QCOMPARE(inOneStep.rows, 2);
+            QCOMPARE(quick.recNo(), 2); // the cursor ends on the last row, as after row-by-row posts
+            QCOMPARE(quick.valueAt(1, 1), QVariant(QStringLiteral("c")));
+        }
+    }
+
+    // Conversions to local time follow the zone's rules on both sides of a change.
+    void dateTimesAroundOffsetChanges()
+    {
+        QString rows;
+        QList<QDateTime> moments;
+        for (int quarter = 0; quarter < 16; ++quarter) {
+            const QDateTime utc = QDateTime(QDate(2024, 10, 26), QTime(23, 0), Qt::UTC).addSecs(quarter * 900);
+            moments.append(utc);
+            rows += "<row><F1>" + utc.toString(Qt::ISODateWithMs) + "</F1></row>";
+        }
+        Table table;
+        QVERIFY(Helper::XMLToDataSet(answer("<dataset><FieldDefs><Field Name=\"A\" type=\"DateTime\"/></FieldDefs><data>"
+                                            + rows + "</data></dataset>"),
+                                     &table, true));
+        QCOMPARE(table.recordCount(), moments.size());
+        for (int i = 0; i < moments.size(); ++i) {
+            const QDateTime local = moments.at(i).toLocalTime();
+            const QDateTime stored = table.valueAt(i, 0).toDateTime();
+            QCOMPARE(stored.timeSpec(), Qt::LocalTime);
+            QCOMPARE(stored.date(), local.date());
+            QCOMPARE(stored.time(), local.time());
+        }
+    }
+
+    // A failing row keeps the rows before it; the target stays usable.
+    void failureKeepsEarlierRows()
+    {
+        Table table;
+        const QString text = answer("<dataset><FieldDefs><Field Name=\"A\" type=\"Boolean\"/></FieldDefs><data>"
+                                    "<row><F1>True</F1></row><row><F1>False</F1></row><row><F1>ja</F1></row>"
+                                    "<row><F1>True</F1></row></data></dataset>");
+        QVERIFY_THROWS_EXCEPTION(EvaqAppServerFehler, Helper::XMLToDataSet(text, &table, true));
+        QCOMPARE(table.recordCount(), 2);
+        QCOMPARE(table.state(), TableState::Browse);
+        QVERIFY(!table.controlsDisabled());
+        QVERIFY(Helper::XMLToDataSet(text.left(text.indexOf("<row><F1>ja")) + "</data></dataset></Result></vaqDaten>",
+                                     &table, true));
+        QCOMPARE(table.recordCount(), 2);
     }
 
     // Texts a reader forgives.

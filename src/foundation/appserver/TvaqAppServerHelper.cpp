@@ -1,18 +1,19 @@
 #include "TvaqAppServerHelper.h"
 
+#include "AnswerXmlLoad.h"
 #include "AppServerXmlWriter.h"
 #include "log/VaqLog.h"
 #include "types/vaqSharedTypes.h"
 #include "util/TvaqStreamFunctions.h"
 #include "util/TvaqXmlFunctions.h"
 
+#include <QStringEncoder>
+
 #include <cstring>
 
 #include <nlohmann/json.hpp>
 
 namespace {
-
-constexpr unsigned kParse = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 
 const QString kOk = QStringLiteral("OK");
 const QString kError = QStringLiteral("ERROR");
@@ -22,8 +23,7 @@ QByteArray utf8(const QString &s) { return s.toUtf8(); }
 
 bool loadXml(pugi::xml_document &doc, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    return bool(doc.load_buffer(bytes.constData(), std::size_t(bytes.size()), kParse, pugi::encoding_utf8));
+    return AnswerXmlLoad::load(doc, text);
 }
 
 QString nodeText(const pugi::xml_node &node) { return QString::fromUtf8(node.text().get()); }
@@ -148,9 +148,58 @@ TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseCommandRes
     return r;
 }
 
+bool AnswerXmlLoad::load(pugi::xml_document &doc, const QString &text, unsigned options)
+{
+    // Exact UTF-8 size first, so that one buffer of that size is all the document needs.
+    const ushort *units = text.utf16();
+    const qsizetype count = text.size();
+    std::size_t size = 0;
+    unsigned surrogates = 0;
+    auto countUnit = [&](unsigned c) {
+        size += 1 + (c >= 0x80) + (c >= 0x800);
+        surrogates |= unsigned(c - 0xD800 < 0x800);
+    };
+    qsizetype i = 0;
+    for (; i + 8 <= count; i += 8) {
+        quint64 words[2];
+        std::memcpy(words, units + i, sizeof words);
+        if (!((words[0] | words[1]) & 0xFF80FF80FF80FF80ULL)) {
+            size += 8; // eight ASCII units
+            continue;
+        }
+        for (int k = 0; k < 8; ++k)
+            countUnit(units[i + k]);
+    }
+    for (; i < count; ++i)
+        countUnit(units[i]);
+    if (!surrogates) {
+        void *buffer = pugi::get_memory_allocation_function()(size + 1);
+        if (buffer) {
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            char *out = static_cast<char *>(buffer);
+            char *end = encoder.appendToBuffer(out, text);
+            if (std::size_t(end - out) == size && !encoder.hasError()) {
+                *end = '\0';
+                return bool(doc.load_buffer_inplace_own(buffer, size, options, pugi::encoding_utf8));
+            }
+            pugi::get_memory_deallocation_function()(buffer);
+        }
+    }
+    const QByteArray bytes = text.toUtf8();
+    return bool(doc.load_buffer(bytes.constData(), std::size_t(bytes.size()), options, pugi::encoding_utf8));
+}
+
 TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseXmlCommandResult(const QString &ADataString,
                                                                                        pugi::xml_document &ADocument)
 {
+    return AnswerXmlLoad::checkXmlAnswer(ADataString, ADocument, AnswerXmlLoad::kParseOptions);
+}
+
+TvaqAppServerHelper::TvaqParseCommandResult AnswerXmlLoad::checkXmlAnswer(const QString &ADataString,
+                                                                          pugi::xml_document &ADocument,
+                                                                          unsigned options)
+{
+    using TvaqParseCommandResult = TvaqAppServerHelper::TvaqParseCommandResult;
     TvaqParseCommandResult r;
     r.DataString = ADataString;
     r.CmdType = ctXml;
@@ -159,7 +208,7 @@ TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseXmlCommand
         r.ErrorCodeTextToRecord(QStringLiteral("C01|No content"));
         return r;
     }
-    if (!loadXml(ADocument, ADataString)) {
+    if (!AnswerXmlLoad::load(ADocument, ADataString, options)) {
         r.ErrorCodeTextToRecord(QStringLiteral("C02|Invalid XML"));
         return r;
     }

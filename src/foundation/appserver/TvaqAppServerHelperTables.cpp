@@ -11,28 +11,24 @@
 #include "util/TvaqStreamFunctions.h"
 #include "util/TvaqTypUmwandlungFunction.h"
 #include "util/TvaqXmlFunctions.h"
+#include "util/XmlDateTimeText.h"
+#include "AnswerXmlLoad.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QtConcurrent>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
 namespace {
-
-QString text(const pugi::xml_node &node)
-{
-    // Values are single text children; anything else is gathered like the XML helpers do.
-    const pugi::xml_node first = node.first_child();
-    if (!first)
-        return QString();
-    if (!first.next_sibling() && first.type() == pugi::node_pcdata)
-        return QString::fromUtf8(first.value());
-    return TvaqXmlFunctions::NodeText(node);
-}
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -56,46 +52,378 @@ int position(const char *name)
     return int(n);
 }
 
-void setFieldFromText(TableField *field, const pugi::xml_node &node)
+// The text of a value element as one piece of UTF-8 when it is one: no child, a
+// value kept in the element itself, or a single text child.
+bool plainText(const pugi::xml_node &node, const char *&text)
 {
-    const QString value = text(node);
-    switch (field->dataType()) {
+    const pugi::xml_node first = node.first_child();
+    if (!first) {
+        text = node.value();
+        return true;
+    }
+    if (!first.next_sibling() && first.type() == pugi::node_pcdata && !*node.value()) {
+        text = first.value();
+        return true;
+    }
+    return false;
+}
+
+// Every text piece of a value element, also a value kept in the element itself.
+QString gatheredText(const pugi::xml_node &node)
+{
+    const char *plain = nullptr;
+    if (plainText(node, plain))
+        return *plain ? QString::fromUtf8(plain) : QString();
+    QString text = QString::fromUtf8(node.value());
+    text += TvaqXmlFunctions::NodeText(node);
+    return text;
+}
+
+// What a value text sets on a field of the type, before the table's own
+// conversion; an invalid result leaves the field as it is.
+QVariant valueFromText(const QString &value, FieldType type, const QString &fieldName)
+{
+    switch (type) {
     case FieldType::Smallint:
     case FieldType::Integer:
-        field->setValue(QVariant(TextConvert::tryToInteger(value).value_or(0)));
-        break;
+        return QVariant(TextConvert::tryToInteger(value).value_or(0));
     case FieldType::Boolean:
-        field->setValue(QVariant(TextConvert::toBoolean(value)));
-        break;
+        return QVariant(TextConvert::toBoolean(value));
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::BCD:
     case FieldType::FMTBcd:
-        field->setValue(QVariant(TvaqTypUmwandlungFunction::vaqStrToFloat(value)));
-        break;
+        return QVariant(TvaqTypUmwandlungFunction::vaqStrToFloat(value));
     case FieldType::Date:
-        field->setValue(QVariant(DateTimeValue::toQDate(TvaqTypUmwandlungFunction::StrToDateYYYY_MM_DD(value))));
-        break;
+        return QVariant(DateTimeValue::toQDate(TvaqTypUmwandlungFunction::StrToDateYYYY_MM_DD(value)));
     case FieldType::Time:
-        field->setValue(
-            QVariant(DateTimeValue::toQDateTime(TvaqDateTimeFunctions::XmlTimeToDateTime(value)).time()));
-        break;
+        return QVariant(DateTimeValue::toQDateTime(TvaqDateTimeFunctions::XmlTimeToDateTime(value)).time());
     case FieldType::DateTime:
     case FieldType::TimeStamp:
-        field->setValue(QVariant(DateTimeValue::toQDateTime(TvaqDateTimeFunctions::XmlTimeToDateTime(value))));
-        break;
+        return QVariant(DateTimeValue::toQDateTime(TvaqDateTimeFunctions::XmlTimeToDateTime(value)));
     case FieldType::Blob: {
         if (value.isEmpty())
-            break;
+            return QVariant();
         QByteArray bytes;
         if (!TvaqStreamFunctions::Base64ToBytes(value, bytes))
-            fail(QStringLiteral("Invalid Base64 in %1").arg(field->fieldName()));
-        field->setValue(QVariant(bytes));
-        break;
+            fail(QStringLiteral("Invalid Base64 in %1").arg(fieldName));
+        return QVariant(bytes);
     }
     default:
-        field->setAsString(value);
+        return QVariant(value);
     }
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Optional "-", then decimal digits; false for anything else or more than 18 digits.
+bool plainInteger(const char *text, qint64 &value)
+{
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    if (!isDigit(*p))
+        return false;
+    qint64 v = 0;
+    int digits = 0;
+    for (; isDigit(*p); ++p) {
+        if (++digits > 18)
+            return false;
+        v = v * 10 + (*p - '0');
+    }
+    if (*p)
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+// A decimal "-ddd.ddd" of at most 15 digits: digits and power of ten are exact
+// doubles, so one division gives the correctly rounded value, as from_chars does.
+bool exactDecimal(const char *text, const char *end, double &value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    qint64 mantissa = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; p != end; ++p) {
+        if (*p == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (!isDigit(*p) || ++digits > 15)
+            return false;
+        mantissa = mantissa * 10 + (*p - '0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    const double magnitude = decimals > 0 ? double(mantissa) / kPowers[decimals] : double(mantissa);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Optional "-", digits with an optional "." part, an optional exponent; nothing else.
+bool plainFloat(const char *text, double &value, std::size_t &length)
+{
+    const char *p = text;
+    if (*p == '-')
+        ++p;
+    int digits = 0;
+    for (; isDigit(*p); ++p)
+        ++digits;
+    if (*p == '.') {
+        for (++p; isDigit(*p); ++p)
+            ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!isDigit(*p))
+            return false;
+        while (isDigit(*p))
+            ++p;
+    }
+    if (*p)
+        return false;
+    length = std::size_t(p - text);
+    if (exactDecimal(text, p, value))
+        return true;
+    const auto [end, ec] = std::from_chars(text, p, value);
+    if (ec != std::errc() || end != p || !std::isfinite(value))
+        value = 0; // unreadable numbers read as 0
+    return true;
+}
+
+// Stored values of one column by their text: a text that repeats is converted
+// once and its value shared (answers repeat places, units, states and dates).
+// A column whose texts seldom repeat stops looking after a first sample. The
+// keys point into the document, which outlives the read.
+class RepeatedValues
+{
+public:
+    bool active() const { return m_active; }
+
+    const QVariant *find(std::string_view text)
+    {
+        if (++m_lookups == kSample && m_hits * 4 < kSample) {
+            m_active = false;
+            m_known = {};
+            return nullptr;
+        }
+        const auto found = m_known.find(text);
+        if (found == m_known.end())
+            return nullptr;
+        ++m_hits;
+        return &found->second;
+    }
+
+    void add(std::string_view text, const QVariant &value)
+    {
+        if (m_active && m_known.size() < kMaxKnown)
+            m_known.emplace(text, value);
+    }
+
+private:
+    static constexpr std::size_t kMaxKnown = 4096;
+    static constexpr std::size_t kSample = 512;
+
+    std::unordered_map<std::string_view, QVariant> m_known;
+    std::size_t m_lookups = 0;
+    std::size_t m_hits = 0;
+    bool m_active = true;
+};
+
+bool worthSharing(FieldType type)
+{
+    return TableTypes::isStringType(type) || type == FieldType::Date || type == FieldType::Time
+        || type == FieldType::DateTime || type == FieldType::TimeStamp;
+}
+
+constexpr qint64 kMsecsPerDay = 86400000;
+constexpr qint64 kJulianDayOfEpoch = 2440588;
+
+// Converts the value texts of one answer into stored values for the target's
+// field types. The common forms are read straight from the UTF-8 text; every
+// other text takes the general path, so both give the same values and errors.
+class CellReader
+{
+public:
+    QVariant read(const pugi::xml_node &node, const TableField *field)
+    {
+        const char *text = nullptr;
+        if (plainText(node, text) && *text) {
+            RepeatedValues *repeated = nullptr;
+            std::string_view key;
+            if (worthSharing(field->dataType())) {
+                repeated = &m_repeated[std::size_t(field->index())];
+                if (repeated->active()) {
+                    key = text;
+                    if (const QVariant *known = repeated->find(key))
+                        return *known;
+                }
+            }
+            QVariant value;
+            if (readPlain(text, field, value)) {
+                if (repeated)
+                    repeated->add(key, value);
+                return value;
+            }
+        }
+        return readGeneral(gatheredText(node), field);
+    }
+
+    // Blob elements with an empty text leave the field as it is.
+    static bool leavesFieldAlone(const pugi::xml_node &node, const TableField *field)
+    {
+        return field->dataType() == FieldType::Blob && gatheredText(node).isEmpty();
+    }
+
+private:
+    QVariant readGeneral(const QString &text, const TableField *field)
+    {
+        return TableTypes::convert(valueFromText(text, field->dataType(), field->fieldName()), field->dataType(),
+                                   field->size());
+    }
+
+    bool readPlain(const char *text, const TableField *field, QVariant &value)
+    {
+        switch (field->dataType()) {
+        case FieldType::String:
+        case FieldType::WideString: {
+            QString s = QString::fromUtf8(text);
+            if (field->size() > 0 && s.size() > field->size())
+                s.truncate(field->size());
+            value = QVariant(std::move(s));
+            return true;
+        }
+        case FieldType::Memo:
+            value = QVariant(QString::fromUtf8(text));
+            return true;
+        case FieldType::Smallint:
+        case FieldType::Integer: {
+            qint64 v = 0;
+            if (!plainInteger(text, v))
+                return false;
+            if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+                v = 0; // no 32-bit integer: reads as 0
+            if (field->dataType() == FieldType::Smallint
+                && (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max()))
+                return false; // the general path raises the table's error
+            value = QVariant(int(v));
+            return true;
+        }
+        case FieldType::Largeint: {
+            qint64 v = 0;
+            if (!plainInteger(text, v))
+                return false;
+            value = QVariant(qlonglong(v));
+            return true;
+        }
+        case FieldType::Float:
+        case FieldType::Currency:
+        case FieldType::BCD:
+        case FieldType::FMTBcd: {
+            double v = 0;
+            std::size_t length = 0;
+            if (!plainFloat(text, v, length))
+                return false;
+            value = QVariant(v);
+            return true;
+        }
+        case FieldType::Boolean:
+            if (std::strcmp(text, "True") == 0 || std::strcmp(text, "true") == 0) {
+                value = QVariant(true);
+                return true;
+            }
+            if (std::strcmp(text, "False") == 0 || std::strcmp(text, "false") == 0) {
+                value = QVariant(false);
+                return true;
+            }
+            return false;
+        case FieldType::Date:
+            return readDate(text, value);
+        case FieldType::Time:
+        case FieldType::DateTime:
+        case FieldType::TimeStamp:
+            return readDateTime(text, field->dataType(), value);
+        default:
+            return false;
+        }
+    }
+
+    // "yyyy-mm-dd" and whatever follows; an impossible date reads as the zero date.
+    static bool readDate(const char *text, QVariant &value)
+    {
+        for (int i = 0; i < 10; ++i) {
+            const char c = text[i];
+            if (!c || (c & 0x80))
+                return false;
+            if (i != 4 && i != 7 && !isDigit(c))
+                return false;
+        }
+        auto number = [text](int from, int count) {
+            int v = 0;
+            for (int i = from; i < from + count; ++i)
+                v = v * 10 + (text[i] - '0');
+            return v;
+        };
+        const int year = number(0, 4);
+        QDate date(year, number(5, 2), number(8, 2));
+        if (year < 1 || !date.isValid())
+            date = QDate(1899, 12, 30);
+        value = QVariant(date);
+        return true;
+    }
+
+    // A date-time with a time of day and an offset; other forms take the general path.
+    bool readDateTime(const char *text, FieldType type, QVariant &value)
+    {
+        const std::size_t length = std::strlen(text);
+        if (length < 16 || text[10] != 'T')
+            return false;
+        XmlDateTimeParts parts;
+        if (!XmlDateTimeText::parse(text, length, parts) || !parts.hasZone || parts.hour > 23)
+            return false;
+        const QDate date(parts.year, parts.month, parts.day);
+        const QTime time(parts.hour, parts.minute, parts.second, parts.msec);
+        if (!date.isValid() || !time.isValid())
+            return false;
+        const qint64 utc = (date.toJulianDay() - kJulianDayOfEpoch) * kMsecsPerDay + time.msecsSinceStartOfDay()
+                         - qint64(parts.offsetSeconds) * 1000;
+        QDate localDate;
+        QTime localTime;
+        m_localTime.toLocal(utc, localDate, localTime);
+        if (!localDate.isValid() || localDate.year() < 1 || localDate.year() > 9999)
+            return false;
+        const QDateTime local = m_localTime.localDateTime(localDate, localTime);
+        value = type == FieldType::Time ? TableTypes::convert(QVariant(local.time()), type)
+                                        : TableTypes::convert(QVariant(local), type);
+        return true;
+    }
+
+    LocalTimeCache m_localTime;
+    std::vector<RepeatedValues> m_repeated;
+
+public:
+    explicit CellReader(std::size_t fieldCount) : m_repeated(fieldCount) {}
+};
+
+void setFieldFromNode(TableField *field, const pugi::xml_node &node)
+{
+    const QVariant value = valueFromText(gatheredText(node), field->dataType(), field->fieldName());
+    if (value.isValid() || field->dataType() != FieldType::Blob)
+        field->setValue(value);
 }
 
 // Keeps the table's controls disabled while it lives.
@@ -127,6 +455,23 @@ void reattachSharingTables(Table *target)
         if (wasActive)
             other->open();
     }
+}
+
+bool isRow(const pugi::xml_node &node)
+{
+    return node.type() == pugi::node_element && std::strcmp(node.name(), "row") == 0;
+}
+
+// The target field of a value element; nullptr for other nodes and for columns
+// the target lacks. Throws for a name that is not "F" plus a known position.
+TableField *fieldOf(const pugi::xml_node &value, const std::vector<TableField *> &fields)
+{
+    if (value.type() != pugi::node_element)
+        return nullptr;
+    const int n = position(value.name());
+    if (n < 1 || n > int(fields.size()))
+        fail(QStringLiteral("Unknown column %1").arg(QString::fromUtf8(value.name())));
+    return fields[std::size_t(n - 1)];
 }
 
 void fill(const pugi::xml_node &dataset, Table *table, bool createFields)
@@ -175,21 +520,43 @@ void fill(const pugi::xml_node &dataset, Table *table, bool createFields)
     for (const QString &name : names)
         fields.push_back(name.isEmpty() ? nullptr : table->findField(name));
 
-    for (const pugi::xml_node &row : data.children()) {
-        if (row.type() != pugi::node_element || std::strcmp(row.name(), "row") != 0)
-            continue;
-        table->append();
-        for (const pugi::xml_node &value : row.children()) {
-            if (value.type() != pugi::node_element)
+    if (!table->canAppendRows()) {
+        // Handlers or constraints of the target see every row on its own.
+        for (const pugi::xml_node &row : data.children()) {
+            if (!isRow(row))
                 continue;
-            const int n = position(value.name());
-            if (n < 1 || n > int(fields.size()))
-                fail(QStringLiteral("Unknown column %1").arg(QString::fromUtf8(value.name())));
-            if (TableField *field = fields[std::size_t(n - 1)])
-                setFieldFromText(field, value);
+            table->append();
+            for (const pugi::xml_node &value : row.children()) {
+                if (TableField *field = fieldOf(value, fields))
+                    setFieldFromNode(field, value);
+            }
+            table->post();
         }
-        table->post();
+        return;
     }
+
+    const std::size_t width = std::size_t(table->fieldCount());
+    CellReader reader(width);
+    std::vector<std::vector<QVariant>> rows;
+    rows.reserve(std::min<std::size_t>(data.attribute("count").as_uint(), 1u << 20));
+    try {
+        for (const pugi::xml_node &row : data.children()) {
+            if (!isRow(row))
+                continue;
+            std::vector<QVariant> values(width);
+            for (pugi::xml_node value = row.first_child(); value; value = value.next_sibling()) {
+                TableField *field = fieldOf(value, fields);
+                if (!field || CellReader::leavesFieldAlone(value, field))
+                    continue;
+                values[std::size_t(field->index())] = reader.read(value, field);
+            }
+            rows.push_back(std::move(values));
+        }
+    } catch (...) {
+        table->appendRows(std::move(rows)); // the rows before the failure stay, as row by row
+        throw;
+    }
+    table->appendRows(std::move(rows));
 }
 
 QString valueText(const QVariant &value, FieldType type)
@@ -250,7 +617,7 @@ bool TvaqAppServerHelper::XMLToDataSet(const pugi::xml_document *AXML, Table *AD
 bool TvaqAppServerHelper::XMLToDataSet(const QString &AXMLString, Table *ADataSet, bool ACreateFields)
 {
     pugi::xml_document doc;
-    if (!ParseXmlCommandResult(AXMLString, doc).Success)
+    if (!AnswerXmlLoad::checkXmlAnswer(AXMLString, doc, AnswerXmlLoad::kTableParseOptions).Success)
         return false;
     try {
         return XMLToDataSet(&doc, ADataSet, ACreateFields, false);
@@ -283,7 +650,8 @@ void TvaqAppServerHelper::XMLToDataSetAsync(const QString &AXMLString, Table *AD
         siAppServerUtils().logMessage(QStringLiteral("WorkerThread Start"));
         auto doc = std::make_shared<pugi::xml_document>();
         try {
-            const TvaqParseCommandResult check = ParseXmlCommandResult(AXMLString, *doc);
+            const TvaqParseCommandResult check =
+                AnswerXmlLoad::checkXmlAnswer(AXMLString, *doc, AnswerXmlLoad::kTableParseOptions);
             if (!check.Success) {
                 siAppServerUtils().logError(check.ErrorCode + QStringLiteral(" - ") + check.ErrorText);
                 doc.reset();

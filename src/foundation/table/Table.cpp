@@ -1014,6 +1014,65 @@ void Table::append()
     m_insertBefore = 0;
 }
 
+bool Table::canAppendRows() const
+{
+    if (!m_active || m_state != TableState::Browse || selective())
+        return false;
+    if (eventsEnabled()) {
+        const TableEvents &e = m_events;
+        if (e.beforeInsert || e.afterInsert || e.beforePost || e.afterPost || e.beforeScroll || e.afterScroll
+            || e.onNewRecord || e.onCalcFields)
+            return false;
+    }
+    if (m_fields.size() != std::size_t(m_storage->m_columns.size()))
+        return false;
+    for (const auto &f : m_fields) {
+        if (f->isRequired() || f->isCalculated())
+            return false;
+    }
+    return true;
+}
+
+void Table::appendRows(std::vector<std::vector<QVariant>> rows)
+{
+    if (!canAppendRows())
+        throw TableError(QStringLiteral("Rows cannot be appended in one step here"));
+    TableStorage &st = *m_storage;
+    const size_t width = st.m_columns.size();
+    for (const auto &values : rows) {
+        if (values.size() != width)
+            throw TableError(QStringLiteral("A row has %1 values for %2 fields").arg(values.size()).arg(width));
+    }
+    if (rows.empty())
+        return;
+    const bool wasFresh = viewFresh();
+    st.m_rows.reserve(st.m_rows.size() + rows.size());
+    if (wasFresh)
+        m_view.reserve(m_view.size() + rows.size());
+    TableRow *last = nullptr;
+    for (auto &values : rows) {
+        last = st.newRow(std::move(values));
+        st.created(last);
+        if (wasFresh)
+            m_view.push_back(last);
+    }
+    rows.clear();
+    st.changed(true);
+    if (wasFresh) {
+        setPos(int(m_view.size()) - 1);
+        m_viewStruct = st.m_structGen;
+        m_viewValue = st.m_valueGen;
+    } else {
+        m_curSerial = last->serial;
+        ensureView();
+    }
+    m_bof = m_eof = false;
+    emitReset();
+    notifyOthers();
+    emitCurrent();
+    notifyDetails();
+}
+
 void Table::duplicateRecord()
 {
     checkActive();

@@ -119,6 +119,18 @@ public:
     void checkBrowseMode(); // posts a modified row, cancels an unmodified one
     bool isModified() const { return m_modified; }
 
+    // ---- bulk loading
+    // True when appending rows in one step ends as append(), setting values and post()
+    // row by row would: an open table in browse state without insert, post, scroll or
+    // calc-field handlers (or with events off), without required or calculated fields,
+    // filter, sort or master link.
+    bool canAppendRows() const;
+    // Appends rows at the end as that row-by-row loop would; the cursor ends on the last
+    // new row. Each row holds one value per field, in field order, as stored values
+    // (what TableTypes::convert gives; an invalid QVariant is NULL). Observers hear of
+    // it once. Throws TableError unless canAppendRows() or when a row has the wrong size.
+    void appendRows(std::vector<std::vector<QVariant>> rows);
+
     // ---- events and controls
     TableEvents &events() { return m_events; }
     void disableEvents() { ++m_eventsDisabled; }

@@ -1,8 +1,7 @@
 #include "TvaqDateTimeFunctions.h"
 
 #include "TextConvert.h"
-
-#include <QRegularExpression>
+#include "XmlDateTimeText.h"
 
 #include <cstdlib>
 
@@ -69,41 +68,28 @@ QString TvaqDateTimeFunctions::TimeToUtcTimeStr(TDateTime ADateTime)
 
 TDateTime TvaqDateTimeFunctions::XmlTimeToDateTime(const QString &AString, bool AAsUTC)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?)?(Z|[+-]\d{2}:\d{2})?\s*$)"));
-    const auto match = pattern.match(AString);
+    XmlDateTimeParts parts;
     auto fail = [&AString]() -> TDateTime {
         throw EConvertError(QStringLiteral("'%1' is not a valid XML dateTime").arg(AString));
     };
-    if (!match.hasMatch())
+    if (!XmlDateTimeText::parse(AString, parts))
         return fail();
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    int hour = match.captured(4).toInt();
-    const int minute = match.captured(5).toInt();
-    const int second = match.captured(6).toInt();
-    const int msec = match.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt();
+    const QDate date(parts.year, parts.month, parts.day);
+    int hour = parts.hour;
     bool endOfDay = false;
-    if (hour == 24 && minute == 0 && second == 0 && msec == 0) {
+    if (hour == 24 && parts.minute == 0 && parts.second == 0 && parts.msec == 0) {
         hour = 0;
         endOfDay = true;
     }
-    const QTime time(hour, minute, second, msec);
+    const QTime time(hour, parts.minute, parts.second, parts.msec);
     if (!date.isValid() || !time.isValid())
         return fail();
 
-    const QString zone = match.captured(8);
     QDateTime moment;
-    if (zone.isEmpty()) {
+    if (!parts.hasZone)
         moment = QDateTime(date, time, Qt::LocalTime);
-    } else {
-        int offset = 0;
-        if (zone != QLatin1String("Z")) {
-            offset = (zone.mid(1, 2).toInt() * 60 + zone.mid(4, 2).toInt()) * 60;
-            if (zone.startsWith(QLatin1Char('-')))
-                offset = -offset;
-        }
-        moment = QDateTime(date, time, Qt::UTC).addSecs(-offset);
-    }
+    else
+        moment = QDateTime(date, time, Qt::UTC).addSecs(-parts.offsetSeconds);
     if (endOfDay)
         moment = moment.addDays(1);
     return DateTimeValue::fromQDateTime(AAsUTC ? moment.toUTC() : moment.toLocalTime());
