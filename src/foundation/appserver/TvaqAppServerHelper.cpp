@@ -51,6 +51,23 @@ QString jsonString(const nlohmann::json &object, const char *member)
     return QString::fromStdString(it->get<std::string>());
 }
 
+// Parses a JSON envelope and gives its vaqDaten object, or records C02/C03 and gives nullptr.
+const nlohmann::json *jsonDaten(const QString &text, nlohmann::json &holder,
+                                TvaqAppServerHelper::TvaqParseCommandResult &r)
+{
+    holder = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    if (holder.is_discarded()) {
+        r.ErrorCodeTextToRecord(QStringLiteral("C02|Invalid Json"));
+        return nullptr;
+    }
+    const auto daten = holder.find("vaqDaten");
+    if (daten == holder.end() || !daten->is_object()) {
+        r.ErrorCodeTextToRecord(QStringLiteral("C03|No vaqDaten Object found"));
+        return nullptr;
+    }
+    return &*daten;
+}
+
 } // namespace
 
 void TvaqAppServerHelper::TvaqParseCommandResult::ErrorCodeTextToRecord(const QString &AErrorCodeText)
@@ -115,16 +132,10 @@ TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseCommandRes
         return ParseXmlCommandResult(ADataString, ADocument);
     if (startsAsJson(ADataString)) {
         r.CmdType = ctJSON;
-        const nlohmann::json j = nlohmann::json::parse(ADataString.toStdString(), nullptr, false);
-        if (j.is_discarded()) {
-            r.ErrorCodeTextToRecord(QStringLiteral("C02|Invalid Json"));
+        nlohmann::json j;
+        const nlohmann::json *daten = jsonDaten(ADataString, j, r);
+        if (!daten)
             return r;
-        }
-        const auto daten = j.find("vaqDaten");
-        if (daten == j.end() || !daten->is_object()) {
-            r.ErrorCodeTextToRecord(QStringLiteral("C03|No vaqDaten Object found"));
-            return r;
-        }
         const auto cmd = daten->find("Cmd");
         if (cmd != daten->end() && cmd->is_object())
             r.Command = jsonString(*cmd, "CmdName");
@@ -383,16 +394,10 @@ TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseCommand(co
     }
     if (startsAsJson(ADataString)) {
         r.CmdType = ctJSON;
-        const nlohmann::json j = nlohmann::json::parse(ADataString.toStdString(), nullptr, false);
-        if (j.is_discarded()) {
-            r.ErrorCodeTextToRecord(QStringLiteral("C02|Invalid Json"));
+        nlohmann::json j;
+        const nlohmann::json *daten = jsonDaten(ADataString, j, r);
+        if (!daten)
             return r;
-        }
-        const auto daten = j.find("vaqDaten");
-        if (daten == j.end() || !daten->is_object()) {
-            r.ErrorCodeTextToRecord(QStringLiteral("C03|No vaqDaten Object found"));
-            return r;
-        }
         const auto cmd = daten->find("Cmd");
         if (cmd == daten->end() || !cmd->is_object()) {
             r.ErrorCodeTextToRecord(QStringLiteral("C04|No CMD Value found"));
