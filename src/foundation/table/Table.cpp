@@ -426,6 +426,32 @@ struct KeyColumn
     QString chars;
     std::vector<const QVariant *> others;
 
+    // Replaces the texts by their rank among the distinct texts, so that the row sort
+    // compares integers; equal texts (under the key's case rule) get equal ranks.
+    void rankTexts(size_t n)
+    {
+        const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        auto text = [this](size_t i) {
+            return QStringView(chars).mid(offsets[i], offsets[i + 1] - offsets[i]);
+        };
+        std::vector<quint32> byText;
+        byText.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!isNull[i])
+                byText.push_back(quint32(i));
+        std::sort(byText.begin(), byText.end(), [&](quint32 a, quint32 b) {
+            return QtPrivate::compareStrings(text(a), text(b), cs) < 0;
+        });
+        integers.assign(n, 0);
+        qint64 rank = 0;
+        for (size_t k = 0; k < byText.size(); ++k) {
+            if (k > 0 && QtPrivate::compareStrings(text(byText[k - 1]), text(byText[k]), cs) != 0)
+                ++rank;
+            integers[byText[k]] = rank;
+        }
+        kind = Kind::Integer;
+    }
+
     int compare(size_t a, size_t b) const
     {
         const bool an = isNull[a];
@@ -516,8 +542,10 @@ void Table::sortView() const
                 break;
             }
         }
-        if (kc.kind == KeyColumn::Kind::Text)
+        if (kc.kind == KeyColumn::Kind::Text) {
             kc.offsets[n] = kc.chars.size();
+            kc.rankTexts(n);
+        }
     }
     std::vector<quint32> order(n);
     for (size_t i = 0; i < n; ++i)
