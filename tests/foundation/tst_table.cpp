@@ -63,6 +63,8 @@ private Q_SLOTS:
     void copyRecordWithoutPost();
     void copyRecordsPostsEachRow();
     void structureCopyFromAutomaticFields();
+    void loadFromTableOnSharedStorage();
+    void masterOpenedAfterDetail();
     void logSourceDumpsVisibleRows();
 };
 
@@ -603,6 +605,52 @@ void TestTable::copyRecordsPostsEachRow()
     source->first();
     QCOMPARE(dest.copyRecords(source.get(), &dest, 1, false), 1);
     QCOMPARE(dest.recordCount(), 4);
+}
+
+void TestTable::loadFromTableOnSharedStorage()
+{
+    // The source's rows live in the storage the load clears first.
+    auto t = makeTable({{1, "a", 1}, {2, "b", 2}, {3, "c", 3}});
+    t->loadFromTable(*t);
+    QCOMPARE(ids(*t), (QList<int>{1, 2, 3}));
+    t->setRecNo(2);
+    QCOMPARE(t->field(QStringLiteral("name"))->asString(), QStringLiteral("b"));
+
+    Table view;
+    view.attachTo(t.get());
+    view.open();
+    view.setFilterText(QStringLiteral("id >= 2"));
+    view.setFiltered(true);
+    t->loadFromTable(view);
+    QCOMPARE(ids(*t), (QList<int>{2, 3}));
+    QCOMPARE(view.recordCount(), 2);
+}
+
+void TestTable::masterOpenedAfterDetail()
+{
+    Table orte;
+    orte.addField(QStringLiteral("id"), FieldType::Integer);
+    auto plaetze = makeTable({{1, "a", 0}, {2, "b", 0}, {1, "c", 0}});
+    plaetze->setMasterSource(&orte, QStringLiteral("id"), QStringLiteral("id"));
+    QCOMPARE(plaetze->recordCount(), 0); // master closed: no rows
+
+    orte.open();
+    orte.append();
+    orte.field(QStringLiteral("id"))->setValue(1);
+    orte.post();
+    QCOMPARE(plaetze->recordCount(), 2);
+
+    // Reopened with another structure: the link is resolved again.
+    orte.close();
+    orte.clearFields();
+    orte.addField(QStringLiteral("vorher"), FieldType::String, 5);
+    orte.addField(QStringLiteral("id"), FieldType::Integer);
+    orte.open();
+    orte.append();
+    orte.field(QStringLiteral("id"))->setValue(2);
+    orte.post();
+    QCOMPARE(plaetze->recordCount(), 1);
+    QCOMPARE(plaetze->field(QStringLiteral("name"))->asString(), QStringLiteral("b"));
 }
 
 void TestTable::structureCopyFromAutomaticFields()

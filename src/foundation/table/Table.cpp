@@ -350,8 +350,8 @@ void Table::ensureView() const
 bool Table::masterLinkValues(std::vector<QVariant> &values) const
 {
     Table *master = m_master.data();
-    if (!master || !master->isActive())
-        return false;
+    if (!master || !master->isActive() || m_masterCols.empty())
+        return false; // an unresolved link shows no rows
     TableRow *row = master->currentRow();
     if (!row)
         return false;
@@ -747,6 +747,13 @@ void Table::masterChanged()
 {
     if (!m_active)
         return;
+    // The master may have opened (or changed its structure) since the link was resolved.
+    try {
+        compileMaster();
+    } catch (const TableError &) {
+        m_masterCols.clear();
+        m_detailCols.clear();
+    }
     m_viewStruct = 0; // the link values changed: rebuild
     m_curSerial = 0;
     ensureView();
@@ -1552,20 +1559,25 @@ void Table::loadFromTable(Table &source, LoadOptions options)
             map.emplace_back(f->m_column, sf->m_column);
     }
     TableStorage &st = *m_storage;
-    if (!options.testFlag(LoadOption::Append)) {
-        dropEditOf(nullptr);
-        st.clearRows();
-    }
     const QList<FieldDef> &columns = st.m_columns;
     const size_t width = size_t(columns.size());
-    const std::vector<TableRow *> rows = source.m_view; // the source may be this very storage
-    st.m_rows.reserve(st.m_rows.size() + rows.size());
-    for (const TableRow *src : rows) {
+    // Values first: the source may share this storage, whose rows are cleared below.
+    std::vector<std::vector<QVariant>> incoming;
+    incoming.reserve(source.m_view.size());
+    for (const TableRow *src : source.m_view) {
         std::vector<QVariant> values(width);
         for (const auto &[own, theirs] : map) {
             const FieldDef &def = columns[own];
             values[size_t(own)] = TableTypes::convert(src->values[size_t(theirs)], def.type, def.size);
         }
+        incoming.push_back(std::move(values));
+    }
+    if (!options.testFlag(LoadOption::Append)) {
+        dropEditOf(nullptr);
+        st.clearRows();
+    }
+    st.m_rows.reserve(st.m_rows.size() + incoming.size());
+    for (auto &values : incoming) {
         TableRow *row = st.newRow(std::move(values));
         st.created(row);
         computeCalc(row);
