@@ -364,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(table.field(QStringLiteral("gefall"))->asString(), QStringLiteral("AB-47"));
     }
 
-    // The display label sits right of the edit, shows "&" as it is and goes with altNone.
+    // The display label sits right of the edit, shows "&" and markup as they are and goes with altNone.
     void displayLabel()
     {
         QWidget window;
@@ -382,6 +382,10 @@ private Q_SLOTS:
         QCOMPARE(anz->label()->text(), QStringLiteral("Müller & Co"));
         QCOMPARE(anz->label()->buddy(), nullptr);
         QCOMPARE(anz->label()->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        // A name from the server that looks like markup is shown as typed.
+        anz->setText(QStringLiteral("<b>Müller</b> <img src=x>"));
+        QCOMPARE(anz->label()->text(), QStringLiteral("<b>Müller</b> <img src=x>"));
+        QCOMPARE(anz->label()->textFormat(), Qt::PlainText);
 
         anz->setAnzType(altNone);
         QVERIFY(!anz->label());

@@ -10,6 +10,8 @@ TvaqEditLabel::TvaqEditLabel(QWidget *owner) : QLabel(owner ? owner->parentWidge
 {
     setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Display texts come from server data: never read as markup.
+    setTextFormat(Qt::PlainText);
     if (owner)
         setText(owner->objectName());
 }
