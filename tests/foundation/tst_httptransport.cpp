@@ -297,6 +297,31 @@ private Q_SLOTS:
         QCOMPARE(outcome->response.hasStatus(), !refused);
     }
 
+    // An exception from a completion is logged, not left to end the client's thread or the program.
+    void throwingCompletionIsContained_data() { completionOnceOnTheChosenThread_data(); }
+    void throwingCompletionIsContained()
+    {
+        QFETCH(bool, onMainThread);
+        QFETCH(bool, refused);
+        LocalHttpServer server;
+        const QString url =
+            refused ? QStringLiteral("https://127.0.0.1:%1").arg(LocalHttpServer::closedPort()) : server.url();
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        AppServerTransport::start(
+            post(url),
+            [calls](const HttpResponse &) {
+                ++*calls;
+                throw std::runtime_error("completion failed");
+            },
+            onMainThread);
+        QTRY_COMPARE(calls->load(), 1);
+        QTRY_COMPARE(AppServerTransport::instances().inUseCount(), 0);
+        // The pooled client still serves the next request.
+        auto next = startRequest(post(server.url()), onMainThread);
+        QTRY_COMPARE(next->calls.load(), 1);
+        QCOMPARE(next->response.status, 200);
+    }
+
     void workerCompletionFromAPoolThread()
     {
         LocalHttpServer server;

@@ -216,6 +216,27 @@ private Q_SLOTS:
         QCOMPARE(server.commands.last().ParamList.ValueAsString(QStringLiteral("Application")), QStringLiteral("vaqTarn"));
     }
 
+    // An answer whose table cannot be taken over fails the load instead of raising in the event loop.
+    void unusableAnswerFails()
+    {
+        TvaqXmlSettings st(nullptr, kHost, QStringLiteral("vaqTarn"));
+        st.setCommandFunctions(
+            [](const CmdParams &, Table *, std::function<void(const CmdResult &, Table *)> done) {
+                QTimer::singleShot(0, [done]() {
+                    CmdResult result;
+                    result.SetData(QStringLiteral("<vaqDaten/>"));
+                    Table closed;
+                    done(result, &closed);
+                });
+            },
+            [](const CmdParams &, Table *) { return CmdResult(); });
+        const std::optional<Outcome> outcome = loadAsync(st);
+        QVERIFY(outcome.has_value());
+        QVERIFY(!outcome->success);
+        QVERIFY(!outcome->errorText.isEmpty());
+        QCOMPARE(readSomeKey(st), -1);
+    }
+
     // The answer may arrive after the store is gone; nothing is touched then.
     void storeGoneBeforeAnswer()
     {

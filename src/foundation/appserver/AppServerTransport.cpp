@@ -432,8 +432,16 @@ void AppServerTransport::start(const HttpRequest &request, Completion completion
     auto finish = [id, completion = std::move(completion), gate = opener.gate](const HttpResponse &response) {
         gate->wait();
         state().pool.ReturnInstance(id);
-        if (completion)
+        if (!completion)
+            return;
+        // Nothing may leave the completion: on a client's thread it would end the program.
+        try {
             completion(response);
+        } catch (const std::exception &e) {
+            siMain().logException(e, QStringLiteral("AppServerTransport completion"));
+        } catch (...) {
+            siMain().logError(QStringLiteral("AppServerTransport completion: unknown exception"));
+        }
     };
     QPointer<QObject> receiver = state().mainReceiver;
     Done done = [finish, receiver, onMainThread](const HttpResponse &response) {

@@ -46,7 +46,14 @@ void TvaqXmlSettings::DoInitAsync(TFinishedHandler finishedHandler)
                             if (!self)
                                 return; // the store went while the command ran
                             if (result.FSuccess && answer) {
-                                self->memConfig()->loadFromTable(*answer, LoadOption::CopyStructure);
+                                // A table error must not leave the completion: the handler hears of it.
+                                try {
+                                    self->memConfig()->loadFromTable(*answer, LoadOption::CopyStructure);
+                                } catch (const TableError &e) {
+                                    if (finishedHandler)
+                                        finishedHandler(false, e.message());
+                                    return;
+                                }
                                 if (finishedHandler)
                                     finishedHandler(true, QString());
                             } else if (finishedHandler) {
