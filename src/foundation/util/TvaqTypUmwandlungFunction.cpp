@@ -91,15 +91,24 @@ QString TvaqTypUmwandlungFunction::MakeNumericFormat(int AAnzNachKomma, bool AWi
     return result;
 }
 
-QString TvaqTypUmwandlungFunction::DateToStrYYYY_MM_DD(TDateTime ADate)
+namespace {
+
+// "yyyy<sep>mm<sep>dd", or the zero text of that form for no date.
+QString dateText(TDateTime ADate, const QString &ASeparator)
 {
     const QDate date = ADate > 0 ? DateTimeValue::toQDate(ADate) : QDate();
     if (!date.isValid())
-        return QStringLiteral("0000-00-00");
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
+        return QStringLiteral("0000") + ASeparator + QStringLiteral("00") + ASeparator + QStringLiteral("00");
+    return QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) + ASeparator
+        + QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0')) + ASeparator
+        + QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString TvaqTypUmwandlungFunction::DateToStrYYYY_MM_DD(TDateTime ADate)
+{
+    return dateText(ADate, QStringLiteral("-"));
 }
 
 QString TvaqTypUmwandlungFunction::DateToStrYYYY_MM_DD_Quoted(TDateTime ADate)
@@ -109,13 +118,7 @@ QString TvaqTypUmwandlungFunction::DateToStrYYYY_MM_DD_Quoted(TDateTime ADate)
 
 QString TvaqTypUmwandlungFunction::DateToStrYYYYMMDD(TDateTime ADate)
 {
-    const QDate date = ADate > 0 ? DateTimeValue::toQDate(ADate) : QDate();
-    if (!date.isValid())
-        return QStringLiteral("00000000");
-    return QStringLiteral("%1%2%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
+    return dateText(ADate, QString());
 }
 
 QString TvaqTypUmwandlungFunction::DateTimeToStrYYYY_MM_DD(TDateTime ADateTime)
