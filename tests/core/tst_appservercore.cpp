@@ -1,5 +1,6 @@
 #include "VaqTestMain.h"
 
+#include "VaqTestOpener.h"
 #include "VaqTestServer.h"
 #include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/appserver/TvaqTarnSettingsCache.h"
@@ -58,16 +59,7 @@ struct Services
     void logIn() { user.SetUserInfo({QStringLiteral("01"), 11, QStringLiteral("LAGER1"), TUserLevel::ulStandard}); }
 };
 
-class RecordingOpener : public IvaqShellOpener
-{
-public:
-    QStringList opened;
-    bool openDocument(const QString &fileName) override
-    {
-        opened << fileName;
-        return true;
-    }
-};
+using vaqtest::RecordingOpener;
 
 // A store whose configuration table the test fills.
 class FixtureSettings : public TvaqCustomSettings
