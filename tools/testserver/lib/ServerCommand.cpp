@@ -138,4 +138,5 @@ void registerServerCommands(CommandRegistry &registry)
 {
     registerCoreCommands(registry);
     registerMasterDataCommands(registry);
+    registerPrintCommands(registry);
 }

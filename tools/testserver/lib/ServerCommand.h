@@ -133,3 +133,4 @@ private:
 void registerServerCommands(CommandRegistry &registry);
 void registerCoreCommands(CommandRegistry &registry);
 void registerMasterDataCommands(CommandRegistry &registry);
+void registerPrintCommands(CommandRegistry &registry);
