@@ -5,7 +5,6 @@
 #include "RestrictionParser.h"
 #include "ServerCommand.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -15,14 +14,12 @@ namespace {
 using Column = AnswerTable::Column;
 using Type = RestrictionSchema::Type;
 
+using CommandAnswers::databaseError;
+using CommandAnswers::missingParameter;
+
 CommandAnswer refused(const QString &error)
 {
     return CommandAnswer::error(ServerError::BadParameter, error);
-}
-
-CommandAnswer missingParameter(const QString &name)
-{
-    return refused(QStringLiteral("Parameter %1 fehlt").arg(name));
 }
 
 bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values)
@@ -36,11 +33,10 @@ bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values)
 CommandAnswer run(QSqlDatabase db, const QString &sql, const QVariantList &values, const QList<Column> &columns)
 {
     QSqlQuery query(db);
-    if (!exec(query, sql, values))
-        return CommandAnswer::error(ServerError::Database, query.lastError().text());
-    CommandAnswer answer;
-    answer.table = AnswerTable::fromQuery(query, columns);
-    return answer;
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return CommandAnswers::table(query, columns);
 }
 
 // Stock rows with their receipt, place, location and article, of the caller's client.
@@ -200,7 +196,7 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
         values << artNr;
     }
     if (!exec(below, sql + QStringLiteral(" ORDER BY a.art_nr, lo.lo_kz"), values))
-        return CommandAnswer::error(ServerError::Database, below.lastError().text());
+        return databaseError(below);
 
     AnswerTable table;
     table.columns = {{"artnr", "String", 15},        {"art_bez1", "String", 40},     {"art_bez2", "String", 40},
@@ -223,7 +219,7 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
                                        "lo.lo_idnr = fv.lo_idnr WHERE fv.artnr = ? AND fv.lo_idnr <> ? "
                                        "AND lo.lo_mandant = ? AND fv.menge > 0 ORDER BY fv.menge DESC, lo.lo_kz LIMIT 1"),
                   {article, target, ctx.caller.mandant}))
-            return CommandAnswer::error(ServerError::Database, source.lastError().text());
+            return databaseError(source);
         if (!source.next())
             continue;
         const double available = source.value(2).toDouble();
@@ -238,13 +234,13 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
                                  "AND lp.lp_lo_idnr = ? AND b.lbs_art = 1 GROUP BY lp.lp_idnr, lp.lp_kz "
                                  "ORDER BY SUM(b.lbs_menge) DESC, lp.lp_kz LIMIT 1"),
                   {article, source.value(0)}))
-            return CommandAnswer::error(ServerError::Database, fromPlace.lastError().text());
+            return databaseError(fromPlace);
         QSqlQuery toPlace(ctx.db);
         if (!exec(toPlace,
                   QStringLiteral("SELECT lp_idnr, lp_kz FROM lagerplatz WHERE lp_lo_idnr = ? "
                                  "ORDER BY COALESCE(lp_fix_artnr, '') = ? DESC, lp_kz LIMIT 1"),
                   {target, article}))
-            return CommandAnswer::error(ServerError::Database, toPlace.lastError().text());
+            return databaseError(toPlace);
         const bool hasFrom = fromPlace.next();
         const bool hasTo = toPlace.next();
 
