@@ -118,4 +118,5 @@ void registerServerCommands(CommandRegistry &registry)
 {
     registerCoreCommands(registry);
     registerPrintCommands(registry);
+    registerDocumentCommands(registry);
 }

@@ -125,3 +125,4 @@ private:
 void registerServerCommands(CommandRegistry &registry);
 void registerCoreCommands(CommandRegistry &registry);
 void registerPrintCommands(CommandRegistry &registry);
+void registerDocumentCommands(CommandRegistry &registry);
