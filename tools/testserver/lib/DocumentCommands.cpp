@@ -5,7 +5,6 @@
 #include "RestrictionParser.h"
 #include "ServerCommand.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -13,19 +12,12 @@ namespace {
 using Column = AnswerTable::Column;
 using Type = RestrictionSchema::Type;
 
-CommandAnswer databaseError(const QSqlQuery &query)
-{
-    return CommandAnswer::error(ServerError::Database, query.lastError().text());
-}
+using CommandAnswers::databaseError;
+using CommandAnswers::missingParameter;
 
 CommandAnswer badParameter(const QString &text)
 {
     return CommandAnswer::error(ServerError::BadParameter, text);
-}
-
-CommandAnswer missingParameter(const QString &name)
-{
-    return badParameter(QStringLiteral("Parameter %1 fehlt").arg(name));
 }
 
 QSqlQuery prepared(QSqlDatabase db, const QString &sql, const QVariantList &values)
@@ -41,11 +33,7 @@ CommandAnswer tableAnswer(QSqlDatabase db, const QString &sql, const QVariantLis
                           const QList<Column> &columns)
 {
     QSqlQuery query = prepared(db, sql, values);
-    if (!query.exec())
-        return databaseError(query);
-    CommandAnswer answer;
-    answer.table = AnswerTable::fromQuery(query, columns);
-    return answer;
+    return CommandAnswers::table(query, columns);
 }
 
 // The head DakId of the caller's client, open or closed; an error answer when there is none.
