@@ -2,11 +2,7 @@
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
 
-#include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/base/TarnConstTypes.h"
-#include "core/base/TvaqTarnAppl.h"
-#include "core/base/TvaqTarnAsyncCore.h"
-#include "core/base/TvaqTarnUserInfo.h"
 #include "core/models/TvaqTarnModelBelege.h"
 
 #include "appserver/AppServerTransport.h"
