@@ -13,7 +13,6 @@
 #include "screens/gui/TvaqTarncxGridPopupMenue.h"
 #include "table/Table.h"
 #include "table/TableItemModel.h"
-#include "toolkit/grid/GridModel.h"
 #include "toolkit/grid/GridView.h"
 
 #include <QMenu>

@@ -27,7 +27,8 @@ class TGuiSystem : public QObject
 {
     Q_OBJECT
 public:
-    // Builds the styles and image lists, then loads the skin and the German texts.
+    // Builds the styles and image lists, makes cxDefaultEditStyleController1's font the
+    // default of every edit, then loads the skin and the German texts.
     TGuiSystem();
     ~TGuiSystem() override;
 
@@ -37,7 +38,8 @@ public:
     const TvaqTarnEditStyle ecs_Groß_Schwarz;    // 27 px, window text
     const TvaqTarnEditStyle ecs_Groß_Weiß;       // 27 px, white
     const TvaqTarnEditStyle ecs_Normal_Schwarz;  // 21 px, window text
-    // 16 px; made the default font of every line, spin, combo and text edit by the constructor.
+    // 16 px; the default font of every line, spin, combo and text edit (taking effect when
+    // the widget is polished; a style applied to the widget wins).
     const TvaqTarnEditStyle cxDefaultEditStyleController1;
 
     // Grid styles (GridView::setContentStyle, GridColumn::setContentStyle).
