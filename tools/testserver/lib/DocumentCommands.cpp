@@ -73,7 +73,7 @@ CommandAnswer daBereicheGet(CommandContext &ctx)
 // whether that covers the open quantity q (2), part of it (1) or nothing (0).
 const QString StockJoin = QStringLiteral(
     "LEFT JOIN (SELECT z.lew_artnr AS artnr, SUM(b.lbs_menge) AS gesamt, "
-    "SUM(CASE WHEN b.lbs_art = 0 THEN b.lbs_menge - b.menge_res ELSE 0 END) AS abzk "
+    "SUM(CASE WHEN b.lbs_art = 1 THEN b.lbs_menge - b.menge_res ELSE 0 END) AS abzk "
     "FROM lagerbestand b JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr GROUP BY z.lew_artnr) s ");
 
 QString availability(const QString &abzk, const QString &open)
