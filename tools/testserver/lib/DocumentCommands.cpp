@@ -13,28 +13,10 @@ using Column = AnswerTable::Column;
 using Type = RestrictionSchema::Type;
 
 using CommandAnswers::databaseError;
+using CommandAnswers::badParameter;
 using CommandAnswers::missingParameter;
-
-CommandAnswer badParameter(const QString &text)
-{
-    return CommandAnswer::error(ServerError::BadParameter, text);
-}
-
-QSqlQuery prepared(QSqlDatabase db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query;
-}
-
-CommandAnswer tableAnswer(QSqlDatabase db, const QString &sql, const QVariantList &values,
-                          const QList<Column> &columns)
-{
-    QSqlQuery query = prepared(db, sql, values);
-    return CommandAnswers::table(query, columns);
-}
+using CommandAnswers::prepared;
+using CommandAnswers::table;
 
 // The head DakId of the caller's client, open or closed; an error answer when there is none.
 std::optional<CommandAnswer> checkHead(CommandContext &ctx, int &dakId)
@@ -60,7 +42,7 @@ CommandAnswer daBereicheGet(CommandContext &ctx)
 {
     if (!ctx.params.has(QStringLiteral("BereichTyp")))
         return missingParameter(QStringLiteral("BereichTyp"));
-    return tableAnswer(ctx.db,
+    return table(ctx.db,
                        QStringLiteral("SELECT dab_bez, dab_id, dab_typ FROM dabereich "
                                       "WHERE dab_mandant = ? AND dab_typ = ? ORDER BY dab_id"),
                        {ctx.caller.mandant, ctx.params.integer(QStringLiteral("BereichTyp"), -1)},
@@ -132,7 +114,7 @@ CommandAnswer daKopfGet(CommandContext &ctx)
         values += where.values;
     }
     sql += QStringLiteral(" ORDER BY k.dak_datum, k.dak_id");
-    return tableAnswer(ctx.db, sql, values,
+    return table(ctx.db, sql, values,
                        {{"dak_id", "Integer"},        {"dak_gfkreis", "String", 3},   {"dak_gfnr", "String", 10},
                         {"dak_nakurz", "String", 7},  {"dak_fertig", "String", 1},    {"dak_import", "String", 1},
                         {"dak_timestamp", "DateTime"}, {"dak_datum", "Date"},          {"dak_dabid", "Integer"},
@@ -221,7 +203,7 @@ CommandAnswer daPosGet(CommandContext &ctx)
             "LEFT JOIN lagerplatz lp ON lp.lp_idnr = p.dap_lpidnr_std %2 ON s.artnr = p.dap_artnr "
             "WHERE p.dap_dakid = ? ORDER BY p.dap_sort, p.dap_id")
             .arg(availability(QStringLiteral("s.abzk"), QStringLiteral("p.dap_menge - p.dap_mengeks")), StockJoin);
-    return tableAnswer(ctx.db, sql, {dakId},
+    return table(ctx.db, sql, {dakId},
                        {{"dap_id", "Integer"},           {"dap_dakid", "Integer"},       {"dap_artnr", "String", 15},
                         {"dap_bez1", "String", 50},      {"dap_bez2", "String", 50},     {"dap_menge", "Float"},
                         {"dap_mengeks", "Float"},        {"dap_timestamp", "DateTime"},  {"dap_ktyp", "Integer"},
@@ -255,7 +237,7 @@ CommandAnswer daPosSubGet(CommandContext &ctx)
             "%2 ON s.artnr = u.das_artnr "
             "WHERE p.dap_dakid = ? ORDER BY p.dap_sort, u.das_sort, u.das_id")
             .arg(availability(QStringLiteral("s.abzk"), QStringLiteral("u.das_menge - u.das_mengeks")), StockJoin);
-    return tableAnswer(ctx.db, sql, {dakId},
+    return table(ctx.db, sql, {dakId},
                        {{"das_id", "Integer"},           {"das_dapid", "Integer"},       {"das_artnr", "String", 15},
                         {"das_bez1", "String", 50},      {"das_bez2", "String", 50},     {"das_menge", "Float"},
                         {"das_mengeks", "Float"},        {"das_timestamp", "DateTime"},  {"das_ktyp", "String", 1},

@@ -14,30 +14,11 @@ namespace {
 using Column = AnswerTable::Column;
 using Type = RestrictionSchema::Type;
 
+using CommandAnswers::badParameter;
 using CommandAnswers::databaseError;
 using CommandAnswers::missingParameter;
-
-CommandAnswer refused(const QString &error)
-{
-    return CommandAnswer::error(ServerError::BadParameter, error);
-}
-
-bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
-CommandAnswer run(QSqlDatabase db, const QString &sql, const QVariantList &values, const QList<Column> &columns)
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return CommandAnswers::table(query, columns);
-}
+using CommandAnswers::prepared;
+using CommandAnswers::table;
 
 // Stock rows with their receipt, place, location and article, of the caller's client.
 const QString StockFrom = QStringLiteral(
@@ -61,40 +42,23 @@ QVariantList clientValues(const CommandContext &ctx)
 // location or place (lo_idnr, lo_kz, lp_idnr, lp_kz).
 CommandAnswer getLagerbestandDetail(CommandContext &ctx)
 {
-    static const RestrictionParser parser(RestrictionSchema()
-                                              .addColumn(QStringLiteral("lo_idnr"), Type::Integer, QStringLiteral("lo.lo_idnr"))
-                                              .addColumn(QStringLiteral("lo_kz"), Type::Text, QStringLiteral("lo.lo_kz"))
-                                              .addColumn(QStringLiteral("lp_idnr"), Type::Integer, QStringLiteral("lp.lp_idnr"))
-                                              .addColumn(QStringLiteral("lp_kz"), Type::Text, QStringLiteral("lp.lp_kz")));
+    static const RestrictionParser parser(
+        RestrictionSchema()
+            .addColumn(QStringLiteral("lo_idnr"), Type::Integer, QStringLiteral("lo.lo_idnr"))
+            .addColumn(QStringLiteral("lo_kz"), Type::Text, QStringLiteral("lo.lo_kz"))
+            .addColumn(QStringLiteral("lp_idnr"), Type::Integer, QStringLiteral("lp.lp_idnr"))
+            .addColumn(QStringLiteral("lp_kz"), Type::Text, QStringLiteral("lp.lp_kz")));
     const CommandParams &p = ctx.params;
     QString sql = QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY b.lbs_id), lo.lo_kz, lp.lp_kz, b.lbs_lzr_idnr, ")
         + QuantityColumns
         + QStringLiteral(", z.lew_datum, z.lew_charge, b.lbs_id, z.lew_artnr, z.BelegNr, b.menge_kom") + StockFrom;
     QVariantList values = clientValues(ctx);
-    const int lzrIdnr = p.integer(QStringLiteral("LzrIdnr"), 0);
-    const QString ean = p.text(QStringLiteral("Ean"));
-    const QString artNr = p.text(QStringLiteral("ArtNr"));
-    if (lzrIdnr > 0) {
-        sql += QStringLiteral(" AND z.lew_artnr = (SELECT lew_artnr FROM lagerzugang WHERE lzr_id = ?)");
-        values << lzrIdnr;
-    } else if (!ean.isEmpty()) {
-        sql += QStringLiteral(" AND a.art_ean = ?");
-        values << ean;
-    } else if (!artNr.isEmpty()) {
-        sql += QStringLiteral(" AND (a.art_nr = ? OR a.art_ean = ?)");
-        values << artNr << artNr;
-    } else {
+    if (!appendArticleCondition(p, sql, values))
         return missingParameter(QStringLiteral("ArtNr"));
-    }
-    SqlFragment where;
     QString error;
-    if (!parser.parseRestriction(p.text(QStringLiteral("Restriction")), &where, &error))
-        return refused(error);
-    if (!where.sql.isEmpty()) {
-        sql += QStringLiteral(" AND (") + where.sql + u')';
-        values += where.values;
-    }
-    return run(ctx.db, sql + StockOrder, values,
+    if (!parser.appendRestriction(p.text(QStringLiteral("Restriction")), sql, values, &error))
+        return badParameter(error);
+    return table(ctx.db, sql + StockOrder, values,
                {{"idnr", "Integer"}, {"lo_kz", "String", 20}, {"lp_kz", "String", 20}, {"lbs_lzr_idnr", "Integer"},
                 {"menge_lbs_fv", "Float"}, {"menge_lbs_qs", "Float"}, {"menge_res", "Float"}, {"menge_bes", "Float"},
                 {"lew_datum", "Date"}, {"lew_charge", "String", 20}, {"lbsidnr", "Integer"},
@@ -119,7 +83,7 @@ CommandAnswer getLagerOrtBestandList(CommandContext &ctx)
         sql += QStringLiteral(" AND lo.lo_idnr = ?");
         values << loIdNr;
     }
-    return run(ctx.db, sql + StockOrder, values,
+    return table(ctx.db, sql + StockOrder, values,
                {{"idnr", "Integer"}, {"artnr", "String", 20}, {"lo_kz", "String", 20}, {"lp_kz", "String", 20},
                 {"art_bez1", "String", 50}, {"art_bez2", "String", 50}, {"menge_lbs_fv", "Float"},
                 {"menge_lbs_qs", "Float"}, {"menge_res", "Float"}, {"menge_bes", "Float"},
@@ -158,7 +122,7 @@ CommandAnswer getArtikelUmbuchungList(CommandContext &ctx)
         sql += QStringLiteral(" AND b.lbs_id = ?");
         values << lbsIdnr;
     }
-    return run(ctx.db, sql + StockOrder, values,
+    return table(ctx.db, sql + StockOrder, values,
                {{"vaqrowid", "Integer"}, {"lew_idnr", "Integer"}, {"lew_artnr", "String", 15},
                 {"lew_charge", "String", 20}, {"lew_datum", "Date"}, {"lew_snr", "String", 20},
                 {"lo_kz", "String", 10}, {"lo_bezeichnung", "String", 50}, {"lp_kz", "String", 15},
@@ -182,7 +146,6 @@ const QString FreeStock = QStringLiteral(
 CommandAnswer nachmagazinierung(CommandContext &ctx)
 {
     const QString artNr = ctx.params.text(QStringLiteral("ArtNr"));
-    QSqlQuery below(ctx.db);
     QString sql = FreeStock
         + QStringLiteral("SELECT a.art_nr, a.art_bez1, a.art_bez2, a.art_einh, m.lmb_menge, m.lmb_menge_max, "
                          "m.lmb_stueckelung, COALESCE(t.menge, 0), lo.lo_idnr, lo.lo_kz "
@@ -195,11 +158,12 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
         sql += QStringLiteral(" AND m.lmb_artnr = ?");
         values << artNr;
     }
-    if (!exec(below, sql + QStringLiteral(" ORDER BY a.art_nr, lo.lo_kz"), values))
+    QSqlQuery below = prepared(ctx.db, sql + QStringLiteral(" ORDER BY a.art_nr, lo.lo_kz"), values);
+    if (!below.exec())
         return databaseError(below);
 
-    AnswerTable table;
-    table.columns = {{"artnr", "String", 15},        {"art_bez1", "String", 40},     {"art_bez2", "String", 40},
+    AnswerTable proposals;
+    proposals.columns = {{"artnr", "String", 15},        {"art_bez1", "String", 40},     {"art_bez2", "String", 40},
                      {"art_einh", "String", 3},       {"mindestbestand_lo", "Float"}, {"maximalbestand_lo", "Float"},
                      {"stueckelung_lo", "Float"},     {"lagerstand_lo", "Float"},     {"LoIdNr", "Integer"},
                      {"LoKz", "String", 20},          {"VonLoIdNr", "Integer"},       {"VonLoKz", "String", 20},
@@ -212,13 +176,14 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
         const double stock = below.value(7).toDouble();
         const qlonglong target = below.value(8).toLongLong();
 
-        QSqlQuery source(ctx.db);
-        if (!exec(source,
-                  FreeStock
-                      + QStringLiteral("SELECT lo.lo_idnr, lo.lo_kz, fv.menge FROM fv JOIN lagerort lo ON "
-                                       "lo.lo_idnr = fv.lo_idnr WHERE fv.artnr = ? AND fv.lo_idnr <> ? "
-                                       "AND lo.lo_mandant = ? AND fv.menge > 0 ORDER BY fv.menge DESC, lo.lo_kz LIMIT 1"),
-                  {article, target, ctx.caller.mandant}))
+        QSqlQuery source = prepared(
+            ctx.db,
+            FreeStock
+                + QStringLiteral("SELECT lo.lo_idnr, lo.lo_kz, fv.menge FROM fv JOIN lagerort lo ON lo.lo_idnr = fv.lo_idnr "
+                                 "WHERE fv.artnr = ? AND fv.lo_idnr <> ? AND lo.lo_mandant = ? AND fv.menge > 0 "
+                                 "ORDER BY fv.menge DESC, lo.lo_kz LIMIT 1"),
+            {article, target, ctx.caller.mandant});
+        if (!source.exec())
             return databaseError(source);
         if (!source.next())
             continue;
@@ -227,19 +192,19 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
         if (proposal <= 0)
             continue;
 
-        QSqlQuery fromPlace(ctx.db);
-        if (!exec(fromPlace,
-                  QStringLiteral("SELECT lp.lp_kz FROM lagerbestand b JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr "
-                                 "JOIN lagerplatz lp ON lp.lp_idnr = b.lbs_lp_idnr WHERE z.lew_artnr = ? "
-                                 "AND lp.lp_lo_idnr = ? AND b.lbs_art = 1 GROUP BY lp.lp_idnr, lp.lp_kz "
-                                 "ORDER BY SUM(b.lbs_menge) DESC, lp.lp_kz LIMIT 1"),
-                  {article, source.value(0)}))
+        QSqlQuery fromPlace = prepared(
+            ctx.db,
+            QStringLiteral("SELECT lp.lp_kz FROM lagerbestand b JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr "
+                           "JOIN lagerplatz lp ON lp.lp_idnr = b.lbs_lp_idnr WHERE z.lew_artnr = ? AND lp.lp_lo_idnr = ? "
+                           "AND b.lbs_art = 1 GROUP BY lp.lp_idnr, lp.lp_kz ORDER BY SUM(b.lbs_menge) DESC, lp.lp_kz LIMIT 1"),
+            {article, source.value(0)});
+        if (!fromPlace.exec())
             return databaseError(fromPlace);
-        QSqlQuery toPlace(ctx.db);
-        if (!exec(toPlace,
-                  QStringLiteral("SELECT lp_idnr, lp_kz FROM lagerplatz WHERE lp_lo_idnr = ? "
-                                 "ORDER BY COALESCE(lp_fix_artnr, '') = ? DESC, lp_kz LIMIT 1"),
-                  {target, article}))
+        QSqlQuery toPlace = prepared(ctx.db,
+                                     QStringLiteral("SELECT lp_idnr, lp_kz FROM lagerplatz WHERE lp_lo_idnr = ? "
+                                                    "ORDER BY COALESCE(lp_fix_artnr, '') = ? DESC, lp_kz LIMIT 1"),
+                                     {target, article});
+        if (!toPlace.exec())
             return databaseError(toPlace);
         const bool hasFrom = fromPlace.next();
         const bool hasTo = toPlace.next();
@@ -247,15 +212,15 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
         QVariantList row;
         for (int i = 0; i < 4; ++i)
             row << below.value(i).toString();
-        row << below.value(4).toDouble() << maximum << below.value(6).toDouble() << stock << target << below.value(9).toString()
-            << source.value(0).toLongLong() << source.value(1).toString() << available << proposal
+        row << below.value(4).toDouble() << maximum << below.value(6).toDouble() << stock << target
+            << below.value(9).toString() << source.value(0).toLongLong() << source.value(1).toString() << available << proposal
             << (hasTo ? QVariant(toPlace.value(0).toLongLong()) : QVariant())
             << (hasTo ? QVariant(toPlace.value(1).toString()) : QVariant())
             << (hasFrom ? QVariant(fromPlace.value(0).toString()) : QVariant());
-        table.rows << row;
+        proposals.rows << row;
     }
     CommandAnswer answer;
-    answer.table = std::move(table);
+    answer.table = std::move(proposals);
     return answer;
 }
 
