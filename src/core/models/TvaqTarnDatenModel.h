@@ -76,10 +76,11 @@ public:
 
     // The article look-up into memArtikel. An empty AArtNr fails at once (the handler gets
     // false before the call returns; nothing is sent). On success the pallet units move to
-    // the article's al_uevp1_einh (when there is such a row), which sets the filter's width
-    // and depth; a failure with a text adds the warning "code - text". The handler gets the
-    // command's success. The first look-up reads the custom-field settings; when one is
-    // missing its error is reported and the handler gets false, nothing is sent.
+    // the row of the article's al_uevp1_einh (an empty one finds "Keine"; without a match the
+    // cursor stays), which sets the filter's width and depth; a failure with a text adds the
+    // warning "code - text". The handler gets the command's success. The first look-up reads
+    // the custom-field settings; when one is missing its error is reported and the handler
+    // gets false, nothing is sent.
     void DoRefreshArtikelInfos(const QString &AArtNr, const QString &AEan, int ALzrIdnr,
                                TFinishedHandler AFinishedHandler);
     // The same with a restriction; the handler gets true only when the command succeeded and
@@ -88,8 +89,8 @@ public:
                                         const QString &ARestriction, TFinishedHandler AFinishedHandler);
     // The article's minimum stock per location into memLagerMindesBestand (ALoIdNr -1: all).
     void DoRefreshArtikelMinBst(const QString &AArtNr, int ALoIdNr, TFinishedHandler AFinishedHandler);
-    // The free places of the current location by LagerPlaetzeFreiFilter into
-    // memLagerPlaetzeFrei. Raises OnRefreshLagerplaetzeFreiBefore before sending, and
+    // The free places of the current location (none: location 0) by LagerPlaetzeFreiFilter
+    // into memLagerPlaetzeFrei. Raises OnRefreshLagerplaetzeFreiBefore before sending, and
     // OnRefreshLagerplaetzeFreiFinished and then AOnFinished when the answer was handled,
     // successful or not. Only the newest search fills the table: an answer to a search that
     // a later one superseded neither loads nor empties it.
@@ -107,7 +108,8 @@ public:
     bool SetLagerplatzFromID(int ALagerplatzID);
 
     // Whether the quantity of the current memArtikel row is entered in two fields (packs and
-    // pack size): for booking out, booking in and transfers, by the cached settings.
+    // pack size), by the cached settings: for booking out, for booking in, and for transfers
+    // as booking out or booking in answers, by the transfer setting.
     bool MengenEingabe2MengenVK() const;
     bool MengenEingabe2MengenEK() const;
     bool MengenEingabe2MengenUmbuchen() const;
@@ -172,7 +174,8 @@ private:
     bool VKRegel() const;
     bool EKRegel() const;
 
-    // The answer of the newest free-place search arrives here first.
+    // Every free-place answer arrives here first; only that of the newest search (by number)
+    // goes on into memLagerPlaetzeFrei.
     Table *const FLagerPlaetzeFreiAntwort;
     quint64 FLagerPlaetzeFreiSuche = 0;
 
