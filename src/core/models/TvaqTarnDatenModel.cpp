@@ -78,7 +78,10 @@ QString TLagerplaetzeFreiFilter::GetBHTFilter() const
 {
     QStringList parts;
     const std::pair<const char *, double> sizes[] = {
-        {" lp.lp_breite >= ", LagerplatzBreite}, {" lp.lp_hoehe >= ", LagerplatzHoehe}, {" lp.lp_tiefe >= ", LagerplatzTiefe}};
+        {" lp.lp_breite >= ", LagerplatzBreite},
+        {" lp.lp_hoehe >= ", LagerplatzHoehe},
+        {" lp.lp_tiefe >= ", LagerplatzTiefe},
+    };
     for (const auto &[column, value] : sizes) {
         if (value > 0)
             parts << QString::fromLatin1(column) + TvaqTypUmwandlungFunction::vaqFloatToStr(value);
@@ -246,8 +249,9 @@ void TvaqTarnDatenModel::LadeVersandartikel(const TStepFinished &ANext)
     QString fields;
     const bool read = ReadSettings(QStringLiteral("TvaqTarnDatenModel.LadeVersandartikel"), [&] {
         TvaqXmlSettings *settings = AppServerCore()->Settings();
-        restriction = settings->ReadString(QStringLiteral("Kommissionieren"), QStringLiteral("VersandartikelBedingung"));
-        fields = settings->ReadMemo(QStringLiteral("Kommissionieren"), QStringLiteral("VersandartikelGruppierung"));
+        const QString section = QStringLiteral("Kommissionieren");
+        restriction = settings->ReadString(section, QStringLiteral("VersandartikelBedingung"));
+        fields = settings->ReadMemo(section, QStringLiteral("VersandartikelGruppierung"));
     });
     if (!read) {
         ANext(false);
@@ -363,8 +367,8 @@ void TvaqTarnDatenModel::DoRefreshLagerplaetzeFrei(std::function<void()> AOnFini
 {
     if (FOnRefreshLagerplaetzeFreiBefore)
         FOnRefreshLagerplaetzeFreiBefore();
-    QString restriction =
-        QStringLiteral("lo.lo_idnr = ") + QString::number(memLagerorte->fieldByName(QStringLiteral("lo_idnr"))->asInteger());
+    const int location = memLagerorte->fieldByName(QStringLiteral("lo_idnr"))->asInteger();
+    QString restriction = QStringLiteral("lo.lo_idnr = ") + QString::number(location);
     const QString sizes = LagerPlaetzeFreiFilter.GetBHTFilter();
     if (!sizes.isEmpty())
         restriction += QStringLiteral(" AND ") + sizes;
@@ -378,7 +382,8 @@ void TvaqTarnDatenModel::DoRefreshLagerplaetzeFrei(std::function<void()> AOnFini
     const quint64 search = ++FLagerPlaetzeFreiSuche;
     AppServerCore()->CMDToDataSetAsync(
         std::move(params), FLagerPlaetzeFreiAntwort,
-        [self = QPointer<TvaqTarnDatenModel>(this), search, onFinished = std::move(AOnFinished)](const Result &AResult) {
+        [self = QPointer<TvaqTarnDatenModel>(this), search,
+         onFinished = std::move(AOnFinished)](const Result &AResult) {
             if (self)
                 self->LagerPlaetzeFreiLoaded(AResult, search, onFinished);
         });
