@@ -135,6 +135,20 @@ private Q_SLOTS:
         }
     }
 
+    // The quantity takes two typed decimals; a value from the row keeps all of its own.
+    void quantityDecimalPlaces()
+    {
+        Fixture f(true);
+        QVERIFY(f.show());
+        f.table.next();
+        f.quantity->setFocus();
+        f.other->setFocus();
+        QCOMPARE(f.table.field(QStringLiteral("Menge"))->asFloat(), 1234.125);
+        f.type(f.quantity, QStringLiteral("1,2345"));
+        QCOMPARE(f.quantity->text(), QStringLiteral("1,23"));
+        QCOMPARE(f.table.field(QStringLiteral("Menge"))->asFloat(), 1.23);
+    }
+
     void readOnlyEditWritesNothing()
     {
         Fixture f(true);

@@ -76,6 +76,7 @@ GridView::~GridView()
     if (m_master && m_master->m_pattern == this)
         m_master->setDetail(nullptr, QString(), QString());
     qDeleteAll(m_bands);
+    delete m_dataController;
 }
 
 // ---- data
