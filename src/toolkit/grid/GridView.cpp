@@ -10,7 +10,6 @@
 #include "util/DisplayFormat.h"
 
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
@@ -894,7 +893,6 @@ QString GridView::displayText(GridColumn *column, const QVariant &value) const
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    static const QLocale german(QLocale::German, QLocale::Germany);
     const int type = value.metaType().id();
     const bool number = type == QMetaType::Double || type == QMetaType::Float
                         || type == QMetaType::Int || type == QMetaType::LongLong
@@ -906,21 +904,7 @@ QString GridView::displayText(GridColumn *column, const QVariant &value) const
             return DisplayFormat::formatFloat(format, value.toDouble());
         return DisplayFormat::formatFixed(value.toDouble(), column->decimalPlaces(), true);
     }
-    if (type == QMetaType::Double || type == QMetaType::Float) {
-        QLocale loc = german;
-        loc.setNumberOptions(QLocale::OmitGroupSeparator);
-        return loc.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
-    }
-    if (type == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    if (type == QMetaType::QDateTime) {
-        const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
-                                        : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    }
-    if (type == QMetaType::QTime)
-        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
-    return value.toString();
+    return TableTypes::displayText(value);
 }
 
 // ---- layout stream
