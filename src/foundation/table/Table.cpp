@@ -391,10 +391,8 @@ void Table::notifyDetails()
 QList<Table *> Table::detailTables() const
 {
     QList<Table *> result;
-    for (const auto &d : m_details) {
-        if (d)
-            result.append(d.data());
-    }
+    for (const auto &d : m_details)
+        result.append(d.data());
     return result;
 }
 

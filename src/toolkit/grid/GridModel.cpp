@@ -297,6 +297,7 @@ void GridModel::build()
     m_detail = Side();
     m_detailsShown = false;
     m_mastersByKey.clear();
+    m_detailKeys.clear();
     m_sectionCount = int(m_view->sections().size());
     const int rows = m_source ? m_source->rowCount() : 0;
     m_nodeOfSource.assign(size_t(rows), -1);
@@ -345,9 +346,12 @@ void GridModel::build()
     m_detailsShown = true;
     std::vector<SortColumn> detailKeys;
     const std::vector<int> detailOrder = orderedRows(pattern, m_detailSource, m_detail, detailKeys);
+    m_detailKeys.resize(detailOrder.size());
     QHash<QString, std::vector<int>> buckets;
-    for (int d : detailOrder)
-        buckets[linkKey(m_detailSource, d, m_detail.linkColumn)].push_back(d);
+    for (int d : detailOrder) {
+        m_detailKeys[size_t(d)] = linkKey(m_detailSource, d, m_detail.linkColumn);
+        buckets[m_detailKeys[size_t(d)]].push_back(d);
+    }
     const bool header = pattern->columnHeaderVisible();
     const size_t masters = m_nodes.size();
     for (size_t n = 1; n < masters; ++n) {
@@ -586,10 +590,9 @@ void GridModel::attachDetails(int master)
 {
     const QString key = m_nodes[size_t(master)].linkKey;
     std::vector<int> rows;
-    const int detailRows = m_detailSource->rowCount();
-    for (int d = 0; d < detailRows; ++d) {
-        if (linkKey(m_detailSource, d, m_detail.linkColumn) == key)
-            rows.push_back(d);
+    for (size_t d = 0; d < m_detailKeys.size(); ++d) {
+        if (m_detailKeys[d] == key)
+            rows.push_back(int(d));
     }
     if (rows.empty())
         return;
@@ -612,7 +615,9 @@ void GridModel::placeDetailRow(int master, int detailRow)
 std::vector<int> GridModel::detailNodesOf(int detailRow) const
 {
     std::vector<int> nodes;
-    const auto it = m_mastersByKey.constFind(linkKey(m_detailSource, detailRow, m_detail.linkColumn));
+    if (detailRow < 0 || detailRow >= int(m_detailKeys.size()))
+        return nodes;
+    const auto it = m_mastersByKey.constFind(m_detailKeys[size_t(detailRow)]);
     if (it == m_mastersByKey.constEnd())
         return nodes;
     for (int master : it.value()) {
@@ -633,11 +638,19 @@ void GridModel::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex 
 {
     if (m_dirty)
         return;
+    const int first = std::max(0, topLeft.row());
+    const int last = std::min(bottomRight.row(), int(m_nodeOfSource.size()) - 1);
     bool ordered = false;
     for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
         if (m_detailsShown && c == m_master.linkColumn) {
-            invalidate();
-            return;
+            // Another key takes other details: rare enough to rebuild.
+            for (int r = first; r <= last; ++r) {
+                const int node = m_nodeOfSource[size_t(r)];
+                if (node >= 0 && m_nodes[size_t(node)].linkKey != linkKey(m_source, r, c)) {
+                    invalidate();
+                    return;
+                }
+            }
         }
         for (const OrderKey &k : m_master.keys)
             ordered = ordered || k.column == c;
@@ -646,8 +659,8 @@ void GridModel::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex 
         return;
     // The view follows the table, not its own clicks, while rows move.
     const QScopedValueRollback<bool> quiet(m_view->m_syncing, true);
-    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
-        if (r < 0 || r >= int(m_nodeOfSource.size()) || m_nodeOfSource[size_t(r)] < 0)
+    for (int r = first; r <= last; ++r) {
+        if (m_nodeOfSource[size_t(r)] < 0)
             continue;
         if (ordered)
             replaceSourceRow(r);
@@ -734,11 +747,17 @@ void GridModel::detailDataChanged(const QModelIndex &topLeft, const QModelIndex 
 {
     if (m_dirty || !m_detailsShown)
         return;
+    const int first = std::max(0, topLeft.row());
+    const int last = std::min(bottomRight.row(), int(m_detailKeys.size()) - 1);
     bool ordered = false;
     for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
         if (c == m_detail.linkColumn) {
-            invalidate();
-            return;
+            for (int d = first; d <= last; ++d) {
+                if (m_detailKeys[size_t(d)] != linkKey(m_detailSource, d, c)) {
+                    invalidate(); // to another master: rare enough to rebuild
+                    return;
+                }
+            }
         }
         for (const OrderKey &k : m_detail.keys)
             ordered = ordered || k.column == c;
@@ -746,7 +765,7 @@ void GridModel::detailDataChanged(const QModelIndex &topLeft, const QModelIndex 
     if (ordered && !updatesInPlace())
         return;
     const QScopedValueRollback<bool> quiet(m_view->m_syncing, true);
-    for (int d = topLeft.row(); d <= bottomRight.row(); ++d) {
+    for (int d = first; d <= last; ++d) {
         for (int node : detailNodesOf(d)) {
             if (ordered) {
                 const int master = m_nodes[size_t(node)].parent;
@@ -762,14 +781,20 @@ void GridModel::detailRowsInserted(const QModelIndex &parent, int first, int las
     if (parent.isValid() || !m_detailsShown || !updatesInPlace())
         return;
     const int count = last - first + 1;
+    if (first > int(m_detailKeys.size())) {
+        invalidate();
+        return;
+    }
     for (Node &n : m_nodes) {
         if (n.alive && n.kind == NodeKind::Detail && n.source >= first)
             n.source += count;
     }
+    m_detailKeys.insert(m_detailKeys.begin() + first, size_t(count), QString());
+    for (int d = first; d <= last; ++d)
+        m_detailKeys[size_t(d)] = linkKey(m_detailSource, d, m_detail.linkColumn);
     const QScopedValueRollback<bool> quiet(m_view->m_syncing, true);
     for (int d = first; d <= last; ++d) {
-        const std::vector<int> masters =
-            m_mastersByKey.value(linkKey(m_detailSource, d, m_detail.linkColumn));
+        const std::vector<int> masters = m_mastersByKey.value(m_detailKeys[size_t(d)]);
         for (int master : masters)
             placeDetailRow(master, d);
     }
@@ -780,6 +805,11 @@ void GridModel::detailRowsRemoved(const QModelIndex &parent, int first, int last
     if (parent.isValid() || !m_detailsShown || !updatesInPlace())
         return;
     const int count = last - first + 1;
+    if (last >= int(m_detailKeys.size())) {
+        invalidate();
+        return;
+    }
+    m_detailKeys.erase(m_detailKeys.begin() + first, m_detailKeys.begin() + last + 1);
     std::vector<int> gone;
     for (size_t i = 1; i < m_nodes.size(); ++i) {
         Node &n = m_nodes[i];
@@ -809,6 +839,13 @@ void GridModel::detailRowsMoved(const QModelIndex &parent, int first, int last,
         return;
     const int count = last - first + 1;
     const int to = row > first ? row - count : row;
+    if (last >= int(m_detailKeys.size()) || row > int(m_detailKeys.size())) {
+        invalidate();
+        return;
+    }
+    const std::vector<QString> keys(m_detailKeys.begin() + first, m_detailKeys.begin() + last + 1);
+    m_detailKeys.erase(m_detailKeys.begin() + first, m_detailKeys.begin() + last + 1);
+    m_detailKeys.insert(m_detailKeys.begin() + to, keys.begin(), keys.end());
     auto moved = [&](int r) {
         if (r >= first && r <= last)
             return r - first + to;

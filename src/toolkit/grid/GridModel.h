@@ -136,6 +136,7 @@ private:
     Side m_detail;
     bool m_detailsShown = false; // a pattern with both link columns: masters have detail rows
     QHash<QString, std::vector<int>> m_mastersByKey; // link key -> data nodes
+    std::vector<QString> m_detailKeys;               // link key of each detail row
     int m_sectionCount = 0;
     bool m_dirty = false;
     int m_resetCount = 0;
