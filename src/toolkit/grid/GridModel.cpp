@@ -431,7 +431,6 @@ int GridModel::groupFor(int sourceRow, bool create)
         m_nodes[size_t(g)].level = level;
         m_nodes[size_t(g)].groupValue = value;
         insertNode(parent, pos, g);
-        m_view->setFirstColumnSpanned(pos, indexOfNode(parent, 0), true);
         m_view->setRootIsDecorated(true);
         parent = g;
     }

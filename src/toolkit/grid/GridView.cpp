@@ -665,26 +665,30 @@ int GridView::sectionBand(int section) const
 
 void GridView::modelRebuilt()
 {
-    // Group rows span the whole row.
-    std::vector<QModelIndex> todo{QModelIndex()};
-    bool tree = m_pattern != nullptr;
-    while (!todo.empty()) {
-        const QModelIndex parent = todo.back();
-        todo.pop_back();
-        const int rows = m_model->rowCount(parent);
-        for (int r = 0; r < rows; ++r) {
-            const QModelIndex child = m_model->index(r, 0, parent);
-            if (m_model->kind(child) != GridModel::NodeKind::Group)
-                break;
-            tree = true;
-            setFirstColumnSpanned(r, parent, true);
-            todo.push_back(child);
-        }
-    }
-    setRootIsDecorated(tree);
+    const bool grouped = m_model->rowCount() > 0
+                         && m_model->kind(m_model->index(0, 0)) == GridModel::NodeKind::Group;
+    setRootIsDecorated(grouped || m_pattern != nullptr);
     applyHeader();
     if (m_table && m_table->recNo() > 0)
         followTable(m_table->recNo() - 1, false);
+}
+
+void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, options, index);
+    if (m_model->kind(index) != GridModel::NodeKind::Group)
+        return;
+    // A group row's text runs across the whole row, over its cells (drawn without text).
+    // Spanned first columns would do the same, but make every layout of the tree slow.
+    QRect r = visualRect(index.siblingAtColumn(0));
+    r.setRight(options.rect.right());
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    painter->save();
+    painter->setFont(m_model->data(index, Qt::FontRole).value<QFont>());
+    painter->setPen(palette().color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(r.adjusted(4, 0, -4, 0), int(Qt::AlignLeft | Qt::AlignVCenter),
+                      m_model->data(index, Qt::DisplayRole).toString());
+    painter->restore();
 }
 
 void GridView::applyHeader()
