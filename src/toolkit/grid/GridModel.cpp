@@ -639,21 +639,17 @@ void GridModel::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex 
         return;
     const int first = std::max(0, topLeft.row());
     const int last = std::min(bottomRight.row(), int(m_nodeOfSource.size()) - 1);
-    bool ordered = false;
-    for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
-        if (m_detailsShown && c == m_master.linkColumn) {
-            // Another key takes other details: rare enough to rebuild.
-            for (int r = first; r <= last; ++r) {
-                const int node = m_nodeOfSource[size_t(r)];
-                if (node >= 0 && m_nodes[size_t(node)].linkKey != linkKey(m_source, r, c)) {
-                    invalidate();
-                    return;
-                }
+    if (m_detailsShown && m_master.linksBy(topLeft.column(), bottomRight.column())) {
+        // Another key takes other details: rare enough to rebuild.
+        for (int r = first; r <= last; ++r) {
+            const int node = m_nodeOfSource[size_t(r)];
+            if (node >= 0 && m_nodes[size_t(node)].linkKey != linkKey(m_source, r, m_master.linkColumn)) {
+                invalidate();
+                return;
             }
         }
-        for (const OrderKey &k : m_master.keys)
-            ordered = ordered || k.column == c;
     }
+    const bool ordered = m_master.ordersBy(topLeft.column(), bottomRight.column());
     if (ordered && !updatesInPlace())
         return;
     // The view follows the table, not its own clicks, while rows move.
@@ -748,19 +744,15 @@ void GridModel::detailDataChanged(const QModelIndex &topLeft, const QModelIndex 
         return;
     const int first = std::max(0, topLeft.row());
     const int last = std::min(bottomRight.row(), int(m_detailKeys.size()) - 1);
-    bool ordered = false;
-    for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
-        if (c == m_detail.linkColumn) {
-            for (int d = first; d <= last; ++d) {
-                if (m_detailKeys[size_t(d)] != linkKey(m_detailSource, d, c)) {
-                    invalidate(); // to another master: rare enough to rebuild
-                    return;
-                }
+    if (m_detail.linksBy(topLeft.column(), bottomRight.column())) {
+        for (int d = first; d <= last; ++d) {
+            if (m_detailKeys[size_t(d)] != linkKey(m_detailSource, d, m_detail.linkColumn)) {
+                invalidate(); // to another master: rare enough to rebuild
+                return;
             }
         }
-        for (const OrderKey &k : m_detail.keys)
-            ordered = ordered || k.column == c;
     }
+    const bool ordered = m_detail.ordersBy(topLeft.column(), bottomRight.column());
     if (ordered && !updatesInPlace())
         return;
     const QScopedValueRollback<bool> quiet(m_view->m_syncing, true);

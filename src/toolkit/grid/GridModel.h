@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include <algorithm>
 #include <vector>
 
 class GridColumn;
@@ -80,6 +81,17 @@ private:
         std::vector<OrderKey> keys; // group keys first, then the sort keys
         int groupKeys = 0;
         int linkColumn = -1;
+
+        bool ordersBy(int firstColumn, int lastColumn) const
+        {
+            return std::any_of(keys.begin(), keys.end(), [&](const OrderKey &k) {
+                return k.column >= firstColumn && k.column <= lastColumn;
+            });
+        }
+        bool linksBy(int firstColumn, int lastColumn) const
+        {
+            return linkColumn >= firstColumn && linkColumn <= lastColumn;
+        }
     };
 
     void rebuild();
