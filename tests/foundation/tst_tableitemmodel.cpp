@@ -1,5 +1,7 @@
 #include "VaqTestMain.h"
 
+#include "ReportSpy.h"
+
 #include "foundation/table/Table.h"
 #include "foundation/table/TableItemModel.h"
 
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void rowChangesReachViewsAsRowChanges_data();
     void rowChangesReachViewsAsRowChanges();
     void cursorAndSelectionFollowEachOther();
+    void failedPostIsReported_data();
+    void failedPostIsReported();
     void disabledControlsGiveOneReset();
 };
 
@@ -215,6 +219,43 @@ void TestTableItemModel::cursorAndSelectionFollowEachOther()
     selection.setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
     QCOMPARE(t->recNo(), 1);
     QCOMPARE(selection.currentIndex().row(), 0);
+}
+
+void TestTableItemModel::failedPostIsReported_data()
+{
+    QTest::addColumn<bool>("tableError"); // else any other exception of a hook
+    QTest::newRow("table error") << true;
+    QTest::newRow("other exception") << false;
+}
+
+// A post that fails on a move through the view or on an edit in a cell: the row stays, the
+// reporter hears why, nothing reaches the view's own code.
+void TestTableItemModel::failedPostIsReported()
+{
+    QFETCH(bool, tableError);
+    vaqtest::ReportSpy spy;
+    auto t = fixture(3);
+    TableItemModel model(t.get());
+    QItemSelectionModel selection(&model);
+    model.setSelectionModel(&selection);
+    t->events().beforePost = [tableError](Table &) {
+        if (tableError)
+            throw TableError(QStringLiteral("nein"));
+        throw std::logic_error("nein");
+    };
+    t->edit();
+    t->field(QStringLiteral("name"))->setValue("z");
+    selection.setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(t->recNo(), 1);
+    QCOMPARE(selection.currentIndex().row(), 0);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.lastMessage(), QStringLiteral("nein"));
+
+    t->cancel();
+    QVERIFY(!model.setData(model.index(1, 1), QStringLiteral("neu")));
+    QCOMPARE(t->state(), TableState::Browse);
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("r2"));
+    QCOMPARE(spy.count(), 2);
 }
 
 void TestTableItemModel::disabledControlsGiveOneReset()

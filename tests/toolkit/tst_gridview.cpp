@@ -1,5 +1,7 @@
 #include "VaqTestMain.h"
 
+#include "ReportSpy.h"
+
 #include "toolkit/grid/GridDataController.h"
 #include "toolkit/grid/GridHeader.h"
 #include "toolkit/grid/GridModel.h"
@@ -101,6 +103,8 @@ private Q_SLOTS:
     void groupByHiddenColumn();
     void fixedBandsStayAtTheirSide();
     void buttonClickMakesRowCurrent();
+    void failedPostRefusesTheMove_data();
+    void failedPostRefusesTheMove();
     void masterDetailThroughPattern();
     void focusByRecordAfterSortAndFilter();
     void changesWhileControlsDisabledGiveOneReset();
@@ -423,6 +427,69 @@ void TestGridView::buttonClickMakesRowCurrent()
     QCOMPARE(triggeredAt, (QList<int>{4, 6}));
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(1).toInt(), 5);
+}
+
+void TestGridView::failedPostRefusesTheMove_data()
+{
+    QTest::addColumn<bool>("hookThrows"); // else a required field is left empty
+    QTest::newRow("required field empty") << false;
+    QTest::newRow("before-post hook throws") << true;
+}
+
+// A click on another row while the table's pending edit does not post: the grid refuses the
+// move (table cursor and current row stay), the reporter hears the table's error once, and
+// once the edit is mended the same click moves.
+void TestGridView::failedPostRefusesTheMove()
+{
+    QFETCH(bool, hookThrows);
+    vaqtest::ReportSpy spy;
+    Table t;
+    t.addFieldDef(QStringLiteral("id"), FieldType::Integer);
+    t.addFieldDef(QStringLiteral("artnr"), FieldType::String, 20, !hookThrows);
+    t.open();
+    for (int id = 1; id <= 5; ++id) {
+        t.append();
+        t.field(QStringLiteral("id"))->setAsInteger(id);
+        t.field(QStringLiteral("artnr"))->setAsString(QStringLiteral("A-%1").arg(id));
+        t.post();
+    }
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("id"), QStringLiteral("id"));
+    view.addColumn(QStringLiteral("artnr"), QStringLiteral("artnr"));
+    view.resize(400, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    t.setRecNo(2);
+    QCOMPARE(view.currentIndex().row(), 1);
+    t.edit();
+    t.field(QStringLiteral("artnr"))->clear();
+    if (hookThrows)
+        t.events().beforePost = [](Table &) { throw std::runtime_error("Haken kaputt"); };
+    QSignalSpy focused(&view, &GridView::focusedRecordChanged);
+    const QPoint fourthRow = view.visualRect(view.gridModel()->index(3, 0)).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, fourthRow);
+    QCOMPARE(t.recNo(), 2);
+    QCOMPARE(t.state(), TableState::Edit);
+    QCOMPARE(view.currentIndex().row(), 1);
+    QCOMPARE(focused.count(), 0);
+    QCOMPARE(spy.count(), 1);
+    if (hookThrows)
+        QCOMPARE(spy.lastMessage(), QStringLiteral("Haken kaputt"));
+    QVERIFY(!spy.lastMessage().isEmpty());
+
+    if (hookThrows)
+        t.events().beforePost = nullptr;
+    else
+        t.field(QStringLiteral("artnr"))->setAsString(QStringLiteral("A-neu"));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, fourthRow);
+    QCOMPARE(t.recNo(), 4);
+    QCOMPARE(t.state(), TableState::Browse);
+    QCOMPARE(view.currentIndex().row(), 3);
+    QCOMPARE(focused.count(), 1);
+    QCOMPARE(spy.count(), 1);
 }
 
 void TestGridView::masterDetailThroughPattern()

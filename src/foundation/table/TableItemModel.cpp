@@ -1,6 +1,7 @@
 #include "TableItemModel.h"
 
 #include "Table.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
@@ -72,17 +73,19 @@ bool TableItemModel::setData(const QModelIndex &index, const QVariant &value, in
     TableField *field = m_table->fieldAt(index.column());
     if (field->isCalculated())
         return false;
-    try {
-        m_table->setRecNo(index.row() + 1);
-        m_table->edit();
-        field->setValue(value);
-        m_table->post();
-    } catch (const TableError &) {
+    const QString where = QStringLiteral("TableItemModel");
+    if (vaqGuard(where, [&] {
+            m_table->setRecNo(index.row() + 1);
+            m_table->edit();
+            field->setValue(value);
+            m_table->post();
+        }))
+        return true;
+    vaqTry(where, [&] {
         if (m_table->state() == TableState::Edit || m_table->state() == TableState::Insert)
             m_table->cancel();
-        return false;
-    }
-    return true;
+    });
+    return false;
 }
 
 QVariant TableItemModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -206,13 +209,11 @@ void TableItemModel::selectionCurrentChanged(const QModelIndex &current, const Q
         return;
     if (current.row() == m_table->currentIndex())
         return;
-    m_syncing = true;
-    try {
-        m_table->setRecNo(current.row() + 1);
-    } catch (const TableError &) {
-        // A row that cannot be posted keeps the cursor where it is.
+    {
+        // A row that cannot be posted keeps the cursor where it is; the reporter hears why.
+        const QScopedValueRollback<bool> syncing(m_syncing, true);
+        vaqGuard(QStringLiteral("TableItemModel"), [&] { m_table->setRecNo(current.row() + 1); });
     }
-    m_syncing = false;
     if (m_table->currentIndex() != current.row())
         tableCurrentChanged(m_table->currentIndex());
 }

@@ -8,11 +8,13 @@
 #include "table/Table.h"
 #include "table/TableItemModel.h"
 #include "util/DisplayFormat.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -541,26 +543,45 @@ void GridView::focusDetailRow(int masterRecordIndex, int detailRow)
 void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);
+    if (m_refusing)
+        return;
     const GridView *before = m_model->viewAt(previous);
     const GridModel::NodeKind kind = m_model->kind(current);
-    if (!m_syncing) {
-        m_syncing = true;
-        if (kind == GridModel::NodeKind::Data) {
-            if (m_table)
-                m_table->setRecNo(m_model->sourceRow(current) + 1);
-        } else if (kind == GridModel::NodeKind::Detail
-                   || kind == GridModel::NodeKind::DetailHeader) {
-            if (m_table)
-                m_table->setRecNo(m_model->sourceRow(current.parent()) + 1);
-            if (kind == GridModel::NodeKind::Detail && m_pattern && m_pattern->table())
-                m_pattern->table()->setRecNo(m_model->sourceRow(current) + 1);
-        }
-        m_syncing = false;
+    if (!m_syncing && !moveTablesTo(current)) {
+        // The tables stay where they are, and so does the current row.
+        QModelIndex back = previous;
+        if (!back.isValid() && m_table && m_table->recNo() > 0)
+            back = m_model->indexOfSourceRow(m_table->recNo() - 1, std::max(0, current.column()));
+        const QScopedValueRollback<bool> refusing(m_refusing, true);
+        setCurrentIndex(back);
+        return;
     }
     if (kind == GridModel::NodeKind::Data)
         Q_EMIT focusedRecordChanged(m_model->sourceRow(current));
     if (previous.isValid() && before != m_model->viewAt(current))
         Q_EMIT focusedViewChanged(focusedView());
+}
+
+bool GridView::moveTablesTo(const QModelIndex &index)
+{
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
+    return vaqGuard(QStringLiteral("GridView"), [&] {
+        switch (m_model->kind(index)) {
+        case GridModel::NodeKind::Data:
+            if (m_table)
+                m_table->setRecNo(m_model->sourceRow(index) + 1);
+            break;
+        case GridModel::NodeKind::Detail:
+        case GridModel::NodeKind::DetailHeader:
+            if (m_table)
+                m_table->setRecNo(m_model->sourceRow(index.parent()) + 1);
+            if (m_model->kind(index) == GridModel::NodeKind::Detail && m_pattern && m_pattern->table())
+                m_pattern->table()->setRecNo(m_model->sourceRow(index) + 1);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 void GridView::syncFromTable(int index)
