@@ -1,5 +1,6 @@
 #include "VaqTestMain.h"
 
+#include "ReportSpy.h"
 #include "foundation/table/Table.h"
 
 #include <QSignalSpy>
@@ -492,6 +493,7 @@ void TestTable::detailPostsItsEditBeforeTheMasterMoves()
     QFETCH(int, masterTo);
     QFETCH(bool, postFails);
     QFETCH(QList<int>, detailsOfFirst);
+    vaqtest::ReportSpy reports;
     auto orte = makeTable({{1, "L1", 0}, {2, "L2", 0}, {3, "L3", 0}});
     auto plaetze = makeTable({{10, "a", 1}, {11, "b", 2}, {12, "c", 1}, {13, "d", 2}});
     plaetze->setMasterSource(orte.get(), QStringLiteral("id"), QStringLiteral("menge"));
@@ -508,6 +510,8 @@ void TestTable::detailPostsItsEditBeforeTheMasterMoves()
 
     QVERIFY(orte->locate(QStringLiteral("id"), masterTo)); // no exception reaches the master
     QCOMPARE(plaetze->state(), TableState::Browse);
+    QCOMPARE(reports.count(), postFails ? 1 : 0);
+    QCOMPARE(reports.lastMessage(), postFails ? QStringLiteral("nein") : QString());
     QVERIFY_THROWS_EXCEPTION(TableError, plaetze->post()); // nothing is left to post
     QCOMPARE(plaetze->recordCount(), masterTo == 3 ? 0 : 2);
     plaetze->events().beforePost = nullptr;

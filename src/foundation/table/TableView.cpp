@@ -2,7 +2,7 @@
 
 #include "TableEvalScope.h"
 #include "TableFilter.h"
-#include "log/VaqLog.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <algorithm>
 
@@ -356,15 +356,7 @@ void Table::postBeforeMasterMove()
     if (m_state != TableState::Edit && m_state != TableState::Insert)
         return;
     // The master has moved already, so a failure cannot stop it: the pending row is
-    // given up and the error reported.
-    try {
-        checkBrowseMode();
-    } catch (const std::exception &error) {
+    // given up and the error goes to the reporter.
+    if (!vaqGuard(QStringLiteral("Table.masterChanged ") + objectName(), [this] { checkBrowseMode(); }))
         cancelAfterFailedPost();
-        siMain().logException(error, QStringLiteral("Table.masterChanged ") + objectName());
-    } catch (...) {
-        cancelAfterFailedPost();
-        siMain().logError(QStringLiteral("Table.masterChanged ") + objectName()
-                          + QStringLiteral(": unknown exception"));
-    }
 }
