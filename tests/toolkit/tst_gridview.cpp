@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include <functional>
+
 namespace {
 
 // A table's item model whose header gives display labels, as field definitions do.
@@ -80,6 +82,20 @@ QList<int> shownIds(GridView &view)
     };
     walk(QModelIndex());
     return ids;
+}
+
+// Every row the grid shows, depth first, one line each: its cells' texts, indented by level.
+QString treeText(GridModel *m, const QModelIndex &parent = QModelIndex(), int depth = 0)
+{
+    QString text;
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(parent); ++c)
+            cells << m->data(m->index(r, c, parent)).toString();
+        text += QString(depth * 2, QLatin1Char(' ')) + cells.join(QLatin1Char('|')) + QLatin1Char('\n');
+        text += treeText(m, m->index(r, 0, parent), depth + 1);
+    }
+    return text;
 }
 
 QRect sectionRect(GridView &view, const QModelIndex &index)
@@ -739,37 +755,80 @@ void TestGridView::passesTheModelTesterWhileRowsChange()
     view.expandAllRows();
     GridModel *m = view.gridModel();
     QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    const int resets = m->resetCount();
+    // Each change is made in place, and leaves the rows a rebuild would show.
+    auto inPlace = [&](const std::function<void()> &change) {
+        const int resets = m->resetCount();
+        change();
+        QCOMPARE(m->resetCount(), resets);
+        const QString shown = treeText(m);
+        m->invalidate();
+        QCOMPARE(treeText(m), shown);
+        view.expandAllRows();
+    };
+    auto setPos = [&](int id, const char *lo, double menge) {
+        pos.field(QStringLiteral("id"))->setAsInteger(id);
+        pos.field(QStringLiteral("lo_kz"))->setAsString(QString::fromLatin1(lo));
+        pos.field(QStringLiteral("menge"))->setAsFloat(menge);
+        pos.post();
+    };
+    auto setSub = [&](int posId, const char *art) {
+        sub.field(QStringLiteral("pos_id"))->setAsInteger(posId);
+        sub.field(QStringLiteral("art"))->setAsString(QString::fromLatin1(art));
+        sub.post();
+    };
 
-    pos.append(); // a new group, and a master that has details waiting
-    pos.field(QStringLiteral("id"))->setAsInteger(7);
-    pos.field(QStringLiteral("lo_kz"))->setAsString(QStringLiteral("D"));
-    pos.post();
+    inPlace([&] { // a new group, and a master whose details come later
+        pos.append();
+        setPos(7, "D", 1.0);
+    });
     QCOMPARE(m->rowCount(), 4);
     QVERIFY(!view.hasDetails(6));
-    sub.append();
-    sub.field(QStringLiteral("pos_id"))->setAsInteger(7);
-    sub.field(QStringLiteral("art"))->setAsString(QStringLiteral("S-0"));
-    sub.post();
+    inPlace([&] {
+        sub.append();
+        setSub(7, "S-0");
+    });
     QVERIFY(view.hasDetails(6));
-    QVERIFY(pos.locate(QStringLiteral("id"), 1));
-    pos.edit(); // to another group, details along
-    pos.field(QStringLiteral("lo_kz"))->setAsString(QStringLiteral("C"));
-    pos.field(QStringLiteral("menge"))->setAsFloat(9.0);
-    pos.post();
+    inPlace([&] { // to another group, details along
+        QVERIFY(pos.locate(QStringLiteral("id"), 1));
+        pos.edit();
+        setPos(1, "C", 9.0);
+    });
     QCOMPARE(m->detailCount(0), 2); // below the pattern's column header
     QCOMPARE(m->data(m->index(1, 0, m->indexOfSourceRow(0))).toString(), QStringLiteral("S-1"));
-    QVERIFY(sub.locate(QStringLiteral("art"), QStringLiteral("S-1")));
-    sub.edit(); // a detail order value
-    sub.field(QStringLiteral("art"))->setAsString(QStringLiteral("S-9"));
-    sub.post();
+    inPlace([&] { // a detail order value
+        QVERIFY(sub.locate(QStringLiteral("art"), QStringLiteral("S-1")));
+        sub.edit();
+        setSub(1, "S-9");
+    });
     QCOMPARE(m->data(m->index(1, 0, m->indexOfSourceRow(0))).toString(), QStringLiteral("S-5"));
-    sub.deleteRecord();
+    inPlace([&] { sub.deleteRecord(); });
     QCOMPARE(m->detailCount(0), 1);
-    pos.last(); // the group of one row goes with it
-    pos.deleteRecord();
+    inPlace([&] { // the group of one row goes with it
+        pos.last();
+        pos.deleteRecord();
+    });
     QCOMPARE(m->rowCount(), 3);
-    QCOMPARE(m->resetCount(), resets);
+
+    // Rows that move in sorted tables (a changed link key would rebuild).
+    pos.setSortFields(QStringLiteral("artnr"));
+    sub.setSortFields(QStringLiteral("id"), SortOption::Descending);
+    inPlace([&] {
+        pos.first();
+        pos.edit();
+        pos.field(QStringLiteral("artnr"))->setAsString(QStringLiteral("A-5"));
+        pos.post();
+    });
+    inPlace([&] {
+        pos.insert();
+        setPos(0, "B", 2.5);
+    });
+    inPlace([&] {
+        sub.last();
+        sub.edit();
+        sub.field(QStringLiteral("id"))->setAsInteger(200);
+        sub.field(QStringLiteral("art"))->setAsString(QStringLiteral("S-3"));
+        sub.post();
+    });
     QCOMPARE(view.focusedRecordIndex(), pos.currentIndex());
 }
 
