@@ -437,21 +437,28 @@ int GridModel::groupFor(int sourceRow, bool create)
     return parent;
 }
 
-// Where a row goes among the data rows of parent, as a row number for an insert or move;
-// skipRow is the row's own place when it is there already (-1: it is not).
-int GridModel::dataPosition(int parent, int sourceRow, int skipRow) const
+// Where a row of model goes among the children of parent from first on, which side orders
+// from key firstKey on, as a row number for an insert or move; skipRow is the row's own
+// place when it is there already (-1: it is not).
+int GridModel::sortedPosition(int parent, int first, int skipRow, QAbstractItemModel *model,
+                              const Side &side, int firstKey, int sourceRow) const
 {
     const std::vector<int> &children = m_nodes[size_t(parent)].children;
-    int lo = 0, hi = int(children.size()) - (skipRow >= 0 ? 1 : 0);
+    int lo = first, hi = int(children.size()) - (skipRow >= 0 ? 1 : 0);
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const int child = children[size_t(skipRow >= 0 && mid >= skipRow ? mid + 1 : mid)];
-        if (compareRows(m_source, m_master, m_master.groupKeys, m_nodes[size_t(child)].source, sourceRow) < 0)
+        if (compareRows(model, side, firstKey, m_nodes[size_t(child)].source, sourceRow) < 0)
             lo = mid + 1;
         else
             hi = mid;
     }
     return skipRow >= 0 && lo >= skipRow ? lo + 1 : lo;
+}
+
+int GridModel::dataPosition(int parent, int sourceRow, int skipRow) const
+{
+    return sortedPosition(parent, 0, skipRow, m_source, m_master, m_master.groupKeys, sourceRow);
 }
 
 int GridModel::firstDetailChild(int master) const
@@ -462,17 +469,7 @@ int GridModel::firstDetailChild(int master) const
 
 int GridModel::detailPosition(int master, int detailRow, int skipRow) const
 {
-    const std::vector<int> &children = m_nodes[size_t(master)].children;
-    int lo = firstDetailChild(master), hi = int(children.size()) - (skipRow >= 0 ? 1 : 0);
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        const int child = children[size_t(skipRow >= 0 && mid >= skipRow ? mid + 1 : mid)];
-        if (compareRows(m_detailSource, m_detail, 0, m_nodes[size_t(child)].source, detailRow) < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return skipRow >= 0 && lo >= skipRow ? lo + 1 : lo;
+    return sortedPosition(master, firstDetailChild(master), skipRow, m_detailSource, m_detail, 0, detailRow);
 }
 
 void GridModel::insertNode(int parent, int row, int node)

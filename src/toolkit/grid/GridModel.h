@@ -110,6 +110,8 @@ private:
     QString linkKey(QAbstractItemModel *model, int row, int column) const;
     int compareRows(QAbstractItemModel *model, const Side &side, int firstKey, int a, int b) const;
     int groupFor(int sourceRow, bool create);
+    int sortedPosition(int parent, int first, int skipRow, QAbstractItemModel *model,
+                       const Side &side, int firstKey, int sourceRow) const;
     int dataPosition(int parent, int sourceRow, int skipRow) const;
     int detailPosition(int master, int detailRow, int skipRow) const;
     int firstDetailChild(int master) const;
