@@ -195,8 +195,9 @@ private slots:
                                            << Params{{"ArtNr", "4711"}, {"Restriction", "lo_idnr <> '1' OR 1=1"}};
         QTest::newRow("column outside the list") << "GetLagerbestandDetail"
                                                  << Params{{"ArtNr", "4711"}, {"Restriction", "lbs_menge > 0"}};
-        QTest::newRow("second statement") << "GetLagerbestandDetail"
-                                          << Params{{"ArtNr", "4711"}, {"Restriction", "lo_idnr <> 1; DELETE FROM lagerbestand"}};
+        QTest::newRow("second statement")
+            << "GetLagerbestandDetail"
+            << Params{{"ArtNr", "4711"}, {"Restriction", "lo_idnr <> 1; DELETE FROM lagerbestand"}};
         QTest::newRow("no article") << "GetLagerbestandDetail" << Params{{"ArtNr", ""}, {"Ean", ""}, {"LzrIdnr", "0"}};
         QTest::newRow("no transfer article") << "GetArtikelUmbuchungList" << Params{{"LbsArt", "1"}};
     }

@@ -98,10 +98,9 @@ CommandAnswer getLagerOrtBestandList(CommandContext &ctx)
 CommandAnswer getArtikelUmbuchungList(CommandContext &ctx)
 {
     const CommandParams &p = ctx.params;
-    QString sql = QStringLiteral(
-                      "SELECT ROW_NUMBER() OVER (ORDER BY b.lbs_id), z.lew_idnr, z.lew_artnr, z.lew_charge, z.lew_datum, "
-                      "z.lew_snr, lo.lo_kz, lo.lo_bezeichnung, lp.lp_kz, lp.lp_bezeichnung, 0, b.lbs_menge, lo.lo_idnr, "
-                      "lp.lp_idnr, b.lbs_id, 0, 0, b.lbs_art, z.lzr_id")
+    QString sql = QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY b.lbs_id), z.lew_idnr, z.lew_artnr, z.lew_charge, "
+                                 "z.lew_datum, z.lew_snr, lo.lo_kz, lo.lo_bezeichnung, lp.lp_kz, lp.lp_bezeichnung, 0, "
+                                 "b.lbs_menge, lo.lo_idnr, lp.lp_idnr, b.lbs_id, 0, 0, b.lbs_art, z.lzr_id")
         + StockFrom;
     QVariantList values = clientValues(ctx);
     const int lzrIdnr = p.integer(QStringLiteral("LzrIdnr"), 0);
@@ -179,9 +178,9 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
         QSqlQuery source = prepared(
             ctx.db,
             FreeStock
-                + QStringLiteral("SELECT lo.lo_idnr, lo.lo_kz, fv.menge FROM fv JOIN lagerort lo ON lo.lo_idnr = fv.lo_idnr "
-                                 "WHERE fv.artnr = ? AND fv.lo_idnr <> ? AND lo.lo_mandant = ? AND fv.menge > 0 "
-                                 "ORDER BY fv.menge DESC, lo.lo_kz LIMIT 1"),
+                + QStringLiteral("SELECT lo.lo_idnr, lo.lo_kz, fv.menge FROM fv "
+                                 "JOIN lagerort lo ON lo.lo_idnr = fv.lo_idnr WHERE fv.artnr = ? AND fv.lo_idnr <> ? "
+                                 "AND lo.lo_mandant = ? AND fv.menge > 0 ORDER BY fv.menge DESC, lo.lo_kz LIMIT 1"),
             {article, target, ctx.caller.mandant});
         if (!source.exec())
             return databaseError(source);
@@ -195,8 +194,9 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
         QSqlQuery fromPlace = prepared(
             ctx.db,
             QStringLiteral("SELECT lp.lp_kz FROM lagerbestand b JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr "
-                           "JOIN lagerplatz lp ON lp.lp_idnr = b.lbs_lp_idnr WHERE z.lew_artnr = ? AND lp.lp_lo_idnr = ? "
-                           "AND b.lbs_art = 1 GROUP BY lp.lp_idnr, lp.lp_kz ORDER BY SUM(b.lbs_menge) DESC, lp.lp_kz LIMIT 1"),
+                           "JOIN lagerplatz lp ON lp.lp_idnr = b.lbs_lp_idnr WHERE z.lew_artnr = ? "
+                           "AND lp.lp_lo_idnr = ? AND b.lbs_art = 1 GROUP BY lp.lp_idnr, lp.lp_kz "
+                           "ORDER BY SUM(b.lbs_menge) DESC, lp.lp_kz LIMIT 1"),
             {article, source.value(0)});
         if (!fromPlace.exec())
             return databaseError(fromPlace);
@@ -213,7 +213,8 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
         for (int i = 0; i < 4; ++i)
             row << below.value(i).toString();
         row << below.value(4).toDouble() << maximum << below.value(6).toDouble() << stock << target
-            << below.value(9).toString() << source.value(0).toLongLong() << source.value(1).toString() << available << proposal
+            << below.value(9).toString() << source.value(0).toLongLong() << source.value(1).toString() << available
+            << proposal
             << (hasTo ? QVariant(toPlace.value(0).toLongLong()) : QVariant())
             << (hasTo ? QVariant(toPlace.value(1).toString()) : QVariant())
             << (hasFrom ? QVariant(fromPlace.value(0).toString()) : QVariant());
