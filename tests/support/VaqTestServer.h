@@ -2,6 +2,8 @@
 
 #include "lib/TestAppServer.h"
 
+#include "appserver/TvaqAppServerFunctions.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkRequest>
@@ -41,6 +43,13 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<TestAppServer> m_server;
 };
+
+// One command as the client's synchronous call sends it, with a token of the user for the
+// client and the parameters as text; the answer's table goes into table.
+TvaqAppServerFunctions::TvaqAppServerCmdResult askCommand(const TestAppServer &server, int userId,
+                                                          const QString &mandant, const QString &command,
+                                                          const QList<QPair<QString, QString>> &params,
+                                                          Table &table);
 
 // The outcome of one plain HTTP exchange.
 struct HttpReply
