@@ -328,10 +328,12 @@ INSERT INTO mindestbestand VALUES (5, '7001', 7, 10, 50, 1);
 -- lbs_art 1 freely usable, 2 in quality control, 3 blocked. menge_res and menge_bes are the
 -- planned outgoing and incoming quantities, menge_kom the quantity picked from the row.
 --
--- What the stock screens find here: 4711 on a place of each location; receipts 5001, 5002
+-- What the stock screens find here: 4711 in both locations with places; receipts 5001, 5002
 -- and 5004 on two places each, the others on one; 5001 (oil) in three batches with
--- best-before dates; a row only in quality control (5004 on K-A-03) and a blocked one
--- (5010, expired flour); no stock for the shipping articles; 01-01-2 holding three receipts.
+-- best-before dates, 01-01-2 holding all three; a row only in quality control (5004 on
+-- K-A-03), a returned cordless screwdriver with its serial number in quality control (5012)
+-- and a blocked row (5010, expired flour); no stock for the shipping articles; 02-01-2 and
+-- K-A-04 empty.
 
 CREATE TABLE lagerzugang (
   lzr_id     INTEGER PRIMARY KEY,
