@@ -48,10 +48,10 @@ const auto DT = FieldType::Date;
 
 // The fields the three booking lists begin with.
 const FieldList BuchungListFields{
-    {"vaqrowid", I},      {"lew_idnr", I},     {"lew_artnr", S},    {"lew_charge", S},  {"lew_datum", DT},
-    {"lew_snr", S},       {"lo_kz", S},        {"lo_bezeichnung", S}, {"lp_kz", S},      {"lp_bezeichnung", S},
-    {"menge_buchen", D},  {"lbs_menge", D},    {"lo_idnr", I},      {"lp_idnr", I},     {"lbs_id", I},
-    {"lo_umbuchen", I},   {"lp_umbuchen", I},
+    {"vaqrowid", I},       {"lew_idnr", I},  {"lew_artnr", S},      {"lew_charge", S}, {"lew_datum", DT},
+    {"lew_snr", S},        {"lo_kz", S},     {"lo_bezeichnung", S}, {"lp_kz", S},      {"lp_bezeichnung", S},
+    {"menge_buchen", D},   {"lbs_menge", D}, {"lo_idnr", I},        {"lp_idnr", I},    {"lbs_id", I},
+    {"lo_umbuchen", I},    {"lp_umbuchen", I},
 };
 
 const QString cLadeTitle = QStringLiteral("TvaqTarnLagerModel.UmbuchungListLadeAsync");
@@ -171,7 +171,7 @@ void TvaqTarnLagerModel::CreateTables()
                {"VonLoIdNr", I}, {"VonLoKz", S}, {"VonLoMenge", D}, {"VorschlagMenge", D}, {"ZuLpIdNr", I},
                {"ZuLpKz", S}, {"VonLpKz", S}});
     for (Table *table : {memArtikelLagerbestandList, memLagerOrtBestandList, memUmbuchungList, memLbsAbgangList,
-                         memLbsZugangList, memNachmagazinierung, FmemUmbuchungListTemp})
+                         memLbsZugangList, memNachmagazinierung})
         table->open();
     memUmbuchungList->setChangeLogEnabled(true);
     memLbsAbgangList->setChangeLogEnabled(true);

@@ -108,7 +108,8 @@ public:
     // "Nachmagazinierung" (ArtNr, may be empty) into memNachmagazinierung, then AFinishedHandler.
     void NachmagazinierungListLadeAsync(const QString &AArtikelFilter, TFinishedHandler AFinishedHandler);
     // The transfer list of the scanned or typed input ("GetArtikelUmbuchungList") and, side by
-    // side, the master-data model's article look-up; AFinishedHandler gets the list's row count
+    // side, the master-data model's article look-up (its memArtikel, which the transfer view
+    // shows); AFinishedHandler gets the list's row count
     // once both have answered, inside one busy phase. The input is decoded: a storage-receipt
     // reference is sent as "LzrIdnr" and kept (LzrIdNr()), an EAN as "ArtikelNr", anything else
     // unchanged as "ArtikelNr". ALbsIdnr > 0 asks for that stock row only and stock-exact;
@@ -117,7 +118,7 @@ public:
     // EvaqConfigFehler before anything else happens. While the list loads its change-log
     // handler and post hooks are off; a good answer turns them on again from a checkpoint, a
     // failed one leaves them off and the list empty. An empty input sends no list command,
-    // keeps the rows and LzrIdNr(), and reports the current count.
+    // keeps the rows and LzrIdNr() (handler and hooks stay off), and reports the current count.
     void UmbuchungListLadeAsync(const QString &AInputString, int ALbsIdnr, TMengeFinishedHandler AFinishedHandler);
 
     // The storage-receipt reference of the last transfer-list load with an input (0: none).
