@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appserver/TvaqAppServerFunctions.h"
+#include "table/Table.h"
 #include "table/TableChange.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-class Table;
 
 // Kind of the changed row a hook handled last.
 enum TvaqResolveMode { rmDelete, rmInsert, rmModify, rmUnmodified };
