@@ -11,7 +11,6 @@
 #include "util/VaqExceptionGuard.h"
 
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
@@ -78,6 +77,7 @@ GridView::~GridView()
     if (m_master && m_master->m_pattern == this)
         m_master->setDetail(nullptr, QString(), QString());
     qDeleteAll(m_bands);
+    delete m_dataController;
 }
 
 // ---- data
@@ -687,26 +687,30 @@ int GridView::sectionBand(int section) const
 
 void GridView::modelRebuilt()
 {
-    // Group rows span the whole row.
-    std::vector<QModelIndex> todo{QModelIndex()};
-    bool tree = m_pattern != nullptr;
-    while (!todo.empty()) {
-        const QModelIndex parent = todo.back();
-        todo.pop_back();
-        const int rows = m_model->rowCount(parent);
-        for (int r = 0; r < rows; ++r) {
-            const QModelIndex child = m_model->index(r, 0, parent);
-            if (m_model->kind(child) != GridModel::NodeKind::Group)
-                break;
-            tree = true;
-            setFirstColumnSpanned(r, parent, true);
-            todo.push_back(child);
-        }
-    }
-    setRootIsDecorated(tree);
+    const bool grouped = m_model->rowCount() > 0
+                         && m_model->kind(m_model->index(0, 0)) == GridModel::NodeKind::Group;
+    setRootIsDecorated(grouped || m_pattern != nullptr);
     applyHeader();
     if (m_table && m_table->recNo() > 0)
         followTable(m_table->recNo() - 1, false);
+}
+
+void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, options, index);
+    if (m_model->kind(index) != GridModel::NodeKind::Group)
+        return;
+    // A group row's text runs across the whole row, over its cells (drawn without text).
+    // Spanned first columns would do the same, but make every layout of the tree slow.
+    QRect r = visualRect(index.siblingAtColumn(0));
+    r.setRight(options.rect.right());
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    painter->save();
+    painter->setFont(m_model->data(index, Qt::FontRole).value<QFont>());
+    painter->setPen(palette().color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(r.adjusted(4, 0, -4, 0), int(Qt::AlignLeft | Qt::AlignVCenter),
+                      m_model->data(index, Qt::DisplayRole).toString());
+    painter->restore();
 }
 
 void GridView::applyHeader()
@@ -915,7 +919,6 @@ QString GridView::displayText(GridColumn *column, const QVariant &value) const
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    static const QLocale german(QLocale::German, QLocale::Germany);
     const int type = value.metaType().id();
     const bool number = type == QMetaType::Double || type == QMetaType::Float
                         || type == QMetaType::Int || type == QMetaType::LongLong
@@ -927,21 +930,7 @@ QString GridView::displayText(GridColumn *column, const QVariant &value) const
             return DisplayFormat::formatFloat(format, value.toDouble());
         return DisplayFormat::formatFixed(value.toDouble(), column->decimalPlaces(), true);
     }
-    if (type == QMetaType::Double || type == QMetaType::Float) {
-        QLocale loc = german;
-        loc.setNumberOptions(QLocale::OmitGroupSeparator);
-        return loc.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
-    }
-    if (type == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    if (type == QMetaType::QDateTime) {
-        const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
-                                        : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    }
-    if (type == QMetaType::QTime)
-        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
-    return value.toString();
+    return TableTypes::displayText(value);
 }
 
 // ---- layout stream
