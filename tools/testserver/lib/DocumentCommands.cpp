@@ -12,8 +12,8 @@ namespace {
 using Column = AnswerTable::Column;
 using Type = RestrictionSchema::Type;
 
-using CommandAnswers::databaseError;
 using CommandAnswers::badParameter;
+using CommandAnswers::databaseError;
 using CommandAnswers::missingParameter;
 using CommandAnswers::prepared;
 using CommandAnswers::table;
@@ -43,10 +43,10 @@ CommandAnswer daBereicheGet(CommandContext &ctx)
     if (!ctx.params.has(QStringLiteral("BereichTyp")))
         return missingParameter(QStringLiteral("BereichTyp"));
     return table(ctx.db,
-                       QStringLiteral("SELECT dab_bez, dab_id, dab_typ FROM dabereich "
-                                      "WHERE dab_mandant = ? AND dab_typ = ? ORDER BY dab_id"),
-                       {ctx.caller.mandant, ctx.params.integer(QStringLiteral("BereichTyp"), -1)},
-                       {{"dab_bez", "String", 50}, {"dab_id", "Integer"}, {"dab_typ", "Integer"}});
+                 QStringLiteral("SELECT dab_bez, dab_id, dab_typ FROM dabereich "
+                                "WHERE dab_mandant = ? AND dab_typ = ? ORDER BY dab_id"),
+                 {ctx.caller.mandant, ctx.params.integer(QStringLiteral("BereichTyp"), -1)},
+                 {{"dab_bez", "String", 50}, {"dab_id", "Integer"}, {"dab_typ", "Integer"}});
 }
 
 // ---------------------------------------------------------------- heads
@@ -115,14 +115,14 @@ CommandAnswer daKopfGet(CommandContext &ctx)
     }
     sql += QStringLiteral(" ORDER BY k.dak_datum, k.dak_id");
     return table(ctx.db, sql, values,
-                       {{"dak_id", "Integer"},        {"dak_gfkreis", "String", 3},   {"dak_gfnr", "String", 10},
-                        {"dak_nakurz", "String", 7},  {"dak_fertig", "String", 1},    {"dak_import", "String", 1},
-                        {"dak_timestamp", "DateTime"}, {"dak_datum", "Date"},          {"dak_dabid", "Integer"},
-                        {"dak_gruppe", "String", 50}, {"dak_bez1", "String", 50},     {"dak_bez2", "String", 50},
-                        {"dak_info", "Memo"},         {"dak_info2", "Memo"},          {"dak_info3", "Memo"},
-                        {"dak_gfguid", "String", 38}, {"dak_ladress", "String", 7},   {"dak_rechan", "String", 7},
-                        {"dak_vertreter", "String", 7}, {"dak_extgfnr", "String", 15}, {"dak_nacharbeit", "String", 1},
-                        {"AnzDvw", "Integer"},        {"LagerbestandVerf", "Integer"}, {"PPSAGFStatus", "Integer"}});
+                 {{"dak_id", "Integer"},        {"dak_gfkreis", "String", 3},   {"dak_gfnr", "String", 10},
+                  {"dak_nakurz", "String", 7},  {"dak_fertig", "String", 1},    {"dak_import", "String", 1},
+                  {"dak_timestamp", "DateTime"}, {"dak_datum", "Date"},          {"dak_dabid", "Integer"},
+                  {"dak_gruppe", "String", 50}, {"dak_bez1", "String", 50},     {"dak_bez2", "String", 50},
+                  {"dak_info", "Memo"},         {"dak_info2", "Memo"},          {"dak_info3", "Memo"},
+                  {"dak_gfguid", "String", 38}, {"dak_ladress", "String", 7},   {"dak_rechan", "String", 7},
+                  {"dak_vertreter", "String", 7}, {"dak_extgfnr", "String", 15}, {"dak_nacharbeit", "String", 1},
+                  {"AnzDvw", "Integer"},        {"LagerbestandVerf", "Integer"}, {"PPSAGFStatus", "Integer"}});
 }
 
 // "DaKopfUpdate" in two forms: DakId with dak_info3 stores the third info text; DakId with
@@ -204,18 +204,18 @@ CommandAnswer daPosGet(CommandContext &ctx)
             "WHERE p.dap_dakid = ? ORDER BY p.dap_sort, p.dap_id")
             .arg(availability(QStringLiteral("s.abzk"), QStringLiteral("p.dap_menge - p.dap_mengeks")), StockJoin);
     return table(ctx.db, sql, {dakId},
-                       {{"dap_id", "Integer"},           {"dap_dakid", "Integer"},       {"dap_artnr", "String", 15},
-                        {"dap_bez1", "String", 50},      {"dap_bez2", "String", 50},     {"dap_menge", "Float"},
-                        {"dap_mengeks", "Float"},        {"dap_timestamp", "DateTime"},  {"dap_ktyp", "Integer"},
-                        {"dap_fertig", "String", 1},     {"dap_ean", "String", 15},      {"dap_mhd", "Date"},
-                        {"dap_mhdks", "Date"},           {"dap_einh", "String", 3},      {"dap_faguid", "String", 38},
-                        {"dap_rabatt1", "Float"},        {"dap_netto", "Float"},         {"dap_pnetto", "Float"},
-                        {"dap_anzscann", "Integer"},     {"dap_spid", "Integer"},        {"dap_sort", "Integer"},
-                        {"dap_gewicht", "Float"},        {"dap_gewichtks", "Float"},     {"dap_lb_inaktiv", "Boolean"},
-                        {"lo_kz", "String", 15},         {"lp_kz", "String", 15},        {"dap_ldatum", "Date"},
-                        {"dap_lpidnr_std", "Integer"},   {"dap_loidnr_std", "Integer"},  {"dap_info", "Memo"},
-                        {"HasSubPos", "Boolean"},        {"LagerbestandGesamt", "Float"}, {"LagerbestandAbzK", "Float"},
-                        {"LagerbestandVerf", "Integer"}, {"AnzDVW", "Boolean"}});
+                 {{"dap_id", "Integer"},           {"dap_dakid", "Integer"},       {"dap_artnr", "String", 15},
+                  {"dap_bez1", "String", 50},      {"dap_bez2", "String", 50},     {"dap_menge", "Float"},
+                  {"dap_mengeks", "Float"},        {"dap_timestamp", "DateTime"},  {"dap_ktyp", "Integer"},
+                  {"dap_fertig", "String", 1},     {"dap_ean", "String", 15},      {"dap_mhd", "Date"},
+                  {"dap_mhdks", "Date"},           {"dap_einh", "String", 3},      {"dap_faguid", "String", 38},
+                  {"dap_rabatt1", "Float"},        {"dap_netto", "Float"},         {"dap_pnetto", "Float"},
+                  {"dap_anzscann", "Integer"},     {"dap_spid", "Integer"},        {"dap_sort", "Integer"},
+                  {"dap_gewicht", "Float"},        {"dap_gewichtks", "Float"},     {"dap_lb_inaktiv", "Boolean"},
+                  {"lo_kz", "String", 15},         {"lp_kz", "String", 15},        {"dap_ldatum", "Date"},
+                  {"dap_lpidnr_std", "Integer"},   {"dap_loidnr_std", "Integer"},  {"dap_info", "Memo"},
+                  {"HasSubPos", "Boolean"},        {"LagerbestandGesamt", "Float"}, {"LagerbestandAbzK", "Float"},
+                  {"LagerbestandVerf", "Integer"}, {"AnzDVW", "Boolean"}});
 }
 
 // "DaPosSubGet" DakId -> the sub-positions of every position of the head.
@@ -238,16 +238,16 @@ CommandAnswer daPosSubGet(CommandContext &ctx)
             "WHERE p.dap_dakid = ? ORDER BY p.dap_sort, u.das_sort, u.das_id")
             .arg(availability(QStringLiteral("s.abzk"), QStringLiteral("u.das_menge - u.das_mengeks")), StockJoin);
     return table(ctx.db, sql, {dakId},
-                       {{"das_id", "Integer"},           {"das_dapid", "Integer"},       {"das_artnr", "String", 15},
-                        {"das_bez1", "String", 50},      {"das_bez2", "String", 50},     {"das_menge", "Float"},
-                        {"das_mengeks", "Float"},        {"das_timestamp", "DateTime"},  {"das_ktyp", "String", 1},
-                        {"das_fertig", "String", 1},     {"das_ean", "String", 15},      {"das_mhd", "Date"},
-                        {"das_mhdks", "Date"},           {"das_einh", "String", 3},      {"das_fsguid", "String", 38},
-                        {"das_rabatt1", "Float"},        {"das_anzscann", "Integer"},    {"das_spid", "Integer"},
-                        {"das_sort", "Integer"},         {"das_gewicht", "Float"},       {"das_gewichtks", "Float"},
-                        {"das_lb_inaktiv", "Boolean"},   {"das_lort", "String", 15},     {"lo_kz", "String", 15},
-                        {"lp_kz", "String", 15},         {"das_Info", "Memo"},           {"LagerbestandGesamt", "Float"},
-                        {"LagerbestandAbzK", "Float"},   {"LagerbestandVerf", "Integer"}, {"AnzDvw", "Boolean"}});
+                 {{"das_id", "Integer"},           {"das_dapid", "Integer"},       {"das_artnr", "String", 15},
+                  {"das_bez1", "String", 50},      {"das_bez2", "String", 50},     {"das_menge", "Float"},
+                  {"das_mengeks", "Float"},        {"das_timestamp", "DateTime"},  {"das_ktyp", "String", 1},
+                  {"das_fertig", "String", 1},     {"das_ean", "String", 15},      {"das_mhd", "Date"},
+                  {"das_mhdks", "Date"},           {"das_einh", "String", 3},      {"das_fsguid", "String", 38},
+                  {"das_rabatt1", "Float"},        {"das_anzscann", "Integer"},    {"das_spid", "Integer"},
+                  {"das_sort", "Integer"},         {"das_gewicht", "Float"},       {"das_gewichtks", "Float"},
+                  {"das_lb_inaktiv", "Boolean"},   {"das_lort", "String", 15},     {"lo_kz", "String", 15},
+                  {"lp_kz", "String", 15},         {"das_Info", "Memo"},           {"LagerbestandGesamt", "Float"},
+                  {"LagerbestandAbzK", "Float"},   {"LagerbestandVerf", "Integer"}, {"AnzDvw", "Boolean"}});
 }
 
 } // namespace

@@ -58,13 +58,13 @@ CommandAnswer getLagerPlaetzeList(CommandContext &ctx)
         search = search || p.has(QString::fromLatin1(name));
     if (!search) {
         return table(ctx.db,
-                   QStringLiteral("SELECT lp.lp_idnr, lp.lp_kz, lp.lp_bezeichnung, lp.lp_lo_idnr, lp.lp_breite, "
-                                  "lp.lp_tiefe, lp.lp_hoehe, lp.lp_fix_artnr, COALESCE(lp.lp_fix_artnr, '') <> ''")
-                       + PlaceFrom + PlaceOrder,
-                   {ctx.caller.mandant},
-                   {{"lp_idnr", "Integer"}, {"lp_kz", "String", 20}, {"lp_bezeichnung", "String", 50},
-                    {"lp_lo_idnr", "Integer"}, {"lp_breite", "Float"}, {"lp_tiefe", "Float"}, {"lp_hoehe", "Float"},
-                    {"lp_fix_artnr", "String", 20}, {"IsFixerLP", "Boolean"}});
+                     QStringLiteral("SELECT lp.lp_idnr, lp.lp_kz, lp.lp_bezeichnung, lp.lp_lo_idnr, lp.lp_breite, "
+                                    "lp.lp_tiefe, lp.lp_hoehe, lp.lp_fix_artnr, COALESCE(lp.lp_fix_artnr, '') <> ''")
+                         + PlaceFrom + PlaceOrder,
+                     {ctx.caller.mandant},
+                     {{"lp_idnr", "Integer"}, {"lp_kz", "String", 20}, {"lp_bezeichnung", "String", 50},
+                      {"lp_lo_idnr", "Integer"}, {"lp_breite", "Float"}, {"lp_tiefe", "Float"}, {"lp_hoehe", "Float"},
+                      {"lp_fix_artnr", "String", 20}, {"IsFixerLP", "Boolean"}});
     }
 
     const QString artNr = p.text(QStringLiteral("ArtNr"));
@@ -102,11 +102,11 @@ CommandAnswer getLagerPlaetzeList(CommandContext &ctx)
         values << artNr;
     }
     return table(ctx.db, sql + PlaceOrder, values,
-               {{"lp_idnr", "Integer"}, {"lp_kz", "String", 20}, {"lp_bezeichnung", "String", 50},
-                {"lp_lo_idnr", "Integer"}, {"lp_breite", "Float"}, {"lp_tiefe", "Float"}, {"lp_hoehe", "Float"},
-                {"lp_regal_zeile", "Integer"}, {"lp_regal_lp", "Integer"}, {"lp_regal_hp", "Integer"},
-                {"lp_regal_pp", "Integer"}, {"Belegt", "Boolean"}, {"Bestand4Artikel", "Float"},
-                {"lp_fix_artnr", "String", 20}, {"IsFixerLP", "Boolean"}});
+                 {{"lp_idnr", "Integer"}, {"lp_kz", "String", 20}, {"lp_bezeichnung", "String", 50},
+                  {"lp_lo_idnr", "Integer"}, {"lp_breite", "Float"}, {"lp_tiefe", "Float"}, {"lp_hoehe", "Float"},
+                  {"lp_regal_zeile", "Integer"}, {"lp_regal_lp", "Integer"}, {"lp_regal_hp", "Integer"},
+                  {"lp_regal_pp", "Integer"}, {"Belegt", "Boolean"}, {"Bestand4Artikel", "Float"},
+                  {"lp_fix_artnr", "String", 20}, {"IsFixerLP", "Boolean"}});
 }
 
 // The client's active locations; LagerplatzAktiv true: only those managed by storage places.
@@ -117,8 +117,8 @@ CommandAnswer getLagerOrteList(CommandContext &ctx)
     if (ctx.params.boolean(QStringLiteral("LagerplatzAktiv")))
         sql += QStringLiteral(" AND lo_lagerplatz = 1");
     return table(ctx.db, sql + QStringLiteral(" ORDER BY lo_kz"), {ctx.caller.mandant},
-               {{"lo_idnr", "Integer"}, {"lo_kz", "String", 10}, {"lo_m_kz", "String", 5},
-                {"lo_bezeichnung", "String", 50}});
+                 {{"lo_idnr", "Integer"}, {"lo_kz", "String", 10}, {"lo_m_kz", "String", 5},
+                  {"lo_bezeichnung", "String", 50}});
 }
 
 // ---------------------------------------------------------------- units
@@ -143,8 +143,8 @@ CommandAnswer getDataInfos(CommandContext &ctx)
     if (!parser.appendRestriction(ctx.params.text(QStringLiteral("Restriction")), sql, values, &error))
         return badParameter(error);
     return table(ctx.db, sql + QStringLiteral(" ORDER BY rowid"), values,
-               {{"tab_kz", "String", 5}, {"tab_code", "String", 10}, {"tab_bezeichnung", "String", 50},
-                {"tab_cvar1", "String", 20}, {"tab_nvar1", "Float"}, {"tab_nvar2", "Float"}});
+                 {{"tab_kz", "String", 5}, {"tab_code", "String", 10}, {"tab_bezeichnung", "String", 50},
+                  {"tab_cvar1", "String", 20}, {"tab_nvar1", "Float"}, {"tab_nvar2", "Float"}});
 }
 
 // ---------------------------------------------------------------- articles
@@ -241,8 +241,8 @@ CommandAnswer getArtikelMinBstInfos(CommandContext &ctx)
         values << loIdNr;
     }
     return table(ctx.db, sql + QStringLiteral(" ORDER BY lo.lo_kz"), values,
-               {{"lmb_idnr", "Integer"}, {"lo_kz", "String", 10}, {"lmb_menge", "Float"}, {"lmb_menge_max", "Float"},
-                {"lmb_stueckelung", "Float"}, {"Lagerbestand", "Float"}});
+                 {{"lmb_idnr", "Integer"}, {"lo_kz", "String", 10}, {"lmb_menge", "Float"}, {"lmb_menge_max", "Float"},
+                  {"lmb_stueckelung", "Float"}, {"Lagerbestand", "Float"}});
 }
 
 } // namespace
