@@ -1,5 +1,7 @@
 #include "VaqTestMain.h"
 
+#include "VaqTestOpener.h"
+
 #include "os/TvaqFileFunctions.h"
 
 #include <QDir>
@@ -10,16 +12,7 @@
 
 namespace {
 
-class RecordingOpener : public IvaqShellOpener
-{
-public:
-    QStringList opened;
-    bool openDocument(const QString &fileName) override
-    {
-        opened << fileName;
-        return true;
-    }
-};
+using vaqtest::RecordingOpener;
 
 void touch(const QString &fileName)
 {

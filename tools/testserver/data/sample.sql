@@ -470,3 +470,13 @@ INSERT INTO dokument VALUES (2, '{C0000000-0000-4000-8000-000000000002}', 'GLI',
 INSERT INTO dokument VALUES (3, '{C0000000-0000-4000-8000-000000000003}', 'GWE', 'BS', 'BS240510', NULL, 'Lieferschein Lieferant', 'Lieferschein-BS240510.pdf', '{APPSERVERBASEURL}/files/Lieferschein-BS240510.pdf', '2024-05-08T07:10:00', '2024-05-08T07:10:00', NULL);
 INSERT INTO dokument VALUES (4, '{C0000000-0000-4000-8000-000000000004}', 'ART', '', NULL, '6001', 'Datenblatt Akkuschrauber', 'Datenblatt-6001.pdf', '{APPSERVERBASEURL}/files/Datenblatt-6001.pdf', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL);
 INSERT INTO dokument VALUES (5, '{C0000000-0000-4000-8000-000000000005}', 'ART', '', NULL, '6001', 'Produktfoto', 'Produktfoto-6001.jpg', '{APPSERVERBASEURL}/files/Produktfoto-6001.jpg', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL);
+
+-- ---------------------------------------------------------------- printouts
+-- Files made by "GefallDruck"; the download route serves them below /files/ like the
+-- document files, but they are not listed among them.
+
+CREATE TABLE druckdatei (
+  dd_id   INTEGER PRIMARY KEY,
+  dd_file TEXT NOT NULL UNIQUE,
+  dd_blob BLOB NOT NULL
+);

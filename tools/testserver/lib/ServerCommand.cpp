@@ -117,4 +117,5 @@ QStringList CommandRegistry::names() const
 void registerServerCommands(CommandRegistry &registry)
 {
     registerCoreCommands(registry);
+    registerPrintCommands(registry);
 }

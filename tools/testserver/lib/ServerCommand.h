@@ -124,3 +124,4 @@ private:
 // Every command the server answers. Each area registers its own table of commands here.
 void registerServerCommands(CommandRegistry &registry);
 void registerCoreCommands(CommandRegistry &registry);
+void registerPrintCommands(CommandRegistry &registry);

@@ -425,7 +425,9 @@ Reply TestAppServerWorker::handleGet(const QHttpServerRequest &request, LoggedRe
     // The name is only compared with the stored names; it never reaches the file system.
     const QString name = entry.path.mid(FilesPrefix.size());
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
-    query.prepare(QStringLiteral("SELECT dv_blob FROM dokument WHERE dv_file = ?"));
+    query.prepare(QStringLiteral(
+        "SELECT dv_blob FROM dokument WHERE dv_file = ? UNION ALL SELECT dd_blob FROM druckdatei WHERE dd_file = ?"));
+    query.addBindValue(name);
     query.addBindValue(name);
     if (!query.exec() || !query.next())
         return fail(404);
