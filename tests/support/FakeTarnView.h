@@ -9,6 +9,18 @@
 
 // A view for screen tests: records every show and can be told how to behave. Register it
 // under any view name with FakeTarnView::Class (into the global registry or a test's own).
+//
+//     QWidget container;                       // shown: views get their ready call only on screen
+//     TvaqTarnViewRegistry registry;
+//     registry.RegisterView(TTarnViewName::fnHauptmenue, FakeTarnView::Class(QStringLiteral("menu")));
+//     TvaqTarnViewManager manager;
+//     manager.setViewRegistry(&registry);
+//     manager.setViewContainer(&container);
+//     container.show();
+//     manager.ShowView(TTarnViewName::fnHauptmenue, false, nullptr);
+//     auto *menu = qobject_cast<FakeTarnView *>(manager.Currentview());
+//     QTRY_COMPARE(menu->AfterShowFinishedCount, 1);   // shown and reported finished
+//     menu->DoFinish(TTarnViewName::fnBelegeUebersichtKommissionieren, cargo);
 class FakeTarnView : public TvaqTarnBaseView
 {
     Q_OBJECT

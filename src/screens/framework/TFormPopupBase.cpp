@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHideEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -51,7 +52,10 @@ int TFormPopupBase::ShowModal()
     show();
     QEventLoop loop;
     FModalLoop = &loop;
+    const QPointer<TFormPopupBase> self(this);
     loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return mrCancel; // freed while it was shown
     FModalLoop = nullptr;
     return FModalResult;
 }
