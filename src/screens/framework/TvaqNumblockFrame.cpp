@@ -1,6 +1,6 @@
 #include "TvaqNumblockFrame.h"
 
-#include "screens/framework/TarnEventGuard.h"
+#include "core/base/TarnGuard.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxGroupBox.h"
 
@@ -75,7 +75,8 @@ TvaqNumblockFrame::TvaqNumblockFrame(QWidget *AOwner)
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         connect(button, &QPushButton::clicked, this, [this, button] {
-            TarnGuarded("TvaqNumblockFrame.btnNumBlockClick", [this, button] { btnNumBlockClick(button); });
+            vaqTarnGuard(QStringLiteral("TvaqNumblockFrame.btnNumBlockClick"),
+                         [this, button] { btnNumBlockClick(button); });
         });
         grid->addWidget(button, index / 3, index % 3);
     }

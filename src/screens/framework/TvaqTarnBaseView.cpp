@@ -1,6 +1,6 @@
 #include "TvaqTarnBaseView.h"
 
-#include "screens/framework/TarnEventGuard.h"
+#include "core/base/TarnGuard.h"
 #include "screens/framework/TvaqTarnViewManager.h"
 #include "toolkit/actions/TvaqcxGroupBox.h"
 
@@ -86,7 +86,7 @@ void TvaqTarnBaseView::QueuedShowFinished(quint64 AShowGeneration)
 {
     if (AShowGeneration != FShowGeneration)
         return; // closed or shown again since
-    TarnGuarded("TvaqTarnBaseView.DoViewShowFinished", [this] { DoViewShowFinished(); });
+    vaqTarnGuard(QStringLiteral("TvaqTarnBaseView.DoViewShowFinished"), [this] { DoViewShowFinished(); });
 }
 
 void TvaqTarnBaseView::DoViewShowFinished()
@@ -124,7 +124,7 @@ TvaqTarnCargoParmsPtr TvaqTarnBaseView::DoNotifyViewClose()
 void TvaqTarnBaseView::OnFormReady()
 {
     if (const auto handler = OnViewReady)
-        TarnGuarded("TvaqTarnBaseView.OnViewReady", handler);
+        vaqTarnGuard(QStringLiteral("TvaqTarnBaseView.OnViewReady"), handler);
 }
 
 TvaqTarnBaseViewWithSidebar::TvaqTarnBaseViewWithSidebar(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)

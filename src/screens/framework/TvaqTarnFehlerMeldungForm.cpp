@@ -1,6 +1,6 @@
 #include "TvaqTarnFehlerMeldungForm.h"
 
-#include "screens/framework/TarnEventGuard.h"
+#include "core/base/TarnGuard.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxLabel.h"
@@ -34,7 +34,7 @@ TvaqTarnFehlerMeldungForm::TvaqTarnFehlerMeldungForm(QWidget *AOwner)
     actOk = new TvaqAction(QStringLiteral("OK"), this);
     actOk->setObjectName(QStringLiteral("actOk"));
     connect(actOk, &QAction::triggered, this, [this] {
-        TarnGuarded("TvaqTarnFehlerMeldungForm.actOk", [this] { actOkExecute(); });
+        vaqTarnGuard(QStringLiteral("TvaqTarnFehlerMeldungForm.actOk"), [this] { actOkExecute(); });
     });
     btnOk = new TvaqcxButton(this);
     btnOk->setObjectName(QStringLiteral("btnOk"));

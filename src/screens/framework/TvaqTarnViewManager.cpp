@@ -1,7 +1,7 @@
 #include "TvaqTarnViewManager.h"
 
+#include "core/base/TarnGuard.h"
 #include "log/VaqLog.h"
-#include "screens/framework/TarnEventGuard.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -219,7 +219,7 @@ void TvaqTarnViewManager::OnViewFinishedInt(TvaqTarnBaseView *AView, const TvaqT
         LogDropped(QStringLiteral("Ergebnis"), AView);
         return;
     }
-    TarnGuarded("TvaqTarnViewManager.OnViewFinished", [this, &AViewResult] {
+    vaqTarnGuard(QStringLiteral("TvaqTarnViewManager.OnViewFinished"), [this, &AViewResult] {
         if (AViewResult.Zurueck)
             ShowLastView();
         else
