@@ -73,7 +73,7 @@ private Q_SLOTS:
         QTest::newRow("default float") << "Kommissionieren" << no << "MengePositionNeu" << QVariant(1.0);
         QTest::newRow("default text") << "allgemein" << no << "artikelcustomfield3" << QVariant(QString());
         QTest::newRow("value of the suffix") << "Kommissionieren" << "1" << "EinfuegeModusBedingung"
-                                             << QVariant(QStringLiteral("al_art = 0"));
+                                             << QVariant(QStringLiteral("al_art = 'E'"));
         QTest::newRow("value for empty suffix") << "Wareneingang" << "1" << "DruckenDruckart"
                                                 << QVariant(QStringLiteral("WE-ETIKETT"));
     }

@@ -257,7 +257,7 @@ private slots:
         QVERIFY(!table.fieldByName("cfd_mandant")->isNull());
 
         QVERIFY(table.locate("SType;cfg_key;cfd_suffix", QVariantList{"S", "EinfuegeModusBedingung", "1"}));
-        QCOMPARE(table.fieldByName("ValueMemo")->asString(), QStringLiteral("al_art = 0"));
+        QCOMPARE(table.fieldByName("ValueMemo")->asString(), QStringLiteral("al_art = 'E'"));
         int nullSuffix = 0, emptySuffix = 0;
         for (table.first(); !table.eof(); table.next()) {
             if (table.fieldByName("SType")->asString() != u"S" || table.fieldByName("cfg_suffix")->asString() != u"J")
@@ -294,17 +294,19 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QString>("mandant");
         QTest::addColumn<QString>("level");
         QTest::addColumn<QString>("allowed");
-        QTest::newRow("picker") << "LAGER1" << "lager1" << true << "11" << "01" << "1" << "01";
-        QTest::newRow("name in lower case") << "chef" << "chef123" << true << "20" << "01" << "3" << "01,02";
-        QTest::newRow("wrong password") << "CHEF" << "Chef123" << false << "" << "" << "" << "";
-        QTest::newRow("unknown user") << "NIEMAND" << "lager1" << false << "" << "" << "" << "";
-        QTest::newRow("locked user") << "GESPERRT" << "gesperrt" << false << "" << "" << "" << "";
-        QTest::newRow("empty") << "" << "" << false << "" << "" << "" << "";
-        QTest::newRow("quote in name") << "X' OR '1'='1" << "x" << false << "" << "" << "" << "";
+        QTest::newRow("picker") << "LAGER1" << "lager1" << true << "True" << "11" << "01" << "1" << "01";
+        QTest::newRow("name in lower case") << "chef" << "chef123" << true << "True" << "20" << "01" << "3" << "01,02";
+        QTest::newRow("no client allowed") << "PRAKTIKANT" << "praktikant" << true << "False" << "" << "" << "" << "";
+        QTest::newRow("wrong password") << "CHEF" << "Chef123" << false << "" << "" << "" << "" << "";
+        QTest::newRow("unknown user") << "NIEMAND" << "lager1" << false << "" << "" << "" << "" << "";
+        QTest::newRow("locked user") << "GESPERRT" << "gesperrt" << false << "" << "" << "" << "" << "";
+        QTest::newRow("empty") << "" << "" << false << "" << "" << "" << "" << "";
+        QTest::newRow("quote in name") << "X' OR '1'='1" << "x" << false << "" << "" << "" << "" << "";
     }
 
     void login()
@@ -323,7 +325,7 @@ private slots:
             return;
         }
         const TvaqCmdParamList &values = answer.result.FContentParamList;
-        QCOMPARE(values.ValueAsString("Login"), QStringLiteral("True"));
+        QTEST(values.ValueAsString("Login"), "login");
         QTEST(values.ValueAsString("UserId"), "userId");
         QTEST(values.ValueAsString("Mandant"), "mandant");
         QTEST(values.ValueAsString("UserLevel"), "level");

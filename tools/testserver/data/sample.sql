@@ -3,7 +3,8 @@
 -- Column names are the ones the client reads; the server's answers select them by name.
 --
 -- Demo users (password in brackets): LAGER1 (lager1), LAGER2 (lager2), CHEF (chef123),
--- GESPERRT (gesperrt, locked). Passwords are stored as PBKDF2-SHA256 (20000 rounds).
+-- GESPERRT (gesperrt, locked), PRAKTIKANT (praktikant, no client allowed yet).
+-- Passwords are stored as PBKDF2-SHA256 (20000 rounds).
 
 -- ---------------------------------------------------------------- clients and users
 
@@ -29,6 +30,7 @@ INSERT INTO benutzer VALUES (11, 'LAGER1', 'b640d975c8b6bfd63eb524ee878f2e9b', '
 INSERT INTO benutzer VALUES (12, 'LAGER2', 'd85fc052fb3f53c08c67fd3bbb618bc7', 'be7b096bfad827d5432aa3a6d91bf4f49adaed2ba814d103488c6d24e1ea098f', 0, '02', '02', 1);
 INSERT INTO benutzer VALUES (20, 'CHEF', '10c6f4ce261d318ba60064cbc271798e', '2b68e1384c0273f1203a7c1827dc5d75c8c64486852c708754801a64e1700f95', 3, '01', '01,02', 1);
 INSERT INTO benutzer VALUES (30, 'GESPERRT', 'd90e369a8ce239a263e5540cbe6271f1', '7ed6d5e7a3486363a4a3c1433c6923298f2ccb83dde22b39667e37955930fdc0', 0, '01', '01', 0);
+INSERT INTO benutzer VALUES (40, 'PRAKTIKANT', '2a79e045d0295566942be3c5ad90152e', '793894b0dde5259a8a4c98f8183ee499c3cec9d36aba6423b84da06aed135309', 0, '01', '', 1);
 
 -- ---------------------------------------------------------------- configuration
 -- SType 'D' defines a setting and holds its default, 'S' holds a value that was set.
@@ -96,7 +98,7 @@ INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES (
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueBool) VALUES ('S', 'Kommissionieren', 'MengeVorschlagLautBestand', '', 1);
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueString) VALUES ('S', 'Kommissionieren', 'VersandartikelBedingung', '', 'art_gruppe = ''VERS''');
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueMemo) VALUES ('S', 'Kommissionieren', 'VersandartikelGruppierung', '', 'art_gruppe AS gruppe , art_gruppebez AS gruppebez');
-INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, cfg_suffix, cfd_suffix, ValueMemo) VALUES ('S', 'Kommissionieren', 'EinfuegeModusBedingung', '', 'J', '1', 'al_art = 0');
+INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, cfg_suffix, cfd_suffix, ValueMemo) VALUES ('S', 'Kommissionieren', 'EinfuegeModusBedingung', '', 'J', '1', 'al_art = ''E''');
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, cfg_suffix, cfd_suffix, ValueMemo) VALUES ('S', 'Kommissionieren', 'EinfuegeModusBedingung', '', 'J', NULL, '');
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, cfg_suffix, cfd_suffix, ValueString) VALUES ('S', 'Kommissionieren', 'DruckenDruckart', '', 'J', '1', 'LIEFERSCHEIN');
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, cfg_suffix, cfd_suffix, ValueString) VALUES ('S', 'Wareneingang', 'DruckenDruckart', '', 'J', '', 'WE-ETIKETT');
@@ -245,9 +247,11 @@ INSERT INTO lagerplatz VALUES (101, 1, '01-01-1', 'Regal 01 Fach 1 unten', 1.2, 
 INSERT INTO lagerplatz VALUES (102, 1, '01-01-2', 'Regal 01 Fach 1 Mitte', 1.2, 0.8, 1.2, 1, 1, 2, 1, NULL);
 INSERT INTO lagerplatz VALUES (103, 1, '01-02-1', 'Regal 01 Fach 2 unten', 1.2, 1.0, 1.8, 1, 2, 1, 1, NULL);
 INSERT INTO lagerplatz VALUES (104, 1, '02-01-1', 'Regal 02 Fach 1 unten', 0.8, 0.6, 1.0, 2, 1, 1, 1, NULL);
+INSERT INTO lagerplatz VALUES (105, 1, '02-01-2', 'Regal 02 Fach 1 Mitte', 0.8, 0.6, 1.0, 2, 1, 2, 1, NULL);
 INSERT INTO lagerplatz VALUES (201, 2, 'K-A-01', 'Kommissionierplatz A01', 0.6, 0.4, 0.4, 1, 1, 1, 1, '4711');
 INSERT INTO lagerplatz VALUES (202, 2, 'K-A-02', 'Kommissionierplatz A02', 0.6, 0.4, 0.4, 1, 2, 1, 1, '4712');
 INSERT INTO lagerplatz VALUES (203, 2, 'K-A-03', 'Kommissionierplatz A03', 0.6, 0.4, 0.4, 1, 3, 1, 1, NULL);
+INSERT INTO lagerplatz VALUES (204, 2, 'K-A-04', 'Kommissionierplatz A04', 0.6, 0.4, 0.4, 1, 4, 1, 1, NULL);
 INSERT INTO lagerplatz VALUES (701, 7, 'AS-01', 'Aussenlager Stellplatz 1', 1.2, 0.8, 2.0, 1, 1, 1, 1, NULL);
 
 -- Units (tab_kz 'E'); pallets have tab_cvar1 'PAL' with width and depth in tab_nvar1/2.
@@ -268,6 +272,7 @@ INSERT INTO tabelle VALUES ('E', 'IND', 'Industriepalette', 'PAL', 1.2, 1.0);
 INSERT INTO tabelle VALUES ('E', 'HPA', 'Halbpalette', 'PAL', 0.8, 0.6);
 
 -- Articles with their warehouse data (al_*); art_gruppe 'VERS' marks shipping articles.
+-- al_art is the supplier kind: 'E' purchase, 'P' production, 'F' outside production.
 CREATE TABLE artikel (
   art_nr         TEXT PRIMARY KEY,
   art_mandant    TEXT NOT NULL,
@@ -285,19 +290,22 @@ CREATE TABLE artikel (
   al_uevp1_einh  TEXT,
   al_uevp1_hoehe REAL,
   al_uevp1_menge REAL,
-  al_art         INTEGER NOT NULL DEFAULT 0,
+  al_art         TEXT NOT NULL DEFAULT 'E',
   al_charge      INTEGER NOT NULL DEFAULT 0,
   al_lagerhinweis TEXT
 );
-INSERT INTO artikel VALUES ('4711', '01', 'Schrauben M6x40', 'verzinkt, DIN 933', '4006381333931', 'STK', 'KAR', 100, 'BEF', 'Befestigung', 'S-M6-40', 'KAR', 100, 'EUR', 1.1, 4800, 0, 0, 'Regal 01');
-INSERT INTO artikel VALUES ('4712', '01', 'Muttern M6', 'verzinkt, DIN 934', '4006381333948', 'STK', 'KAR', 200, 'BEF', 'Befestigung', 'M-M6', 'KAR', 200, 'EUR', 0.9, 9600, 0, 0, NULL);
-INSERT INTO artikel VALUES ('5001', '01', 'Speiseoel raffiniert', '1 l Flasche', '4012345678901', 'STK', 'KAR', 12, 'LEB', 'Lebensmittel', 'OEL-1L', 'KAR', 12, 'EUR', 1.4, 720, 0, 1, 'MHD beachten');
-INSERT INTO artikel VALUES ('5002', '01', 'Weizenmehl Type 405', '1 kg Beutel', '4012345678918', 'KG', 'KAR', 10, 'LEB', 'Lebensmittel', 'MEHL-405', 'KAR', 10, 'EUR', 1.6, 800, 0, 1, NULL);
-INSERT INTO artikel VALUES ('6001', '01', 'Akkuschrauber 18V', 'mit 2 Akkus im Koffer', '4098765432109', 'STK', 'STK', 1, 'WZG', 'Werkzeug', 'AS-18V', 'STK', 1, 'EUR', 1.2, 40, 0, 0, 'Seriennummer erfassen');
-INSERT INTO artikel VALUES ('9001', '01', 'Versandkarton gross', '600x400x400 mm', '4000000090013', 'STK', 'STK', 1, 'VERS', 'Verpackung', NULL, 'STK', 1, NULL, NULL, NULL, 1, 0, NULL);
-INSERT INTO artikel VALUES ('9002', '01', 'Versandkarton klein', '300x200x200 mm', '4000000090020', 'STK', 'STK', 1, 'VERS', 'Verpackung', NULL, 'STK', 1, NULL, NULL, NULL, 1, 0, NULL);
-INSERT INTO artikel VALUES ('9010', '01', 'Fuellmaterial', 'Papierpolster, Rolle', '4000000090105', 'STK', 'STK', 1, 'VERS', 'Polstermaterial', NULL, 'STK', 1, NULL, NULL, NULL, 1, 0, NULL);
-INSERT INTO artikel VALUES ('7001', '02', 'Gartenschlauch 25 m', '1/2 Zoll', '4055555000017', 'STK', 'STK', 1, 'GAR', 'Garten', 'GS-25', 'STK', 1, 'EUR', 1.0, 60, 0, 0, NULL);
+INSERT INTO artikel VALUES ('4711', '01', 'Schrauben M6x40', 'verzinkt, DIN 933', '4006381333931', 'STK', 'KAR', 100, 'BEF', 'Befestigung', 'S-M6-40', 'KAR', 100, 'EUR', 1.1, 4800, 'E', 0, 'Regal 01');
+INSERT INTO artikel VALUES ('4712', '01', 'Muttern M6', 'verzinkt, DIN 934', '4006381333948', 'STK', 'KAR', 200, 'BEF', 'Befestigung', 'M-M6', 'KAR', 200, 'EUR', 0.9, 9600, 'E', 0, NULL);
+INSERT INTO artikel VALUES ('5001', '01', 'Speiseoel raffiniert', '1 l Flasche', '4012345678901', 'STK', 'KAR', 12, 'LEB', 'Lebensmittel', 'OEL-1L', 'KAR', 12, 'EUR', 1.4, 720, 'E', 1, 'MHD beachten');
+INSERT INTO artikel VALUES ('5002', '01', 'Weizenmehl Type 405', '1 kg Beutel', '4012345678918', 'KG', 'KAR', 10, 'LEB', 'Lebensmittel', 'MEHL-405', 'KAR', 10, 'EUR', 1.6, 800, 'P', 1, NULL);
+INSERT INTO artikel VALUES ('6001', '01', 'Akkuschrauber 18V', 'mit 2 Akkus im Koffer', '4098765432109', 'STK', 'STK', 1, 'WZG', 'Werkzeug', 'AS-18V', 'STK', 1, 'EUR', 1.2, 40, 'F', 0, 'Seriennummer erfassen');
+INSERT INTO artikel VALUES ('9001', '01', 'Versandkarton gross', '600x400x400 mm', '4000000090013', 'STK', 'STK', 1, 'VERS', 'Verpackung', NULL, 'STK', 1, NULL, NULL, NULL, 'E', 0, NULL);
+INSERT INTO artikel VALUES ('9002', '01', 'Versandkarton klein', '300x200x200 mm', '4000000090020', 'STK', 'STK', 1, 'VERS', 'Verpackung', NULL, 'STK', 1, NULL, NULL, NULL, 'E', 0, NULL);
+INSERT INTO artikel VALUES ('9010', '01', 'Fuellmaterial', 'Papierpolster, Rolle', '4000000090105', 'STK', 'STK', 1, 'VERS', 'Polstermaterial', NULL, 'STK', 1, NULL, NULL, NULL, 'E', 0, NULL);
+-- two colours sold under one collective EAN
+INSERT INTO artikel VALUES ('8001', '01', 'Kabelbinder 200 mm', 'schwarz, 100 Stueck', '4011111000014', 'STK', 'STK', 1, 'BEF', 'Befestigung', 'KB-200-S', 'STK', 1, 'HPA', 0.8, 500, 'E', 0, NULL);
+INSERT INTO artikel VALUES ('8002', '01', 'Kabelbinder 200 mm', 'weiss, 100 Stueck', '4011111000014', 'STK', 'STK', 1, 'BEF', 'Befestigung', 'KB-200-W', 'STK', 1, 'HPA', 0.8, 500, 'E', 0, NULL);
+INSERT INTO artikel VALUES ('7001', '02', 'Gartenschlauch 25 m', '1/2 Zoll', '4055555000017', 'STK', 'STK', 1, 'GAR', 'Garten', 'GS-25', 'STK', 1, 'EUR', 1.0, 60, 'E', 0, NULL);
 
 CREATE TABLE mindestbestand (
   lmb_idnr        INTEGER PRIMARY KEY,
@@ -310,6 +318,8 @@ CREATE TABLE mindestbestand (
 INSERT INTO mindestbestand VALUES (1, '4711', 2, 500, 2000, 100);
 INSERT INTO mindestbestand VALUES (2, '4712', 2, 400, 2000, 200);
 INSERT INTO mindestbestand VALUES (3, '5001', 2, 24, 120, 12);
+INSERT INTO mindestbestand VALUES (4, '4711', 1, 1000, 6000, 100);
+INSERT INTO mindestbestand VALUES (5, '7001', 7, 10, 50, 1);
 
 -- ---------------------------------------------------------------- stock
 -- A storage receipt (Lagerzugang) carries article, batch and best-before date; the stock

@@ -2,32 +2,14 @@
 #include "SampleDatabase.h"
 #include "ServerCommand.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
 using Column = AnswerTable::Column;
 
-CommandAnswer databaseError(const QSqlQuery &query)
-{
-    return CommandAnswer::error(ServerError::Database, query.lastError().text());
-}
-
-CommandAnswer missingParameter(const QString &name)
-{
-    return CommandAnswer::error(ServerError::BadParameter, QStringLiteral("Parameter %1 fehlt").arg(name));
-}
-
-// Runs a prepared query with its bound values and turns the rows into an answer table.
-CommandAnswer tableAnswer(QSqlQuery &query, const QList<Column> &columns)
-{
-    if (!query.exec())
-        return databaseError(query);
-    CommandAnswer answer;
-    answer.table = AnswerTable::fromQuery(query, columns);
-    return answer;
-}
+using CommandAnswers::databaseError;
+using CommandAnswers::missingParameter;
 
 CommandAnswer getConfig(CommandContext &ctx)
 {
@@ -38,7 +20,7 @@ CommandAnswer getConfig(CommandContext &ctx)
         "SELECT SType, cfg_kz, cfg_section, cfg_key, cfd_mandant, cfg_suffix, cfd_suffix, ValueString, "
         "ValueInt, ValueDate, ValueFloat, ValueBool, ValueMemo FROM config WHERE cfg_app = ? ORDER BY cfg_id"));
     query.addBindValue(ctx.params.text(QStringLiteral("Application")));
-    return tableAnswer(query, {
+    return CommandAnswers::table(query, {
                                   {"SType", "String", 1},
                                   {"cfg_kz", "String", 1},
                                   {"cfg_section", "String", 50},
@@ -67,7 +49,7 @@ CommandAnswer getTabdefDaten(CommandContext &ctx)
                              "alternatecaption", "cust_displaylabel", "cust_displayformat", "cust_defaultexpression",
                              "cust_editmask", "cust_alternatecaption"})
         columns.append({QString::fromLatin1(name), QStringLiteral("String"), 100});
-    return tableAnswer(query, columns);
+    return CommandAnswers::table(query, columns);
 }
 
 const QList<Column> &viewDataColumns()
@@ -110,7 +92,7 @@ CommandAnswer viewDataDatenGet(CommandContext &ctx)
         query.addBindValue(key);
         query.addBindValue(ctx.caller.userName);
     }
-    return tableAnswer(query, viewDataColumns());
+    return CommandAnswers::table(query, viewDataColumns());
 }
 
 // Update 0 inserts and 1 updates (both store the row under key and name, so a first save of a
@@ -170,10 +152,11 @@ CommandAnswer viewDataDatenAdd(CommandContext &ctx)
     stored.prepare(ViewDataSelect + "WHERE vd_key = ? AND vd_name = ?");
     stored.addBindValue(key);
     stored.addBindValue(name);
-    return tableAnswer(stored, viewDataColumns());
+    return CommandAnswers::table(stored, viewDataColumns());
 }
 
-// One refusal text for an unknown user, a locked user and a wrong password.
+// One refusal text for an unknown user, a locked user and a wrong password. A user with the
+// right password but no allowed client gets the answer "Login" = False and nothing else.
 CommandAnswer loginAppServer(CommandContext &ctx)
 {
     const QString user = ctx.params.text(QStringLiteral("User")).trimmed().toUpper();
@@ -192,6 +175,8 @@ CommandAnswer loginAppServer(CommandContext &ctx)
         || query.value(6).toInt() == 0)
         return refused;
     CommandAnswer answer;
+    if (query.value(5).toString().trimmed().isEmpty())
+        return answer.value(QStringLiteral("Login"), QStringLiteral("False"));
     answer.value(QStringLiteral("Login"), QStringLiteral("True"))
         .value(QStringLiteral("UserId"), query.value(0).toString())
         .value(QStringLiteral("Mandant"), query.value(4).toString())

@@ -216,6 +216,7 @@ public:
                 if (existing.compare(alias, Qt::CaseInsensitive) == 0)
                     return fail(QStringLiteral("Spaltenname \"%1\" doppelt").arg(alias));
             m_out.names << alias;
+            m_out.types << col->type;
             items << col->sql + QStringLiteral(" AS ") + quoted(alias);
         } while (accept(Token::Comma));
         if (peek().kind != Token::End)

@@ -37,7 +37,8 @@ struct SqlFragment
 {
     QString sql;
     QVariantList values;
-    QStringList names; // result column names of a field list
+    QStringList names;                     // result column names of a field list
+    QList<RestrictionSchema::Type> types;  // their columns' types, in the same order
 };
 
 // Parses the SQL fragments clients send (conditions, sort orders, field lists) against a

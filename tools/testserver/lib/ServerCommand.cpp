@@ -1,6 +1,7 @@
 #include "ServerCommand.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -95,6 +96,25 @@ CommandAnswer &CommandAnswer::value(const QString &name, const QString &text)
     return *this;
 }
 
+CommandAnswer CommandAnswers::databaseError(const QSqlQuery &query)
+{
+    return CommandAnswer::error(ServerError::Database, query.lastError().text());
+}
+
+CommandAnswer CommandAnswers::missingParameter(const QString &name)
+{
+    return CommandAnswer::error(ServerError::BadParameter, QStringLiteral("Parameter %1 fehlt").arg(name));
+}
+
+CommandAnswer CommandAnswers::table(QSqlQuery &query, const QList<AnswerTable::Column> &columns)
+{
+    if (!query.exec())
+        return databaseError(query);
+    CommandAnswer answer;
+    answer.table = AnswerTable::fromQuery(query, columns);
+    return answer;
+}
+
 void CommandRegistry::add(CommandSpec spec)
 {
     const QString name = spec.name;
@@ -117,5 +137,6 @@ QStringList CommandRegistry::names() const
 void registerServerCommands(CommandRegistry &registry)
 {
     registerCoreCommands(registry);
+    registerMasterDataCommands(registry);
     registerPrintCommands(registry);
 }

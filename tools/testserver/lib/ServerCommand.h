@@ -81,6 +81,14 @@ struct CommandAnswer
     CommandAnswer &value(const QString &name, const QString &text);
 };
 
+// Answers the command files share.
+namespace CommandAnswers {
+CommandAnswer databaseError(const QSqlQuery &query);
+CommandAnswer missingParameter(const QString &name);
+// Runs a prepared query with its bound values and turns the rows into the answer's table.
+CommandAnswer table(QSqlQuery &query, const QList<AnswerTable::Column> &columns);
+} // namespace CommandAnswers
+
 struct CommandContext
 {
     const QString &command;
@@ -124,4 +132,5 @@ private:
 // Every command the server answers. Each area registers its own table of commands here.
 void registerServerCommands(CommandRegistry &registry);
 void registerCoreCommands(CommandRegistry &registry);
+void registerMasterDataCommands(CommandRegistry &registry);
 void registerPrintCommands(CommandRegistry &registry);

@@ -1,0 +1,28 @@
+#include "TBaseModel.h"
+
+#include "core/appserver/TvaqTarnAppServerCore.h"
+#include "core/base/TarnMainThread.h"
+#include "core/base/TvaqTarnAppl.h"
+
+#include "appserver/TvaqAppServerTypes.h"
+
+TBaseModel::TBaseModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl) : QObject(AOwner), FvaqTarnAppl(AvaqTarnAppl)
+{
+    VAQ_TARN_ASSERT_MAIN_THREAD();
+    AutomatikModus = asamAuto;
+}
+
+void TBaseModel::GetDefaultCmdParams(TvaqAppServerCmdParams &ADefaultCmdParams) const
+{
+    ADefaultCmdParams = AppServerCore()->MakeDefaultCmdParams(QString());
+}
+
+TvaqTarnAppServerCore *TBaseModel::AppServerCore() const
+{
+    return FvaqTarnAppl->AppServerCore();
+}
+
+TvaqTarnLogCore *TBaseModel::LogCore() const
+{
+    return FvaqTarnAppl->LogCore();
+}

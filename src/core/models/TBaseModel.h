@@ -1,0 +1,44 @@
+#pragma once
+
+#include "appserver/TvaqAppServerFunctions.h"
+
+#include <QObject>
+
+#include <functional>
+
+class TvaqTarnAppServerCore;
+class TvaqTarnAppl;
+class TvaqTarnLogCore;
+
+// Reports the outcome of an asynchronous model operation (the documents model's position load).
+using TModelAsyncFinishedEvent = std::function<void(bool ASuccess)>;
+
+// Base of every data model: a container of in-memory tables (its child objects) tied to the
+// application object, through which the model reaches the application-server core, the
+// status channel and the busy notifier. Creating the first model switches every later
+// request to the automatic mode "AUTO" for the rest of the run (requests before it, such as
+// the configuration load, carry an empty mode). Main thread only.
+//
+//     handler->SetGetDefaultCmdParamsCallBack([this](auto &p) { GetDefaultCmdParams(p); });
+class TBaseModel : public QObject
+{
+    Q_OBJECT
+public:
+    using TvaqAppServerCmdParams = TvaqAppServerFunctions::TvaqAppServerCmdParams;
+
+    // AOwner (may be nullptr) frees the model with itself. AvaqTarnAppl is not owned and
+    // outlives the model.
+    TBaseModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl);
+
+    TvaqTarnAppl *vaqTarnAppl() const { return FvaqTarnAppl; }
+
+    // A TGetDefaultCmdParamsCallBack for change-log handlers: replaces ADefaultCmdParams by the
+    // core's default parameters with an empty command name (server, a fresh user token, XML).
+    void GetDefaultCmdParams(TvaqAppServerCmdParams &ADefaultCmdParams) const;
+
+protected:
+    TvaqTarnAppServerCore *AppServerCore() const;
+    TvaqTarnLogCore *LogCore() const;
+
+    TvaqTarnAppl *FvaqTarnAppl;
+};

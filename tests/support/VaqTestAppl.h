@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/base/TvaqTarnAppl.h"
+#include "core/base/TvaqTarnUserInfo.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vaqtest {
+
+// An application object whose application-server core reads the given client ini (the test
+// server fixture's), with a recorder of what the main form would see: busy starts and ends
+// and status messages, in order ("start", "end", "I:text", "W:text", "E:text").
+class TestAppl : public TvaqTarnAppl
+{
+public:
+    explicit TestAppl(const QString &iniPath);
+
+    QStringList seq;
+    int busy = 0; // open busy brackets
+
+    // Sets the user information as a login would (no request is sent).
+    void logIn(int userId, const QString &mandant, const QString &userName,
+               TUserLevel level = TUserLevel::ulStandard);
+    // Loads the server configuration into the settings store and cache; false when it fails.
+    bool loadConfig();
+
+protected:
+    std::unique_ptr<TvaqTarnAppServerCore> CreateAppServerCore(TvaqTarnAsyncCore *AAsyncCore, TvaqTarnLogCore *ALogCore,
+                                                               TvaqTarnUserInfo *AUserInfo) override;
+
+private:
+    QString m_iniPath;
+};
+
+} // namespace vaqtest
