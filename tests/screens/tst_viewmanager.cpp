@@ -2,8 +2,10 @@
 
 #include "FakeTarnView.h"
 #include "screens/framework/TvaqTarnViewManager.h"
+#include "screens/gui/TvaqTarnApplGui.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <map>
@@ -226,6 +228,8 @@ private Q_SLOTS:
     // form's OnDoViewShow; nothing arrives later.
     void autoNotifyOncePerShow()
     {
+        CreateTarnApplGui();
+        const auto freeAppl = qScopeGuard([] { FreeTarnApplGui(); });
         Harness harness;
         QStringList log;
         harness.registry.RegisterView(fnInit, FakeTarnView::Class(QStringLiteral("init"), [&log](FakeTarnView *view) {
@@ -245,6 +249,7 @@ private Q_SLOTS:
             QVERIFY(log.isEmpty()); // nothing before the event loop ran
         });
         QVERIFY(harness.current()->InitDone());
+        QCOMPARE(harness.current()->vaqTarnApplGui(), GetTarnApplGui()); // made with the global one
         harness.navigate([&] { harness.current()->DoFinish(fnInit, nullptr); });
         QTest::qWait(50);
         QCOMPARE(log, QStringList({"OnViewShow", "OnDoViewShow", "finished InitDone=0", //

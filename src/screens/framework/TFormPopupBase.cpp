@@ -1,5 +1,7 @@
 #include "TFormPopupBase.h"
 
+#include "core/base/TTarnRegSettings.h"
+#include "screens/gui/TvaqTarnApplGui.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 
 #include <QApplication>
@@ -10,34 +12,20 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
-
-TvaqRegistry *&placementRegistry()
-{
-    static TvaqRegistry *registry = nullptr;
-    return registry;
-}
-
-} // namespace
-
 TFormPopupBase::TFormPopupBase(QWidget *AOwner)
     : TvaqIndividualForm(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                      | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FormPopupBase"));
     resize(624, 441);
-    setvaqRegistry(placementRegistry());
+    if (TvaqTarnApplGui *appl = GetTarnApplGui())
+        setvaqRegistry(appl->RegSettings()->Registry());
 }
 
 TFormPopupBase::~TFormPopupBase()
 {
     if (FModalLoop)
         FModalLoop->quit();
-}
-
-void TFormPopupBase::SetPlacementRegistry(TvaqRegistry *ARegistry)
-{
-    placementRegistry() = ARegistry;
 }
 
 int TFormPopupBase::ShowModal()

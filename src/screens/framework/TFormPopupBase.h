@@ -20,12 +20,10 @@ class TFormPopupBase : public TvaqIndividualForm
 public:
     enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
+    // Keeps its placement in the registry of the global application object's registry
+    // settings (none without an application object).
     explicit TFormPopupBase(QWidget *AOwner = nullptr);
     ~TFormPopupBase() override;
-
-    // The registry popups keep their placement in: the application's registry settings,
-    // set by the main form at start-up (not owned; none: no placement is kept).
-    static void SetPlacementRegistry(TvaqRegistry *ARegistry);
 
     // True in the base; a popup that cannot be shown answers false.
     virtual bool DoAfterCreate() { return true; }

@@ -2,6 +2,7 @@
 
 #include "core/base/TarnGuard.h"
 #include "log/VaqLog.h"
+#include "screens/gui/TvaqTarnApplGui.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -57,8 +58,7 @@ void TvaqTarnViewRegistry::FreeGlobal()
     globalRegistry().reset();
 }
 
-TvaqTarnViewManager::TvaqTarnViewManager(TvaqTarnApplGui *AvaqTarnApplGui)
-    : FvaqTarnApplGui(AvaqTarnApplGui)
+TvaqTarnViewManager::TvaqTarnViewManager()
 {
     FPages = new QStackedWidget;
     FPages->setObjectName(QStringLiteral("ViewPages"));
@@ -121,7 +121,7 @@ TvaqTarnBaseView *TvaqTarnViewManager::InstanceFor(TTarnViewName AViewName)
     const TvaqTarnViewClass viewClass = registry.ViewClass(AViewName);
     if (!viewClass)
         throw TTarnException(QStringLiteral("Keine registrierte Klasse für FrameName gefunden"));
-    TvaqTarnBaseView *view = viewClass(FvaqTarnApplGui); // a throwing constructor leaves nothing
+    TvaqTarnBaseView *view = viewClass(GetTarnApplGui()); // a throwing constructor leaves nothing
     FPages->addWidget(view);
     FAllViewInstances.emplace_back(AViewName, view);
     return view;

@@ -50,8 +50,9 @@ public:
 
     using TvaqTarnDoViewShowEvent = std::function<void(TvaqTarnBaseView *ACurrentView)>;
 
-    // Views are made with AvaqTarnApplGui (not owned, may be null in tests).
-    explicit TvaqTarnViewManager(TvaqTarnApplGui *AvaqTarnApplGui = nullptr);
+    // Views are made with the global GUI application object (GetTarnApplGui; none in tests
+    // that make none).
+    TvaqTarnViewManager();
     // Frees every view it made, the last made first (a view may use models of earlier ones).
     ~TvaqTarnViewManager();
     TvaqTarnViewManager(const TvaqTarnViewManager &) = delete;
@@ -97,7 +98,6 @@ private:
     void OnViewShowFinishedInt(TvaqTarnBaseView *AView);
     void OnViewFinishedInt(TvaqTarnBaseView *AView, const TvaqTarnViewFinishedResult &AViewResult);
 
-    TvaqTarnApplGui *const FvaqTarnApplGui;
     const TvaqTarnViewRegistry *FRegistry = nullptr;
     // Every view made so far, in the order made; owned.
     std::vector<std::pair<TTarnViewName, QPointer<TvaqTarnBaseView>>> FAllViewInstances;
