@@ -3,6 +3,7 @@
 #include "FakeTarnView.h"
 #include "screens/framework/TvaqTarnViewManager.h"
 #include "screens/gui/TvaqTarnApplGui.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QPushButton>
 #include <QScopeGuard>
@@ -28,28 +29,30 @@ struct Step
     bool zurueck = false;
     int depth = 0;       // back-stack depth
     int showsOfView = 1; // shows the current instance has had so far
+    QString reported;    // the error the step hands to the error reporter, if any
 };
 
 Step show(TTarnViewName target, int cargo, const QString &view, int shownCargo, int depth)
 {
-    return {Step::Show, target, cargo, true, view, shownCargo, false, depth, 1};
+    return {Step::Show, target, cargo, true, view, shownCargo, false, depth, 1, {}};
 }
 Step finish(TTarnViewName target, int cargo, const QString &view, int shownCargo, int depth, int showsOfView = 1)
 {
-    return {Step::Finish, target, cargo, true, view, shownCargo, false, depth, showsOfView};
+    return {Step::Finish, target, cargo, true, view, shownCargo, false, depth, showsOfView, {}};
 }
 Step back(const QString &view, int shownCargo, int depth, int showsOfView)
 {
-    return {Step::Back, fnUnknown, 0, true, view, shownCargo, true, depth, showsOfView};
+    return {Step::Back, fnUnknown, 0, true, view, shownCargo, true, depth, showsOfView, {}};
 }
-// A result towards a view that cannot be made: nothing changes.
-Step refused(TTarnViewName target, const QString &view, int shownCargo, int depth, int showsOfView)
+// A result towards a view that cannot be made: nothing changes, the error is reported.
+Step refused(TTarnViewName target, const QString &view, int shownCargo, int depth, int showsOfView,
+             const QString &reported)
 {
-    return {Step::Finish, target, 0, false, view, shownCargo, false, depth, showsOfView};
+    return {Step::Finish, target, 0, false, view, shownCargo, false, depth, showsOfView, reported};
 }
 Step showThrows(TTarnViewName target, const QString &view, int shownCargo, int depth, int showsOfView)
 {
-    return {Step::ShowThrows, target, 0, false, view, shownCargo, false, depth, showsOfView};
+    return {Step::ShowThrows, target, 0, false, view, shownCargo, false, depth, showsOfView, {}};
 }
 
 // A container on screen, a registry of fake views and a view manager over both.
@@ -60,9 +63,12 @@ struct Harness
     TvaqTarnViewManager manager;
     int shows = 0;
     QList<TvaqTarnBaseView *> showsFinished;
+    QStringList reported;
+    VaqErrorReporter previousReporter;
 
     Harness()
     {
+        previousReporter = vaqSetErrorReporter([this](const QString &, const QString &message) { reported << message; });
         const auto fake = [this](TTarnViewName name, bool keepCargo = false) {
             registry.RegisterView(name, FakeTarnView::Class(TarnViewNameIdent(name), [keepCargo](FakeTarnView *view) {
                                       view->KeepCargo = keepCargo;
@@ -89,6 +95,8 @@ struct Harness
         container.show();
         QVERIFY(QTest::qWaitForWindowExposed(&container));
     }
+
+    ~Harness() { vaqSetErrorReporter(previousReporter); }
 
     FakeTarnView *current() const { return qobject_cast<FakeTarnView *>(manager.Currentview()); }
     FakeTarnView *view(TTarnViewName name) const { return qobject_cast<FakeTarnView *>(manager.ViewInstance(name)); }
@@ -130,6 +138,7 @@ private Q_SLOTS:
         const QString positions = QStringLiteral("fnBelegePositionenKommissionieren");
         const QString detail = QStringLiteral("fnBelegePositionenKommissionierenDetail");
         const QString init = QStringLiteral("fnInit");
+        const QString noClass = QStringLiteral("Keine registrierte Klasse für FrameName gefunden");
 
         QTest::newRow("back on an empty stack shows the main menu with a default cargo")
             << QList<Step>{show(fnHauptmenue, 0, menu, -1, 0),
@@ -154,10 +163,12 @@ private Q_SLOTS:
             << QList<Step>{show(fnHauptmenue, 0, menu, -1, 0),
                            finish(fnBelegeUebersichtKommissionieren, 0, overview, -1, 0),
                            finish(fnBelegePositionenKommissionieren, 1, positions, 1, 1),
-                           refused(fnLagerUmbuchen, positions, 1, 1, 1), showThrows(fnLagerUmbuchen, positions, 1, 1, 1),
+                           refused(fnLagerUmbuchen, positions, 1, 1, 1, noClass),
+                           showThrows(fnLagerUmbuchen, positions, 1, 1, 1),
                            back(overview, -1, 0, 2)};
         QTest::newRow("a throwing constructor leaves nothing behind")
-            << QList<Step>{show(fnHauptmenue, 0, menu, -1, 0), refused(fnLagerUebersicht, menu, -1, 0, 1),
+            << QList<Step>{show(fnHauptmenue, 0, menu, -1, 0),
+                           refused(fnLagerUebersicht, menu, -1, 0, 1, QStringLiteral("Konstruktor")),
                            finish(fnLagerUebersicht, 0, QStringLiteral("fnLagerUebersicht"), -1, 0)};
         QTest::newRow("the last registration of a name wins")
             << QList<Step>{show(fnHauptmenue, 0, menu, -1, 0), finish(fnNachmagazinierung, 0, QStringLiteral("zweite"), -1, 0)};
@@ -180,6 +191,7 @@ private Q_SLOTS:
             const Step &step = script.at(index);
             const QByteArray where = "step " + QByteArray::number(index + 1);
             const int showsBefore = harness.shows;
+            const qsizetype reportsBefore = harness.reported.size();
             switch (step.action) {
             case Step::Show:
                 harness.manager.ShowView(step.target, false, cargo(step.cargo));
@@ -193,7 +205,7 @@ private Q_SLOTS:
             case Step::ShowThrows:
                 try {
                     harness.manager.ShowView(step.target, false, nullptr);
-                    QFAIL(where + ": no exception");
+                    QFAIL((where + ": no exception").constData());
                 } catch (const TTarnException &error) {
                     QCOMPARE(error.message(), QStringLiteral("Keine registrierte Klasse für FrameName gefunden"));
                 }
@@ -204,23 +216,26 @@ private Q_SLOTS:
                 harness.settle();
             } else {
                 QTest::qWait(20);
-                QVERIFY2(harness.shows == showsBefore, where);
+                QVERIFY2(harness.shows == showsBefore, where.constData());
             }
 
+            const QStringList reports = harness.reported.mid(reportsBefore);
+            QCOMPARE(reports, step.reported.isEmpty() ? QStringList() : QStringList{step.reported});
+
             FakeTarnView *view = harness.current();
-            QVERIFY2(view, where);
-            QVERIFY2(view->isVisible(), where);
+            QVERIFY2(view, where.constData());
+            QVERIFY2(view->isVisible(), where.constData());
             QCOMPARE(view->objectName(), step.view);
-            QVERIFY2(view->Shows.size() == step.showsOfView, where);
+            QVERIFY2(view->Shows.size() == step.showsOfView, where.constData());
             const FakeTarnView::TShow &last = view->Shows.last();
             if (step.shownCargo < 0) {
-                QVERIFY2(last.Cargo && typeid(*last.Cargo) == typeid(TvaqTarnCargoParms), where);
+                QVERIFY2(last.Cargo && typeid(*last.Cargo) == typeid(TvaqTarnCargoParms), where.constData());
             } else {
-                QVERIFY2(last.Cargo == cargos[step.shownCargo], where);
+                QVERIFY2(last.Cargo == cargos[step.shownCargo], where.constData());
             }
-            QVERIFY2(last.Cargo == harness.manager.CurrentViewCargoParams(), where);
-            QVERIFY2(last.NavigationZurueck == step.zurueck, where);
-            QVERIFY2(int(harness.manager.ViewStack().size()) == step.depth, where);
+            QVERIFY2(last.Cargo == harness.manager.CurrentViewCargoParams(), where.constData());
+            QVERIFY2(last.NavigationZurueck == step.zurueck, where.constData());
+            QVERIFY2(int(harness.manager.ViewStack().size()) == step.depth, where.constData());
         }
     }
 

@@ -1,8 +1,8 @@
 #include "TvaqNumblockFrame.h"
 
-#include "core/base/TarnGuard.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxGroupBox.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -75,7 +75,7 @@ TvaqNumblockFrame::TvaqNumblockFrame(QWidget *AOwner)
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         connect(button, &QPushButton::clicked, this, [this, button] {
-            vaqTarnGuard(QStringLiteral("TvaqNumblockFrame.btnNumBlockClick"),
+            vaqGuard(QStringLiteral("TvaqNumblockFrame.btnNumBlockClick"),
                          [this, button] { btnNumBlockClick(button); });
         });
         grid->addWidget(button, index / 3, index % 3);

@@ -1,8 +1,8 @@
 #include "TvaqTarnBaseView.h"
 
-#include "core/base/TarnGuard.h"
 #include "screens/framework/TvaqTarnViewManager.h"
 #include "toolkit/actions/TvaqcxGroupBox.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QHBoxLayout>
 #include <QPalette>
@@ -86,7 +86,7 @@ void TvaqTarnBaseView::QueuedShowFinished(quint64 AShowGeneration)
 {
     if (AShowGeneration != FShowGeneration)
         return; // closed or shown again since
-    vaqTarnGuard(QStringLiteral("TvaqTarnBaseView.DoViewShowFinished"), [this] { DoViewShowFinished(); });
+    vaqGuard(QStringLiteral("TvaqTarnBaseView.DoViewShowFinished"), [this] { DoViewShowFinished(); });
 }
 
 void TvaqTarnBaseView::DoViewShowFinished()
@@ -124,7 +124,7 @@ TvaqTarnCargoParmsPtr TvaqTarnBaseView::DoNotifyViewClose()
 void TvaqTarnBaseView::OnFormReady()
 {
     if (const auto handler = OnViewReady)
-        vaqTarnGuard(QStringLiteral("TvaqTarnBaseView.OnViewReady"), handler);
+        vaqGuard(QStringLiteral("TvaqTarnBaseView.OnViewReady"), handler);
 }
 
 TvaqTarnBaseViewWithSidebar::TvaqTarnBaseViewWithSidebar(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)

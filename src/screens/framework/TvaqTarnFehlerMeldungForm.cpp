@@ -1,9 +1,9 @@
 #include "TvaqTarnFehlerMeldungForm.h"
 
-#include "core/base/TarnGuard.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxLabel.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QGridLayout>
 
@@ -34,7 +34,7 @@ TvaqTarnFehlerMeldungForm::TvaqTarnFehlerMeldungForm(QWidget *AOwner)
     actOk = new TvaqAction(QStringLiteral("OK"), this);
     actOk->setObjectName(QStringLiteral("actOk"));
     connect(actOk, &QAction::triggered, this, [this] {
-        vaqTarnGuard(QStringLiteral("TvaqTarnFehlerMeldungForm.actOk"), [this] { actOkExecute(); });
+        vaqGuard(QStringLiteral("TvaqTarnFehlerMeldungForm.actOk"), [this] { actOkExecute(); });
     });
     btnOk = new TvaqcxButton(this);
     btnOk->setObjectName(QStringLiteral("btnOk"));

@@ -1,8 +1,8 @@
 #include "TvaqTarnViewManager.h"
 
-#include "core/base/TarnGuard.h"
 #include "log/VaqLog.h"
 #include "screens/gui/TvaqTarnApplGui.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -219,7 +219,7 @@ void TvaqTarnViewManager::OnViewFinishedInt(TvaqTarnBaseView *AView, const TvaqT
         LogDropped(QStringLiteral("Ergebnis"), AView);
         return;
     }
-    vaqTarnGuard(QStringLiteral("TvaqTarnViewManager.OnViewFinished"), [this, &AViewResult] {
+    vaqGuard(QStringLiteral("TvaqTarnViewManager.OnViewFinished"), [this, &AViewResult] {
         if (AViewResult.Zurueck)
             ShowLastView();
         else
