@@ -40,7 +40,7 @@ void ActivityIndicator::paintEvent(QPaintEvent *)
     const qreal step = qreal(width()) / DotCount;
     const qreal radius = qMin(step, qreal(height())) / 4;
     const QColor highlight = palette().color(QPalette::Highlight);
-    QColor dim = palette().color(QPalette::Mid);
+    const QColor dim = palette().color(QPalette::Mid);
     for (int dot = 0; dot < DotCount; ++dot) {
         painter.setBrush(isActive() && dot == FCurrent ? highlight : dim);
         painter.drawEllipse(QPointF(step * (dot + 0.5), height() / 2.0), radius, radius);

@@ -14,8 +14,6 @@ public:
     void start();
     void stop();
     bool isActive() const { return FTimer.isActive(); }
-    // The highlighted dot (0 to DotCount - 1).
-    int currentDot() const { return FCurrent; }
 
     static constexpr int DotCount = 5;
     static constexpr int IntervalMs = 120;
