@@ -367,6 +367,22 @@ void TestTable::calculatedFields()
     other.post();
     t.loadFromTable(other);
     QCOMPARE(t.field(QStringLiteral("HasInfo"))->asInteger(), 1);
+
+    // A load with the events off (as the answer loads run) still calculates.
+    other.edit();
+    other.field(QStringLiteral("info"))->setValue(QString());
+    other.post();
+    t.disableEvents();
+    t.loadFromTable(other);
+    t.enableEvents();
+    QCOMPARE(t.field(QStringLiteral("HasInfo"))->asInteger(), 0);
+    other.edit();
+    other.field(QStringLiteral("info"))->setValue("z");
+    other.post();
+    t.disableEvents();
+    t.loadFromTable(other);
+    t.enableEvents();
+    QCOMPARE(t.field(QStringLiteral("HasInfo"))->asInteger(), 1);
 }
 
 void TestTable::openTargetKeepsFieldsClosedTargetTakesDefinitions()

@@ -189,7 +189,6 @@ void TvaqTarnModelBelege::LadeDaKopfAsync(TFinishedHandler AFinishedHandler)
                     LogCore()->LogInfo(QString(), QString());
                 else
                     memDaKopf->setTag(-1);
-                memDaKopf->refreshCalcFields();
                 // Back to the row number the head had; the first row when it is gone.
                 const int tag = memDaKopf->tag();
                 if (tag < 0 || tag == memDaKopf->recNo() || tag > memDaKopf->recordCount()) {
@@ -262,7 +261,6 @@ void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandl
                     table->checkPoint();
                     LogCore()->LogInfo(QStringLiteral("Positionen geladen"), QString());
                 }
-                table->refreshCalcFields();
                 // A split keeps the row number here, so that the reload returns to it.
                 const int tag = table->tag();
                 if (tag >= 0 && tag != table->recNo() && tag <= table->recordCount()) {

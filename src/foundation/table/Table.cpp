@@ -273,9 +273,11 @@ void Table::writeValue(TableField *field, const QVariant &value)
     m_modified = true;
 }
 
+// Calculated values are part of the row, not an event: they are filled also while the
+// events are off (a load with events off must not leave them empty).
 void Table::computeCalc(TableRow *row)
 {
-    if (!m_events.onCalcFields || !eventsEnabled())
+    if (!m_events.onCalcFields)
         return;
     bool hasCalc = false;
     for (const auto &f : m_fields)
