@@ -145,6 +145,8 @@ private Q_SLOTS:
         QCOMPARE(host.frame->height(), 100);
         QTRY_COMPARE(host.frame->htLeft->width(), host.frame->pBaseFrameContainer->width() / 3);
         QCOMPARE(host.frame->htMiddle->width(), host.frame->htLeft->width());
+        QCOMPARE(host.frame->htMiddle->x(), host.frame->htLeft->width());
+        QCOMPARE(host.frame->htRight->x(), 2 * host.frame->htLeft->width());
         QCOMPARE(host.frame->ArtikelInfoType(), TArtikelInfoType::aitVKEKMengenEinheit);
 
         load(host.frame, QStringLiteral("4711"));

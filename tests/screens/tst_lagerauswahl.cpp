@@ -22,7 +22,7 @@ struct Host
         frame = new TFrameLagerAuswahl(&window);
         frame->SetLagerOrtOnly(ALagerOrtOnly);
         layout->addWidget(frame);
-        window.resize(1000, 600);
+        window.resize(780, 560); // touch points must lie on the offscreen screen (800 x 600)
         window.show();
     }
     QWidget window;

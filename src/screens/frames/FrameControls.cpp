@@ -1,5 +1,6 @@
 #include "FrameControls.h"
 
+#include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
 #include "toolkit/grid/GridView.h"
@@ -29,8 +30,11 @@ GridColumn *addDataColumn(GridView *AView, const char *AField, const QString &AC
     return column;
 }
 
-GridColumn *addButtonColumn(GridView *AView, const QString &AName, const QString &ACaption, QAction *AAction)
+GridColumn *addButtonColumn(GridView *AView, const QString &AName, const QString &ACaption, QAction *AAction,
+                            int AImage)
 {
+    if (GuiSystem())
+        AAction->setIcon(GuiSystem()->Img32.icon(AImage));
     GridColumn *column = AView->addColumn(AName);
     column->setCaption(ACaption);
     column->setProperties(GridProperties::ButtonEdit);

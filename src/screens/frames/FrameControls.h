@@ -22,8 +22,10 @@ void bindAction(QAction *AAction, const QString &AWhere, std::function<void()> A
 
 // A column of the field with the form's caption (a label defined on the server wins).
 GridColumn *addDataColumn(GridView *AView, const char *AField, const QString &ACaption);
-// A column with a button in every row that triggers AAction.
-GridColumn *addButtonColumn(GridView *AView, const QString &AName, const QString &ACaption, QAction *AAction);
+// A column with a button in every row that triggers AAction; the button shows picture
+// AImage of the 32-pixel images (GUI data module).
+GridColumn *addButtonColumn(GridView *AView, const QString &AName, const QString &ACaption, QAction *AAction,
+                            int AImage);
 // A Boolean field shown as image AImage of the view's images when true.
 GridColumn *addImageColumn(GridView *AView, const char *AField, const QString &ACaption, int AImage);
 

@@ -110,17 +110,19 @@ TFrameArtikelInfo::TFrameArtikelInfo(QWidget *AOwner)
     auto *layout = new QHBoxLayout(pBaseFrameContainer);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto makePane = [this, layout](const char *AName, int AStretch) {
+    // Left and middle a third of the width each (resizeEvent), the right pane the rest; long
+    // texts wrap instead of widening a pane.
+    auto makePane = [this, layout](const char *AName, QSizePolicy::Policy AWidth, int AStretch) {
         auto *label = new TvaqTarnHtmlLabel(pBaseFrameContainer);
         label->setObjectName(QString::fromLatin1(AName));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setSizePolicy(AWidth, QSizePolicy::Preferred);
         layout->addWidget(label, AStretch);
         return label;
     };
-    htLeft = makePane("htLeft", 0);
-    htMiddle = makePane("htMiddle", 0);
-    htRight = makePane("htRight", 1);
+    htLeft = makePane("htLeft", QSizePolicy::Fixed, 0);
+    htMiddle = makePane("htMiddle", QSizePolicy::Fixed, 0);
+    htRight = makePane("htRight", QSizePolicy::Ignored, 1);
 }
 
 TvaqTarnApplGui *TFrameArtikelInfo::Appl() const

@@ -43,14 +43,17 @@ TFrameBestandsInfoArtikel::TFrameBestandsInfoArtikel(QWidget *AOwner)
     GridColumn *lager = addDataColumn(view, "lo_kz", QStringLiteral("Lagerort"));
     lager->setGroupIndex(0);
     lager->setVisible(false);
-    addDataColumn(view, "lp_kz", QStringLiteral("Lagerplatz"));
-    addDataColumn(view, "lbs_lzr_idnr", QStringLiteral("LZR-ID"));
-    addDataColumn(view, "BelegNr", QStringLiteral("Beleg-Nr"));
-    addDataColumn(view, "lew_charge", QStringLiteral("Charge"));
-    addDataColumn(view, "lew_datum", QStringLiteral("Chargendatum"));
-    addMengenColumns(view);
-    vBestandsinfoArtikel_Umbuchen =
-        addButtonColumn(view, QStringLiteral("vBestandsinfoArtikel_Umbuchen"), QStringLiteral("Umbuchen"), actUmlagern);
+    // Widths in proportion; auto width scales them to the view.
+    addDataColumn(view, "lp_kz", QStringLiteral("Lagerplatz"))->setWidth(150);
+    addDataColumn(view, "lbs_lzr_idnr", QStringLiteral("LZR-ID"))->setWidth(80);
+    addDataColumn(view, "BelegNr", QStringLiteral("Beleg-Nr"))->setWidth(130);
+    addDataColumn(view, "lew_charge", QStringLiteral("Charge"))->setWidth(140);
+    addDataColumn(view, "lew_datum", QStringLiteral("Chargendatum"))->setWidth(140);
+    for (GridColumn *menge : addMengenColumns(view))
+        menge->setWidth(120);
+    vBestandsinfoArtikel_Umbuchen = addButtonColumn(view, QStringLiteral("vBestandsinfoArtikel_Umbuchen"),
+                                                    QStringLiteral("Umbuchen"), actUmlagern, 1);
+    vBestandsinfoArtikel_Umbuchen->setWidth(90);
     layout->addWidget(view, 1);
 }
 

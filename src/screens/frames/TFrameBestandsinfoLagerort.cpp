@@ -50,6 +50,7 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
     platz->setGroupIndex(0);
     platz->setVisible(false);
     addDataColumn(view, "lo_kz", QStringLiteral("Lagerort"))->setVisible(false);
+    // Widths in proportion; auto width scales them to the view (the actions keep theirs).
     addDataColumn(view, "artnr", QStringLiteral("Artikel-Nr"))->setPosition(0, 0, 0, 2);
     addDataColumn(view, "art_bez1", QStringLiteral("Bezeichnung 1"))->setPosition(1, 0, 0);
     addDataColumn(view, "art_bez2", QStringLiteral("Bezeichnung 2"))->setPosition(1, 0, 1);
@@ -62,11 +63,15 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
     int slot = 0;
     for (GridColumn *menge : addMengenColumns(view))
         menge->setPosition(3, slot++, 0, 2);
+    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez1"))->setWidth(220);
+    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez2"))->setWidth(220);
+    for (const char *name : {"lew_charge", "BelegNr"})
+        view->columnByFieldName(QString::fromLatin1(name))->setWidth(140);
     vBestandsInfoLagerort_ArtikelInfo = addButtonColumn(view, QStringLiteral("vBestandsInfoLagerort_ArtikelInfo"),
-                                                        QStringLiteral("Artikel Info"), actBestandsinfoArtikel);
+                                                        QStringLiteral("Artikel Info"), actBestandsinfoArtikel, 8);
     vBestandsInfoLagerort_ArtikelInfo->setPosition(4, 0, 0, 2);
     vBestandsInfoLagerort_Umbuchen = addButtonColumn(view, QStringLiteral("vBestandsInfoLagerort_Umbuchen"),
-                                                     QStringLiteral("Umbuchen"), actUmbuchen);
+                                                     QStringLiteral("Umbuchen"), actUmbuchen, 1);
     vBestandsInfoLagerort_Umbuchen->setPosition(4, 1, 0, 2);
     // Enabled only for a row with freely usable stock.
     vBestandsInfoLagerort_Umbuchen->setButtonEnabled(

@@ -44,9 +44,10 @@ TFrameLagerAuswahl::TFrameLagerAuswahl(QWidget *AOwner)
     tvLagerorte->setObjectName(QStringLiteral("tvLagerorte"));
     tvLagerorte->setOwnerClassName(QStringLiteral("TFrameLagerAuswahl"));
     tvLagerorte->setOwner(this);
-    addDataColumn(tvLagerorte, "lo_kz", QStringLiteral("Lagerort"));
-    tvLagerorte_Auswahl =
-        addButtonColumn(tvLagerorte, QStringLiteral("tvLagerorte_Auswahl"), QStringLiteral("Auswahl"), actLoUebernehmen);
+    addDataColumn(tvLagerorte, "lo_kz", QStringLiteral("Lagerort"))->setWidth(300);
+    tvLagerorte_Auswahl = addButtonColumn(tvLagerorte, QStringLiteral("tvLagerorte_Auswahl"), QStringLiteral("Auswahl"),
+                                          actLoUebernehmen, 2);
+    tvLagerorte_Auswahl->setWidth(100);
     orte->addWidget(tvLagerorte);
     layout->addWidget(gbLagerorte);
 
@@ -75,14 +76,16 @@ TFrameLagerAuswahl::TFrameLagerAuswahl(QWidget *AOwner)
     tvLagerplaetze->setOwner(this);
     if (GuiSystem())
         tvLagerplaetze->setImages(GuiSystem()->Img32.icons());
-    addDataColumn(tvLagerplaetze, "lp_kz", QStringLiteral("Lagerplatz"));
-    addDataColumn(tvLagerplaetze, "Bestand4Artikel", QStringLiteral("Bestand (Artikel)"));
-    addImageColumn(tvLagerplaetze, "Belegt", QStringLiteral("Belegt"), 10);
-    addImageColumn(tvLagerplaetze, "IsFixerLP", QStringLiteral("Std"), 8);
-    addDataColumn(tvLagerplaetze, "lp_fix_artnr", QStringLiteral("Fixer Artikel"));
+    // Widths in proportion; auto width scales them to the view.
+    addDataColumn(tvLagerplaetze, "lp_kz", QStringLiteral("Lagerplatz"))->setWidth(150);
+    addDataColumn(tvLagerplaetze, "Bestand4Artikel", QStringLiteral("Bestand (Artikel)"))->setWidth(130);
+    addImageColumn(tvLagerplaetze, "Belegt", QStringLiteral("Belegt"), 10)->setWidth(60);
+    addImageColumn(tvLagerplaetze, "IsFixerLP", QStringLiteral("Std"), 8)->setWidth(60);
+    addDataColumn(tvLagerplaetze, "lp_fix_artnr", QStringLiteral("Fixer Artikel"))->setWidth(130);
     tvLagerplaetze_ActAuswahl = addButtonColumn(tvLagerplaetze, QStringLiteral("tvLagerplaetze_ActAuswahl"),
-                                                QStringLiteral("Auswahl"), actLPUebernehmen);
+                                                QStringLiteral("Auswahl"), actLPUebernehmen, 2);
     tvLagerplaetze_ActAuswahl->setButtonsOnly(true);
+    tvLagerplaetze_ActAuswahl->setWidth(90);
     plaetze->addWidget(tvLagerplaetze, 1);
     layout->addWidget(gbLagerplaetze, 1);
 
