@@ -33,6 +33,21 @@ bool writeClientIni(const QString &path, const QUrl &serverUrl, const QByteArray
     return file.write(text) == text.size();
 }
 
+TvaqAppServerFunctions::TvaqAppServerCmdResult askCommand(const TestAppServer &server, int userId,
+                                                          const QString &mandant, const QString &command,
+                                                          const QList<QPair<QString, QString>> &params,
+                                                          Table &table)
+{
+    TvaqAppServerFunctions::TvaqAppServerCmdParams p;
+    p.InitVaqUserMode();
+    p.Host = server.url().toString();
+    p.Cmd = command;
+    p.Token = TvaqAppServerAuth::MakeVaqUserToken(userId, mandant, QStringLiteral("vaqTarn"));
+    for (const auto &[name, value] : params)
+        p.ParamList.Add(name, value, TvaqCmdParam::ftString);
+    return TvaqAppServerFunctions::vaqAppServerCMDToDataSet(p, &table);
+}
+
 TestServerFixture::TestServerFixture(bool tls) : m_key(randomJwtKey())
 {
     TestAppServer::Options options;
@@ -103,6 +118,7 @@ HttpReply exchange(const TestAppServer &server, const QByteArray &method, const 
         out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         out.body = reply->readAll();
         out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        out.error = reply->error();
         if (reply->error() != QNetworkReply::NoError && out.status == 0)
             out.networkError = reply->errorString();
     }

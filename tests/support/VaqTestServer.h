@@ -2,8 +2,11 @@
 
 #include "lib/TestAppServer.h"
 
+#include "appserver/TvaqAppServerFunctions.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPair>
 #include <QString>
@@ -42,6 +45,13 @@ private:
     std::unique_ptr<TestAppServer> m_server;
 };
 
+// One command as the client's synchronous call sends it, with a token of the user for the
+// client and the parameters as text; the answer's table goes into table.
+TvaqAppServerFunctions::TvaqAppServerCmdResult askCommand(const TestAppServer &server, int userId,
+                                                          const QString &mandant, const QString &command,
+                                                          const QList<QPair<QString, QString>> &params,
+                                                          Table &table);
+
 // The outcome of one plain HTTP exchange.
 struct HttpReply
 {
@@ -49,6 +59,7 @@ struct HttpReply
     QByteArray body;
     QString networkError;      // empty when the exchange completed
     QByteArray contentType;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError; // also when a status came
 };
 
 // A request to the server as the client sends it (TLS trusting the server's certificate only).
