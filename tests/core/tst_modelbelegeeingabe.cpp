@@ -106,26 +106,31 @@ private:
         return results;
     }
 
-    // The rows of head dakId as the server keeps them and as the client shows them (filter
-    // off): "id:mengeks:fertig".
-    QStringList serverRows(int dakId)
+    // The rows of a kind of head dakId as the server keeps them and as the client shows them
+    // (filter off): "id:mengeks:fertig".
+    QStringList serverRows(Kind kind, int dakId)
     {
+        const QString sql = kind == Pos
+            ? QStringLiteral("SELECT dap_id, dap_mengeks, dap_fertig FROM dapos WHERE dap_dakid = ? "
+                             "ORDER BY dap_sort, dap_id")
+            : QStringLiteral("SELECT das_id, das_mengeks, das_fertig FROM dapossub JOIN dapos ON dap_id = das_dapid "
+                             "WHERE dap_dakid = ? ORDER BY dap_sort, das_sort, das_id");
         QStringList rows;
-        for (const QVariantList &r : server().query(
-                 "SELECT dap_id, dap_mengeks, dap_fertig FROM dapos WHERE dap_dakid = ? ORDER BY dap_sort, dap_id",
-                 {dakId}))
+        for (const QVariantList &r : server().query(sql, {dakId}))
             rows << QStringLiteral("%1:%2:%3").arg(r[0].toString(), QString::number(r[1].toDouble()), r[2].toString());
         return rows;
     }
-    static QStringList clientRows(Model &m)
+    static QStringList clientRows(Model &m, Kind kind)
     {
+        Table *table = m.PosTable(kind);
+        const QString p = Model::PosPrefix(kind);
         QStringList rows;
-        m.memDaPos->setFiltered(false);
-        for (int i = 1; i <= m.memDaPos->recordCount(); ++i) {
-            m.memDaPos->setRecNo(i);
-            rows << QStringLiteral("%1:%2:%3").arg(m.memDaPos->field("dap_id")->asString(),
-                                                   QString::number(m.memDaPos->field("dap_mengeks")->asFloat()),
-                                                   m.memDaPos->field("dap_fertig")->asString());
+        table->setFiltered(false);
+        for (int i = 1; i <= table->recordCount(); ++i) {
+            table->setRecNo(i);
+            rows << QStringLiteral("%1:%2:%3").arg(table->field(p + "id")->asString(),
+                                                   QString::number(table->field(p + "mengeks")->asFloat()),
+                                                   table->field(p + "fertig")->asString());
         }
         m.SetPosFilter(TPosFilterMode::pfmRefresh);
         return rows;
@@ -188,7 +193,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return e->appl.seq.contains("H:1 1"); }, 15000));
         QCOMPARE(e->appl.seq, (QStringList{"P:Enable", "I:Speichere Position...", "start", "I:" + saved, "end",
                                           "P:Reset", "H:1 1"}));
-        QCOMPARE(lastParam("DaPosUpdate", "dap_faguid"), stored(QStringLiteral("SELECT dap_faguid FROM dapos WHERE dap_id = %1").arg(dapId)).toString());
+        QCOMPARE(lastParam("DaPosUpdate", "dap_faguid"),
+                 server().query("SELECT dap_faguid FROM dapos WHERE dap_id = ?", {dapId}).value(0).value(0).toString());
         const auto row = server().query("SELECT dap_mengeks, dap_fertig FROM dapos WHERE dap_id = ?", {dapId});
         QCOMPARE(row.value(0), (QVariantList{mengeKs, "J"}));
         QCOMPARE(stored("SELECT dak_fertig FROM dakopf WHERE dak_id = 1001").toString(), QStringLiteral("T"));
@@ -288,8 +294,8 @@ private Q_SLOTS:
         QCOMPARE(lastParam("GetArtikelInfos", "Restriction"), QStringLiteral("al_art = 'E'"));
         QCOMPARE(lastParam("DaPosInsert", "dap_faguid"), QString());
 
-        const auto row = server().query("SELECT dap_id, dap_faguid, dap_artnr, dap_menge, dap_fertig, dap_ktyp, "
-                                        "dap_sort, dap_lb_inaktiv FROM dapos WHERE dap_id = (SELECT MAX(dap_id) FROM dapos)");
+        const auto row = server().query("SELECT dap_id, dap_faguid, dap_artnr, dap_menge, dap_fertig, dap_ktyp, dap_sort, "
+                                        "dap_lb_inaktiv FROM dapos WHERE dap_id = (SELECT MAX(dap_id) FROM dapos)");
         QCOMPARE(row.size(), 1);
         QVERIFY(row[0][0].toInt() > 40011);
         QVERIFY(row[0][1].toString().startsWith(u'{'));
@@ -351,51 +357,65 @@ private Q_SLOTS:
         QCOMPARE(stored("SELECT COUNT(*) FROM dapos WHERE dap_dakid = 1001").toInt(), 6);
     }
 
-    // The batch saves its rows together. When the server refuses one, every row is rolled
-    // back and the rows are reloaded, so that the client shows what the server kept.
+    // The batch saves its rows together, sub-positions through their own command. When the
+    // server refuses one row, every row is rolled back and the rows are reloaded, so that the
+    // client shows what the server kept. Afterwards saves are sent again.
     void batch_data()
     {
         QTest::addColumn<int>("dakId");
+        QTest::addColumn<Kind>("kind");
         QTest::addColumn<TMultiEingabeModus>("mode");
         QTest::addColumn<bool>("refuse");
         QTest::addColumn<int>("updates");
-        QTest::newRow("all delivered, one refused") << 1001 << TMultiEingabeModus::memAllesGeliefert << true << 6;
-        QTest::newRow("all to zero") << 1005 << TMultiEingabeModus::memAllesAuf0 << false << 1;
+        QTest::newRow("all delivered, one refused") << 1001 << Pos << TMultiEingabeModus::memAllesGeliefert << true << 6;
+        QTest::newRow("all to zero") << 1005 << Pos << TMultiEingabeModus::memAllesAuf0 << false << 1;
+        QTest::newRow("sub-positions delivered") << 1005 << Sub << TMultiEingabeModus::memAllesGeliefert << false << 2;
+        QTest::newRow("sub-positions, one refused") << 1002 << Sub << TMultiEingabeModus::memAllesGeliefert << true << 3;
     }
     void batch()
     {
         QFETCH(int, dakId);
+        QFETCH(Kind, kind);
         QFETCH(TMultiEingabeModus, mode);
         QFETCH(bool, refuse);
         QFETCH(int, updates);
         const auto e = open(dakId);
         QVERIFY(e);
         Model &m = *e->model;
+        Table *table = m.PosTable(kind);
+        const QString command = kind == Pos ? QStringLiteral("DaPosUpdate") : QStringLiteral("DaPosSubUpdate");
+        const QString load = kind == Pos ? QStringLiteral("DaPosGet") : QStringLiteral("DaPosSubGet");
         if (refuse)
-            fail(QStringLiteral("DaPosUpdate"), 1);
-        const QStringList before = serverRows(dakId);
-        const TPositionEingabeResult result = m.PositionLadeEingabeMulti(Pos, mode);
+            fail(command, 1);
+        const QStringList before = serverRows(kind, dakId);
+        const TPositionEingabeResult result = m.PositionLadeEingabeMulti(kind, mode);
         QVERIFY(result.Finished);
         QVERIFY(!result.Error);
         QVERIFY(e->settle());
         if (refuse)
-            QVERIFY(QTest::qWaitFor([&] { return !server().requests("DaPosGet").isEmpty() && e->appl.busy == 0; }, 15000));
-        QCOMPARE(server().requests("DaPosUpdate").size(), updates);
+            QVERIFY(QTest::qWaitFor([&] { return !server().requests(load).isEmpty() && e->appl.busy == 0; }, 15000));
+        QCOMPARE(server().requests(command).size(), updates);
         QCOMPARE(e->log().contains("E:Fehler beim speichern der Position"), refuse);
         QCOMPARE(e->appl.seq.contains("P:Reset"), !refuse);
-        const QStringList after = serverRows(dakId);
-        QCOMPARE(clientRows(m), after);
+        const QStringList after = serverRows(kind, dakId);
+        QCOMPARE(clientRows(m, kind), after);
         QVERIFY(after != before);
-        QCOMPARE(m.memDaPos->transactionLevel(), 0);
-        QCOMPARE(m.memDaPos->changeCount(), 0);
+        QCOMPARE(table->transactionLevel(), 0);
+        QCOMPARE(table->changeCount(), 0);
 
-        // The pause is over: the next save is sent.
-        m_details.clear();
         server().clearFaults();
-        m.memDaPos->first();
-        m.memDaPos->edit();
-        m.memDaPos->field("dap_mengeks")->setAsFloat(m.memDaPos->field("dap_mengeks")->asFloat() + 1);
-        QCOMPARE(e->run([&](auto h) { m.PositionSpeichern(false, h); }), std::optional<bool>(true));
+        m.SetPosFilter(TPosFilterMode::pfmDisable);
+        table->first();
+        table->edit();
+        const QString mengeKs = Model::PosPrefix(kind) + "mengeks";
+        table->field(mengeKs)->setAsFloat(table->field(mengeKs)->asFloat() + 1);
+        QCOMPARE(e->run([&](auto h) {
+            if (kind == Pos)
+                m.PositionSpeichern(false, h);
+            else
+                m.SubPositionSpeichern(false, h);
+        }), std::optional<bool>(true));
+        QCOMPARE(server().requests(command).size(), updates + 1);
     }
 
     // The erledigt flag belongs to its save: a partial scan afterwards stays "T", and the
@@ -538,7 +558,8 @@ private Q_SLOTS:
         m.memDaPos->edit();
         m.memDaPos->field("dap_mengeks")->setAsFloat(7);
         QCOMPARE(e->run([&](auto h) { m.PositionSpeichern(false, h); }), std::optional<bool>(true));
-        QCOMPARE(stored(QStringLiteral("SELECT dap_mengeks FROM dapos WHERE dap_id = %1").arg(copy[0][0].toInt())).toDouble(), 7.0);
+        QCOMPARE(server().query("SELECT dap_mengeks FROM dapos WHERE dap_id = ?", {copy[0][0]}).value(0),
+                 QVariantList{7.0});
         QCOMPARE(stored("SELECT dap_mengeks FROM dapos WHERE dap_id = 10012").toDouble(), 0.0);
 
         server().clearRequests();

@@ -75,7 +75,7 @@ TvaqTarnModelBelege::~TvaqTarnModelBelege() = default;
 bool TvaqTarnModelBelege::Guarded(const QString &ATitle, const std::function<void()> &AStep)
 {
     return vaqTarnGuard(QStringLiteral("TvaqTarnModelBelege.") + ATitle, AStep,
-                 [this](const QString &AText) { LogCore()->LogFehler(AText, QString()); });
+                        [this](const QString &AText) { LogCore()->LogFehler(AText, QString()); });
 }
 
 // ---------------------------------------------------------------- kinds and texts

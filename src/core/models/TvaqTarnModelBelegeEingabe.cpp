@@ -210,7 +210,8 @@ void TvaqTarnModelBelege::PosNeuUebernehmen(TvaqLbPosTyp APosTyp, const TvaqAppS
     Table *table = PosTable(APosTyp);
     const QString p = PosPrefix(APosTyp);
     const QString guidField = GuidField(APosTyp);
-    const QString guid = AResult.FContentParamList.ValueAsString(guidField);
+    const TvaqCmdParamList &answer = AResult.FContentParamList;
+    const QString guid = answer.ValueAsString(guidField);
     if (guid.isEmpty())
         return;
     FResolveDaPosPause = true;
@@ -219,10 +220,10 @@ void TvaqTarnModelBelege::PosNeuUebernehmen(TvaqLbPosTyp APosTyp, const TvaqAppS
         table->disableEvents();
         const auto enable = qScopeGuard([table] { table->enableEvents(); });
         table->edit();
-        table->field(p + QStringLiteral("id"))->setAsInteger(AResult.FContentParamList.ValueAsInteger(p + QStringLiteral("id"), 0));
+        table->field(p + QStringLiteral("id"))->setAsInteger(answer.ValueAsInteger(p + QStringLiteral("id"), 0));
         table->field(guidField)->setAsString(guid);
         table->field(p + QStringLiteral("lb_inaktiv"))
-            ->setAsBoolean(AResult.FContentParamList.ValueAsBoolean(p + QStringLiteral("lb_inaktiv"), false));
+            ->setAsBoolean(answer.ValueAsBoolean(p + QStringLiteral("lb_inaktiv"), false));
         table->post();
     }
     table->checkPoint();

@@ -117,16 +117,18 @@ void TvaqTarnModelBelege::EingabeV10Neu(const QString &AInputString, TvaqLbPosTy
             const auto artikel = [&](const char *AName) {
                 return daten->memArtikel->field(QString::fromLatin1(AName))->asString();
             };
+            const auto added = [this, APosTyp, finish](bool AAdded) {
+                Result result;
+                result.Success = AAdded;
+                // The new row is the current one.
+                if (AAdded)
+                    result.LbInaktiv =
+                        PosTable(APosTyp)->field(PosPrefix(APosTyp) + QStringLiteral("lb_inaktiv"))->asBoolean();
+                finish(result);
+            };
             PositionAddNew(artikel("art_nr"), artikel("art_ean"), artikel("art_bez1"), artikel("art_bez2"),
                            artikel("art_einh"), menge, ANewPosition.MengeKS, ANewPosition.Gewicht,
-                           ANewPosition.GewichtKS, [this, APosTyp, finish](bool AAdded) {
-                               Result result;
-                               result.Success = AAdded;
-                               if (AAdded)
-                                   result.LbInaktiv =
-                                       PosTable(APosTyp)->field(PosPrefix(APosTyp) + QStringLiteral("lb_inaktiv"))->asBoolean();
-                               finish(result);
-                           });
+                           ANewPosition.GewichtKS, added);
         });
 }
 
