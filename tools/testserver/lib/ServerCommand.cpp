@@ -139,4 +139,5 @@ void registerServerCommands(CommandRegistry &registry)
     registerCoreCommands(registry);
     registerMasterDataCommands(registry);
     registerPrintCommands(registry);
+    registerDvwCommands(registry);
 }

@@ -134,3 +134,4 @@ void registerServerCommands(CommandRegistry &registry);
 void registerCoreCommands(CommandRegistry &registry);
 void registerMasterDataCommands(CommandRegistry &registry);
 void registerPrintCommands(CommandRegistry &registry);
+void registerDvwCommands(CommandRegistry &registry);
