@@ -1,10 +1,12 @@
 #include "log/VaqLog.h"
+#include "os/VaqPlatform.h"
 
 #include <QApplication>
 #include <QTextStream>
 
 int main(int argc, char **argv)
 {
+    vaqPinLocalTimeZone();
     QApplication app(argc, argv);
     vaqInitLogging();
     siMain().logMessage(QStringLiteral("vaqTarn gestartet"));

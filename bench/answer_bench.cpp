@@ -1,11 +1,15 @@
 // Answer-table read: builds an answer of 100,000 rows by 20 mixed columns,
 // then times a bare pugixml parse of the same bytes (the floor) and the read
-// into a table (answer check, parse and fill). Target: read / parse <= 2.5.
+// into a table (answer check, parse and fill). Target: read / parse <= 2.5,
+// both when the date-times repeat and when every one is distinct (run it with
+// TZ unset for the usual desktop case).
 
 #include "appserver/TvaqAppServerHelper.h"
+#include "os/VaqPlatform.h"
 #include "table/Table.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -35,7 +39,15 @@ const Column kColumns[] = {
     {"dap_kommentar", "Memo", 0},      {"dap_status", "Integer", 0},
 };
 
-QByteArray buildAnswer()
+// Every row's date-time differs: 6 min 37.123 s apart, over more than a year and both
+// offset changes, written with the server's offset.
+QByteArray distinctDateTime(int r)
+{
+    const qint64 utc = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() + qint64(r) * 397123;
+    return QDateTime::fromMSecsSinceEpoch(utc, Qt::OffsetFromUTC, 3600).toString(Qt::ISODateWithMs).toLatin1();
+}
+
+QByteArray buildAnswer(bool distinctDateTimes)
 {
     QByteArray out;
     out.reserve(60 * 1024 * 1024);
@@ -58,7 +70,8 @@ QByteArray buildAnswer()
         v(1, QByteArray::number(r / 10 + 1));
         v(2, "LS-2024-" + n);
         v(3, "2024-0" + QByteArray::number(r % 9 + 1) + "-1" + QByteArray::number(r % 10));
-        v(4, "2024-03-05T14:" + QByteArray::number(10 + r % 50) + ":09.120+01:00");
+        v(4, distinctDateTimes ? distinctDateTime(r)
+                               : "2024-03-05T14:" + QByteArray::number(10 + r % 50) + ":09.120+01:00");
         v(5, QByteArray::number(r % 100));
         v(6, "ART-" + QByteArray::number(r % 5000));
         v(7, "Schraube M" + QByteArray::number(r % 20) + " verzinkt &amp; geölt");
@@ -94,17 +107,12 @@ QString peakMemory()
     return m.hasMatch() ? QString::number(m.captured(1).toLongLong() / 1024) + QStringLiteral(" MB") : "n/a";
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Best of three rounds: the bare parse (a) and the read into a table (b).
+bool measure(const QByteArray &bytes, double &parseSeconds, double &readSeconds)
 {
-    QCoreApplication app(argc, argv);
-    const QByteArray bytes = buildAnswer();
     const QString text = QString::fromUtf8(bytes);
-    std::printf("answer: %d rows x 20 columns, %.1f MB\n", kRows, bytes.size() / 1048576.0);
-
-    double parseSeconds = 1e9;
-    double readSeconds = 1e9;
+    parseSeconds = 1e9;
+    readSeconds = 1e9;
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer timer;
         timer.start();
@@ -113,19 +121,39 @@ int main(int argc, char **argv)
             const auto ok = doc.load_buffer(bytes.constData(), std::size_t(bytes.size()),
                                             pugi::parse_default | pugi::parse_ws_pcdata_single);
             if (!ok)
-                return 1;
+                return false;
         }
         parseSeconds = std::min(parseSeconds, timer.nsecsElapsed() / 1e9);
 
         Table table;
         timer.restart();
         if (!TvaqAppServerHelper::XMLToDataSet(text, &table, true) || table.recordCount() != kRows)
-            return 2;
+            return false;
         readSeconds = std::min(readSeconds, timer.nsecsElapsed() / 1e9);
     }
-    std::printf("(a) pugixml parse:        %.3f s\n", parseSeconds);
-    std::printf("(b) answer read to table: %.3f s, %.0f rows/s\n", readSeconds, kRows / readSeconds);
-    std::printf("ratio (b)/(a):            %.2f (target <= 2.5)\n", readSeconds / parseSeconds);
-    std::printf("peak memory:              %s\n", qPrintable(peakMemory()));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool zoneGiven = qEnvironmentVariableIsSet("TZ");
+    vaqPinLocalTimeZone(); // as the program does
+    QCoreApplication app(argc, argv);
+    std::printf("TZ at start: %s\n", zoneGiven ? qPrintable(qEnvironmentVariable("TZ")) : "unset");
+    for (const bool distinct : {false, true}) {
+        const QByteArray bytes = buildAnswer(distinct);
+        std::printf("\n%s date-times: answer %d rows x 20 columns, %.1f MB\n", distinct ? "distinct" : "repeated",
+                    kRows, bytes.size() / 1048576.0);
+        double parseSeconds = 0;
+        double readSeconds = 0;
+        if (!measure(bytes, parseSeconds, readSeconds))
+            return 1;
+        std::printf("(a) pugixml parse:        %.3f s\n", parseSeconds);
+        std::printf("(b) answer read to table: %.3f s, %.0f rows/s\n", readSeconds, kRows / readSeconds);
+        std::printf("ratio (b)/(a):            %.2f (target <= 2.5)\n", readSeconds / parseSeconds);
+    }
+    std::printf("\npeak memory:              %s\n", qPrintable(peakMemory()));
     return 0;
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the barcode decoder's libFuzzer target with clang in its own build
-# folder and runs it for a bounded time.
-#   scripts/fuzz.sh [seconds] [further libFuzzer options]
+# Builds the libFuzzer targets (tests/fuzz/fuzz_*.cpp: barcode decoder, answer check and
+# answer-table read, CSV load, grid layout stream, display format) with clang in their own
+# build folder and runs each for a bounded time, one after the other.
+#   scripts/fuzz.sh [seconds per target] [further libFuzzer options]
 # seconds: default VAQ_FUZZ_SECONDS or 60. Build folder: VAQ_FUZZ_BUILD_DIR or build-fuzz.
-# Inputs found to break the decoder are written to <build>/fuzz-artifacts/.
+# VAQ_FUZZ_TARGETS (e.g. "answer csv") runs only those. Inputs found to break a reader are
+# written to <build>/fuzz-artifacts/<target>-*; the run fails when one is found.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/apt-install.sh"
@@ -28,15 +30,43 @@ if command -v clang++ >/dev/null; then
 fi
 apt_install "${missing[@]}"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$build" --target fuzz_ean128
+targets="${VAQ_FUZZ_TARGETS:-}"
+if [ -z "$targets" ]; then
+  for source in "$root"/tests/fuzz/fuzz_*.cpp; do
+    name="$(basename "$source" .cpp)"
+    targets="$targets ${name#fuzz_}"
+  done
+fi
 
-corpus="$build/fuzz-corpus/ean128"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+build_targets=()
+for target in $targets; do
+  build_targets+=("fuzz_$target")
+done
+if ! cmake --build "$build" --target "${build_targets[@]}" > "$build/fuzz-build.log" 2>&1; then
+  tail -n 30 "$build/fuzz-build.log" >&2
+  exit 1
+fi
+
 artifacts="$build/fuzz-artifacts"
-mkdir -p "$corpus" "$artifacts"
-# New inputs go to the build folder's corpus; the seeds in the source tree stay untouched.
-"$build/tests/fuzz/fuzz_ean128" \
-  -max_total_time="$seconds" -timeout=10 \
-  -dict="$root/tests/fuzz/ean128.dict" \
-  -artifact_prefix="$artifacts/" \
-  "$@" "$corpus" "$root/tests/fuzz/corpus/ean128"
+mkdir -p "$artifacts"
+failed=()
+for target in $targets; do
+  corpus="$build/fuzz-corpus/$target"
+  mkdir -p "$corpus"
+  echo "fuzz_$target: ${seconds} s"
+  # New inputs go to the build folder's corpus; the seeds in the source tree stay untouched.
+  if ! QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:leak_check_at_exit=0" \
+      "$build/tests/fuzz/fuzz_$target" \
+      -max_total_time="$seconds" -timeout=10 \
+      -dict="$root/tests/fuzz/$target.dict" \
+      -artifact_prefix="$artifacts/$target-" \
+      "$@" "$corpus" "$root/tests/fuzz/corpus/$target" > "$build/fuzz-$target.log" 2>&1; then
+    failed+=("$target")
+  fi
+  tail -n 2 "$build/fuzz-$target.log"
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz.sh: a broken input was found by: ${failed[*]} (see $artifacts and $build/fuzz-<target>.log)" >&2
+  exit 1
+fi

@@ -261,21 +261,6 @@ private Q_SLOTS:
         QCOMPARE(Helper::GetCommandTypeFromString("XML|DaKopfGet"), QStringLiteral("XML"));
         QCOMPARE(Helper::GetCommandNameFromString("XML|DaKopfGet"), QStringLiteral("DaKopfGet"));
     }
-
-    void cleanerHidesDataElements()
-    {
-        const QString in = kDecl + "<vaqDaten><Params><vaqData>geheim</vaqData><Name>n</Name>"
-                                   "<x><VAQBLOB a=\"1\">AAAA</VAQBLOB></x><Bugreport><Zeile>z</Zeile></Bugreport>"
-                                   "</Params></vaqDaten>";
-        const QString out = Helper::RemoveDataFieldsFromXml(in);
-        QVERIFY(!out.contains("geheim"));
-        QVERIFY(!out.contains("AAAA"));
-        QVERIFY(out.contains("<vaqData_CLEARED/>"));
-        QVERIFY(out.contains("<VAQBLOB_CLEARED/>"));
-        QVERIFY(out.contains("<Name>n</Name>"));
-        QVERIFY(out.contains("<Bugreport_CLEARED>"));
-        QCOMPARE(Helper::RemoveDataFieldsFromXml("kein <xml"), QStringLiteral("kein <xml"));
-    }
 };
 
 VAQ_TEST_MAIN(TestAppServerEnvelope)

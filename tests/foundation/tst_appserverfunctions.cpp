@@ -1,6 +1,7 @@
 #include "VaqTestMain.h"
 
 #include "LocalHttpServer.h"
+#include "ReportSpy.h"
 #include "appserver/AppServerTransport.h"
 #include "appserver/TvaqAppServerAuth.h"
 #include "appserver/TvaqAppServerFunctions.h"
@@ -36,6 +37,10 @@ const QByteArray kTableAnswer = answer(
     "<Field Nr=\"2\" Name=\"menge\" type=\"Float\"/><Field Nr=\"3\" Name=\"extra\" type=\"Integer\"/></FieldDefs>"
     "<data count=\"2\"><row nr=\"1\"><F1>A-1</F1><F2>1.5</F2><F3>9</F3></row>"
     "<row nr=\"2\"><F1>B-2</F1><F2>2</F2></row></data></dataset></Result>");
+
+// Passes the answer check; its table does not load.
+const QByteArray kBrokenTable = answer("<Result status=\"OK\"><dataset><FieldDefs><Field Nr=\"1\" Name=\"a\" "
+                                       "type=\"Nonsense\"/></FieldDefs><data/></dataset></Result>");
 
 const QByteArray kErrorAnswer =
     answer("<Result status=\"ERROR\"><errorCode>X17</errorCode><errorText>Beleg gesperrt</errorText></Result>");
@@ -408,8 +413,7 @@ private Q_SLOTS:
         QCOMPARE(r.FErrorText, QStringLiteral("Fehler beim Umwandeln XML zu Dataset"));
 
         // A broken table reaches the caller as an exception.
-        body = answer("<Result status=\"OK\"><dataset><FieldDefs><Field Nr=\"1\" Name=\"a\" type=\"Nonsense\"/>"
-                      "</FieldDefs><data/></dataset></Result>");
+        body = kBrokenTable;
         Table fresh;
         QVERIFY_THROWS_EXCEPTION(EvaqAppServerFehler, F::vaqAppServerCMDToDataSet(command(server.url()), &fresh));
     }
@@ -478,6 +482,66 @@ private Q_SLOTS:
         QTRY_COMPARE(calls, 1);
         QCOMPARE(result.ErrorCodeText(), QStringLiteral("X17 - Beleg gesperrt"));
         QCOMPARE(seen, nullptr);
+    }
+
+    // Every asynchronous road: the handler runs once and hears of a failed step; what it throws
+    // reaches the error reporter once instead of the event loop or a pool thread.
+    void throwingHandlerIsReportedOnce_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("onMainThread");
+        QTest::addColumn<bool>("success"); // what the handler was told
+        for (const bool main : {true, false}) {
+            const char *thread = main ? "main thread" : "worker";
+            QTest::addRow("post, %s", thread) << "post" << main << true;
+            QTest::addRow("command, %s", thread) << "command" << main << true;
+            QTest::addRow("command not sent, %s", thread) << "unsent" << main << false;
+            QTest::addRow("table, %s", thread) << "table" << main << true;
+            QTest::addRow("table that does not load, %s", thread) << "brokenTable" << main << false;
+            QTest::addRow("download, %s", thread) << "download" << main << true;
+        }
+    }
+    void throwingHandlerIsReportedOnce()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, onMainThread);
+        vaqtest::ReportSpy spy;
+        LocalHttpServer server;
+        server.setHandler([road](const LocalHttpServer::Request &) {
+            return ok(road == u"brokenTable" ? kBrokenTable : kTableAnswer);
+        });
+        QTemporaryDir dir;
+        Table target;
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        auto told = std::make_shared<std::atomic<bool>>(false);
+        const auto handle = [calls, told](bool success) {
+            ++*calls;
+            *told = success;
+            throw std::runtime_error("Handler kaputt");
+        };
+        CmdParams p = command(server.url());
+        if (road == u"post") {
+            F::vaqHTTP_PostAsync(requestTo(server.url()), [handle](const TvaqRequestResult &r) { handle(r.Success); },
+                                 onMainThread);
+        } else if (road == u"command" || road == u"unsent") {
+            if (road == u"unsent")
+                p.CmdType = ctJSON;
+            F::vaqAppServerCmdAsync(p, [handle](const CmdResult &r) { handle(r.FSuccess); }, onMainThread);
+        } else if (road == u"download") {
+            F::vaqAppServerDownloadFileAsync(command(server.url(), QStringLiteral("files/x.pdf")),
+                                             dir.filePath(QStringLiteral("x.pdf")),
+                                             [handle](const CmdResult &r) { handle(r.FSuccess); }, onMainThread);
+        } else {
+            F::vaqAppServerCmdToDataSetAsync(p, &target, [handle](const CmdResult &r, Table *) { handle(r.FSuccess); },
+                                             onMainThread);
+        }
+        QTRY_COMPARE(spy.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(calls->load(), 1);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.lastMessage(), QStringLiteral("Handler kaputt"));
+        QVERIFY(spy.reports().first().onMainThread);
+        QTEST(told->load(), "success");
     }
 
     void download()

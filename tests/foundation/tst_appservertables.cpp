@@ -159,6 +159,31 @@ private Q_SLOTS:
         QCOMPARE(table.recordCount(), 0);
     }
 
+    // Tables that share the target's storage take the answer's structure; an open one stays open.
+    void sharingTablesTakeTheNewStructure()
+    {
+        Table target;
+        target.addField("alt", FieldType::Integer);
+        target.open();
+        Table opened;
+        Table closed;
+        opened.attachTo(&target);
+        closed.attachTo(&target);
+        opened.open();
+        target.close();
+        QVERIFY(Helper::XMLToDataSet(
+            answer("<dataset>" + kThreeFields + "<data><row><F1>7</F1><F2>x</F2></row></data></dataset>"), &target,
+            true));
+        QVERIFY(opened.isActive());
+        QCOMPARE(opened.fieldNames(), (QStringList{"Nr", "Name", "Menge"}));
+        QCOMPARE(opened.recordCount(), 1);
+        QCOMPARE(opened.field("Name")->asString(), QStringLiteral("x"));
+        closed.open();
+        QCOMPARE(closed.fieldNames(), target.fieldNames());
+        QCOMPARE(closed.recordCount(), 1);
+        QCOMPARE(target.storage()->attachCount(), 3);
+    }
+
     // An open target keeps its fields and loses its rows; values follow the
     // target's field types; columns it lacks only take a position.
     void openTargetKeepsItsFields()

@@ -1,4 +1,5 @@
 #include "VaqTestMain.h"
+#include "ReportSpy.h"
 #include "VaqTestServer.h"
 
 #include "lib/TestRowCommands.h"
@@ -326,6 +327,35 @@ private Q_SLOTS:
         QVERIFY(report->success);
         QVERIFY(report->mainThread);
         QVERIFY(server().requests().isEmpty());
+    }
+
+    // A batch handler that throws, whether it reports from a queued call or from an answer: it
+    // runs once, the reporter hears of it once, and the handler is free for the next resolve.
+    void throwingBatchHandlerIsReported_data()
+    {
+        QTest::addColumn<bool>("withChange");
+        QTest::newRow("nothing to send") << false;
+        QTest::newRow("one modified row") << true;
+    }
+    void throwingBatchHandlerIsReported()
+    {
+        QFETCH(bool, withChange);
+        vaqtest::ReportSpy spy;
+        auto t = makeTable();
+        seed(*t, 160, 2);
+        auto h = makeHandler(*t);
+        if (withChange)
+            setMenge(*t, 161, 4);
+        int calls = 0;
+        h->ResolveAsync([&calls](bool) {
+            ++calls;
+            throw std::runtime_error("Handler kaputt");
+        });
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(calls, 1);
+        QCOMPARE(spy.lastMessage(), QStringLiteral("Handler kaputt"));
+        QVERIFY(!h->IsResolving());
+        QCOMPARE(server().requests(kUpdate).size(), withChange ? 1 : 0);
     }
 
     // Ten modified rows, answers delayed: never more than 3 requests open at the server, one

@@ -3,6 +3,8 @@
 #include "foundation/util/DisplayFormat.h"
 #include "foundation/util/TvaqTypUmwandlungFunction.h"
 
+#include <limits>
+
 class TestDisplayFormat : public QObject
 {
     Q_OBJECT
@@ -99,6 +101,17 @@ private Q_SLOTS:
         QTest::newRow("unknown type kept") << "%q" << QVariantList{1} << "%q";
         QTest::newRow("trailing percent") << "50%" << QVariantList{} << "50%";
         QTest::newRow("scientific") << "%.3e" << QVariantList{12345.0} << "1,23E+004";
+        // Numbers taken through "*" are bounded as written ones are.
+        QTest::newRow("negative index kept") << "%*:s|%s" << QVariantList{-1, QStringLiteral("x")} << "%*:s|x";
+        QTest::newRow("negative width left-justifies") << "%*d|%-*d|" << QVariantList{-4, 7, -3, 8} << "7   |8  |";
+        QTest::newRow("negative precision means none") << "%.*f|%.*s" << QVariantList{-3, 1.5, -1, QStringLiteral("abc")}
+                                                       << "1,50|abc";
+        QTest::newRow("huge width clamped") << "%*d" << QVariantList{std::numeric_limits<int>::max(), 1}
+                                            << QString(99999, QLatin1Char(' ')) + QLatin1Char('1');
+        QTest::newRow("huge precision clamped") << "%.*d" << QVariantList{std::numeric_limits<int>::max(), 1}
+                                                << QString(99999, QLatin1Char('0')) + QLatin1Char('1');
+        QTest::newRow("lowest long long") << "%d" << QVariantList{std::numeric_limits<qlonglong>::min()}
+                                          << "-9223372036854775808";
     }
     void formatText()
     {

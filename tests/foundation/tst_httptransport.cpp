@@ -1,6 +1,7 @@
 #include "VaqTestMain.h"
 
 #include "LocalHttpServer.h"
+#include "ReportSpy.h"
 #include "appserver/AppServerTransport.h"
 
 #include <QElapsedTimer>
@@ -297,12 +298,14 @@ private Q_SLOTS:
         QCOMPARE(outcome->response.hasStatus(), !refused);
     }
 
-    // An exception from a completion is logged, not left to end the client's thread or the program.
+    // An exception from a completion goes to the error reporter, not to end the client's thread
+    // or the program.
     void throwingCompletionIsContained_data() { completionOnceOnTheChosenThread_data(); }
     void throwingCompletionIsContained()
     {
         QFETCH(bool, onMainThread);
         QFETCH(bool, refused);
+        vaqtest::ReportSpy spy;
         LocalHttpServer server;
         const QString url =
             refused ? QStringLiteral("https://127.0.0.1:%1").arg(LocalHttpServer::closedPort()) : server.url();
@@ -316,6 +319,9 @@ private Q_SLOTS:
             onMainThread);
         QTRY_COMPARE(calls->load(), 1);
         QTRY_COMPARE(AppServerTransport::instances().inUseCount(), 0);
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.lastMessage(), QStringLiteral("completion failed"));
+        QVERIFY(spy.reports().first().onMainThread);
         // The pooled client still serves the next request.
         auto next = startRequest(post(server.url()), onMainThread);
         QTRY_COMPARE(next->calls.load(), 1);

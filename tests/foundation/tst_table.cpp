@@ -1,5 +1,6 @@
 #include "VaqTestMain.h"
 
+#include "ReportSpy.h"
 #include "foundation/table/Table.h"
 
 #include <QSignalSpy>
@@ -57,9 +58,11 @@ private Q_SLOTS:
     void openTargetKeepsFieldsClosedTargetTakesDefinitions();
     void loadByFieldNameDropsUndeclaredColumns();
     void masterDetailFollowsMaster();
+    void detailPostsItsEditBeforeTheMasterMoves_data();
+    void detailPostsItsEditBeforeTheMasterMoves();
+    void destroyedDetailsLeaveTheirMaster();
     void attachedTablesMoveIndependentlyAndShareEdits();
     void vaqAttachTableWalksTheSlots();
-    void reattachTakesNewStructure();
     void copyRecordWithoutPost();
     void copyRecordsPostsEachRow();
     void structureCopyFromAutomaticFields();
@@ -364,6 +367,22 @@ void TestTable::calculatedFields()
     other.post();
     t.loadFromTable(other);
     QCOMPARE(t.field(QStringLiteral("HasInfo"))->asInteger(), 1);
+
+    // A load with the events off (as the answer loads run) still calculates.
+    other.edit();
+    other.field(QStringLiteral("info"))->setValue(QString());
+    other.post();
+    t.disableEvents();
+    t.loadFromTable(other);
+    t.enableEvents();
+    QCOMPARE(t.field(QStringLiteral("HasInfo"))->asInteger(), 0);
+    other.edit();
+    other.field(QStringLiteral("info"))->setValue("z");
+    other.post();
+    t.disableEvents();
+    t.loadFromTable(other);
+    t.enableEvents();
+    QCOMPARE(t.field(QStringLiteral("HasInfo"))->asInteger(), 1);
 }
 
 void TestTable::openTargetKeepsFieldsClosedTargetTakesDefinitions()
@@ -471,6 +490,67 @@ void TestTable::masterDetailFollowsMaster()
     QVERIFY(intern.locate(QStringLiteral("lp_idnr"), 13));
 }
 
+void TestTable::detailPostsItsEditBeforeTheMasterMoves_data()
+{
+    QTest::addColumn<bool>("insert"); // a new detail row instead of an edited one
+    QTest::addColumn<int>("masterTo");
+    QTest::addColumn<bool>("postFails");
+    QTest::addColumn<QList<int>>("detailsOfFirst"); // afterwards, of the first master
+    QTest::newRow("edit posted") << false << 2 << false << QList<int>{10, 12};
+    QTest::newRow("to a master without details") << false << 3 << false << QList<int>{10, 12};
+    QTest::newRow("insert posted under its master") << true << 2 << false << QList<int>{10, 12, 14};
+    QTest::newRow("failing post given up") << false << 2 << true << QList<int>{10, 12};
+    QTest::newRow("failing insert given up") << true << 3 << true << QList<int>{10, 12};
+}
+
+void TestTable::detailPostsItsEditBeforeTheMasterMoves()
+{
+    QFETCH(bool, insert);
+    QFETCH(int, masterTo);
+    QFETCH(bool, postFails);
+    QFETCH(QList<int>, detailsOfFirst);
+    vaqtest::ReportSpy reports;
+    auto orte = makeTable({{1, "L1", 0}, {2, "L2", 0}, {3, "L3", 0}});
+    auto plaetze = makeTable({{10, "a", 1}, {11, "b", 2}, {12, "c", 1}, {13, "d", 2}});
+    plaetze->setMasterSource(orte.get(), QStringLiteral("id"), QStringLiteral("menge"));
+    if (postFails)
+        plaetze->events().beforePost = [](Table &) { throw TableError(QStringLiteral("nein")); };
+    if (insert) {
+        plaetze->append();
+        plaetze->field(QStringLiteral("id"))->setValue(14);
+    } else {
+        plaetze->setRecNo(2);
+        plaetze->edit();
+    }
+    plaetze->field(QStringLiteral("name"))->setValue("neu");
+
+    QVERIFY(orte->locate(QStringLiteral("id"), masterTo)); // no exception reaches the master
+    QCOMPARE(plaetze->state(), TableState::Browse);
+    QCOMPARE(reports.count(), postFails ? 1 : 0);
+    QCOMPARE(reports.lastMessage(), postFails ? QStringLiteral("nein") : QString());
+    QVERIFY_THROWS_EXCEPTION(TableError, plaetze->post()); // nothing is left to post
+    QCOMPARE(plaetze->recordCount(), masterTo == 3 ? 0 : 2);
+    plaetze->events().beforePost = nullptr;
+    orte->first();
+    QCOMPARE(ids(*plaetze), detailsOfFirst);
+    QVERIFY(plaetze->locate(QStringLiteral("name"), postFails ? "c" : "neu"));
+    QCOMPARE(plaetze->field(QStringLiteral("id"))->asInteger(), insert && !postFails ? 14 : 12);
+}
+
+void TestTable::destroyedDetailsLeaveTheirMaster()
+{
+    auto orte = makeTable({{1, "L1", 0}, {2, "L2", 0}});
+    auto kept = makeTable({{1, "a", 0}});
+    kept->setMasterSource(orte.get(), QStringLiteral("id"), QStringLiteral("id"));
+    for (int i = 0; i < 20; ++i) {
+        auto gone = makeTable({{1, "b", 0}});
+        gone->setMasterSource(orte.get(), QStringLiteral("id"), QStringLiteral("id"));
+    }
+    QCOMPARE(orte->detailTables(), QList<Table *>{kept.get()});
+    orte->next();
+    QCOMPARE(kept->recordCount(), 0);
+}
+
 void TestTable::attachedTablesMoveIndependentlyAndShareEdits()
 {
     auto a = makeTable({{1, "a", 1}, {2, "b", 2}, {3, "c", 3}});
@@ -530,38 +610,6 @@ void TestTable::vaqAttachTableWalksTheSlots()
     second.detach();
     QCOMPARE(st->attachCount(), 3);
     QCOMPARE(st->vaqAttachTable(1), nullptr); // an emptied slot
-}
-
-void TestTable::reattachTakesNewStructure()
-{
-    auto target = makeTable({{1, "a", 1}});
-    Table att1;
-    Table att2;
-    att1.attachTo(target.get());
-    att2.attachTo(target.get());
-    att1.open();
-
-    // The answer loader: close, new structure, re-attach from the last to the first, open.
-    target->close();
-    target->clearFields();
-    target->addField(QStringLiteral("neu"), FieldType::String, 5);
-    TableStorage *st = target->storage();
-    for (int i = st->attachCount() - 1; i >= 0; --i) {
-        Table *t = st->vaqAttachTable(i);
-        if (!t || t == target.get())
-            continue;
-        t->detach();
-        t->attachTo(target.get());
-    }
-    target->open();
-    target->append();
-    target->field(QStringLiteral("neu"))->setValue("x");
-    target->post();
-    QCOMPARE(st->attachCount(), 3);
-    att1.open();
-    att2.open();
-    QCOMPARE(att1.fieldNames(), QStringList{QStringLiteral("neu")});
-    QCOMPARE(att2.field(QStringLiteral("neu"))->asString(), QStringLiteral("x"));
 }
 
 void TestTable::copyRecordWithoutPost()

@@ -26,7 +26,7 @@ std::unique_ptr<Table> fixture()
 }
 
 // Runs "e1=x" (edit row 1), "i4=n" (append), "d2" (delete), "c" (checkpoint),
-// "s" (start), "k" (commit), "r" (rollback), separated by ";".
+// "s" (start), "k" (commit), "r" (rollback), "o" (change log off), separated by ";".
 void run(Table &t, const QString &script)
 {
     for (const QString &op : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -55,6 +55,8 @@ void run(Table &t, const QString &script)
             t.commit();
         } else if (kind == QLatin1Char('r')) {
             t.rollback();
+        } else if (kind == QLatin1Char('o')) {
+            t.setChangeLogEnabled(false);
         }
     }
 }
@@ -143,6 +145,7 @@ void TestTableChangeLog::changeStates_data()
     QTest::newRow("table order") << "i4=n;e3=z;d1" << "D1:a<a M3:z<c I4:n";
     QTest::newRow("checkpoint clears") << "e1=x;d2;i4=n;c" << "";
     QTest::newRow("changes after a checkpoint") << "e1=x;c;e1=y" << "M1:y<x";
+    QTest::newRow("switching the log off checkpoints") << "e1=x;d2;i4=n;s;e3=z;o" << "";
 }
 
 void TestTableChangeLog::changeStates()

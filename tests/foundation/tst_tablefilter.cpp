@@ -63,6 +63,8 @@ private Q_SLOTS:
     void editedRowLeavesTheFilter();
     void sortIsStableWithNullFirst_data();
     void sortIsStableWithNullFirst();
+    void textsSortInGermanOrder_data();
+    void textsSortInGermanOrder();
     void locate_data();
     void locate();
     void locateSeveralFields();
@@ -173,7 +175,9 @@ void TestTableFilter::sortIsStableWithNullFirst_data()
     QTest::addColumn<QString>("fields");
     QTest::addColumn<int>("options");
     QTest::addColumn<QString>("order");
-    QTest::newRow("fertig: NULL, empty, then case-sensitive") << "fertig" << 0 << "1,2,3,4,5";
+    QTest::newRow("fertig: NULL, empty, then j before J") << "fertig" << 0 << "1,2,5,3,4";
+    QTest::newRow("fertig case-insensitive: J and j tie")
+        << "fertig" << int(SortOption::CaseInsensitive) << "1,2,3,5,4";
     QTest::newRow("bez") << "bez" << 0 << "5,4,3,1,2";
     QTest::newRow("bez case-insensitive")
         << "bez" << int(SortOption::CaseInsensitive) << "5,4,3,1,2";
@@ -199,6 +203,49 @@ void TestTableFilter::sortIsStableWithNullFirst()
         u->setIndexName(QStringLiteral("idx"));
         QCOMPARE(visibleNrs(*u), order);
     }
+}
+
+void TestTableFilter::textsSortInGermanOrder_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("order");
+    // Rows: 1 Zucker, 2 Äpfel, 3 Apfel, 4 Ofen, 5 apfel, 6 Öl.
+    QTest::newRow("umlauts beside their vowel") << 0 << "5,3,2,4,6,1";
+    QTest::newRow("case-insensitive: Apfel and apfel tie") << int(SortOption::CaseInsensitive) << "3,5,2,4,6,1";
+    QTest::newRow("descending") << int(SortOption::Descending) << "1,6,4,2,3,5";
+}
+
+void TestTableFilter::textsSortInGermanOrder()
+{
+    QFETCH(int, options);
+    QFETCH(QString, order);
+    Table t;
+    t.addField(QStringLiteral("nr"), FieldType::Integer);
+    t.addField(QStringLiteral("bez"), FieldType::String, 20);
+    t.open();
+    const QStringList texts{"Zucker", "Äpfel", "Apfel", "Ofen", "apfel", "Öl"};
+    for (int i = 0; i < texts.size(); ++i) {
+        t.append();
+        t.field(QStringLiteral("nr"))->setValue(i + 1);
+        t.field(QStringLiteral("bez"))->setValue(texts.at(i));
+        t.post();
+    }
+    t.setSortFields(QStringLiteral("bez"), SortOptions(options));
+    QCOMPARE(visibleNrs(t), order);
+
+    // A posted row goes where a new sort would put it.
+    QVERIFY(t.locate(QStringLiteral("nr"), 1));
+    t.edit();
+    t.field(QStringLiteral("bez"))->setValue(QStringLiteral("Ärger"));
+    t.post();
+    t.append();
+    t.field(QStringLiteral("nr"))->setValue(7);
+    t.field(QStringLiteral("bez"))->setValue(QStringLiteral("Obst"));
+    t.post();
+    const QString placed = visibleNrs(t);
+    t.setSortFields(QString());
+    t.setSortFields(QStringLiteral("bez"), SortOptions(options));
+    QCOMPARE(placed, visibleNrs(t));
 }
 
 void TestTableFilter::locate_data()

@@ -1,5 +1,7 @@
 #include "VaqTestMain.h"
 
+#include "ReportSpy.h"
+
 #include "foundation/table/Table.h"
 #include "foundation/table/TableItemModel.h"
 
@@ -39,7 +41,11 @@ class TestTableItemModel : public QObject
 private Q_SLOTS:
     void passesTheModelTester();
     void columnsRolesAndEditing();
+    void rowChangesReachViewsAsRowChanges_data();
+    void rowChangesReachViewsAsRowChanges();
     void cursorAndSelectionFollowEachOther();
+    void failedPostIsReported_data();
+    void failedPostIsReported();
     void disabledControlsGiveOneReset();
 };
 
@@ -57,10 +63,28 @@ void TestTableItemModel::passesTheModelTester()
     t->field(QStringLiteral("id"))->setValue(6);
     t->post();
     t->deleteRecord();
+    t->setRecNo(3);
+    t->insert();
+    t->field(QStringLiteral("id"))->setValue(7);
+    t->post();
+    t->setSortFields(QStringLiteral("id"));
+    t->first();
+    t->edit();
+    t->field(QStringLiteral("id"))->setValue(8); // moves to the end
+    t->post();
+    t->edit();
+    t->field(QStringLiteral("id"))->setValue(0); // and back to the top
+    t->post();
+    t->setFilterText(QStringLiteral("id > 1"));
+    t->setFiltered(true);
+    t->edit();
+    t->field(QStringLiteral("id"))->setValue(-1); // leaves the filter
+    t->post();
+    t->setFiltered(false);
     t->setSortFields(QStringLiteral("name"));
     t->setFilterText(QStringLiteral("id > 2"));
     t->setFiltered(true);
-    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.rowCount(), 4);
     t->startTransaction();
     t->emptyTable();
     QCOMPARE(model.rowCount(), 0);
@@ -98,6 +122,71 @@ void TestTableItemModel::columnsRolesAndEditing()
     QCOMPARE(model.data(model.index(2, 0)).toInt(), 3);
 }
 
+void TestTableItemModel::rowChangesReachViewsAsRowChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected"); // what the model sends: "+row", "-row", "from>to", "~row"
+    QTest::addColumn<QList<int>>("ids");  // the rows the model shows afterwards
+    QTest::newRow("append") << "append" << "+4" << QList<int>{1, 2, 3, 4, 9};
+    QTest::newRow("insert before the current row") << "insert" << "+2" << QList<int>{1, 2, 9, 3, 4};
+    QTest::newRow("delete") << "delete" << "-2" << QList<int>{1, 2, 4};
+    QTest::newRow("edit in place") << "edit" << "~2" << QList<int>{1, 2, 9, 4};
+    QTest::newRow("edit that moves the row") << "sorted edit" << "2>3 ~3" << QList<int>{1, 2, 4, 9};
+    QTest::newRow("edit that leaves the filter") << "filtered edit" << "-2" << QList<int>{1, 2, 4};
+}
+
+void TestTableItemModel::rowChangesReachViewsAsRowChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    QFETCH(QList<int>, ids);
+    auto t = fixture(4);
+    if (change == QLatin1String("sorted edit"))
+        t->setSortFields(QStringLiteral("id"));
+    if (change == QLatin1String("filtered edit")) {
+        t->setFilterText(QStringLiteral("id < 5"));
+        t->setFiltered(true);
+    }
+    t->setRecNo(3);
+    TableItemModel model(t.get());
+    QItemSelectionModel selection(&model);
+    model.setSelectionModel(&selection);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList heard;
+    connect(&model, &QAbstractItemModel::modelReset, this, [&] { heard << "reset"; });
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &, int first) { heard << QStringLiteral("+%1").arg(first); });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [&](const QModelIndex &, int first) { heard << QStringLiteral("-%1").arg(first); });
+    connect(&model, &QAbstractItemModel::rowsMoved, this,
+            [&](const QModelIndex &, int from, int, const QModelIndex &, int to) {
+                heard << QStringLiteral("%1>%2").arg(from).arg(to > from ? to - 1 : to);
+            });
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex &topLeft) { heard << QStringLiteral("~%1").arg(topLeft.row()); });
+
+    if (change == QLatin1String("append") || change == QLatin1String("insert")) {
+        change == QLatin1String("append") ? t->append() : t->insert();
+        t->field(QStringLiteral("id"))->setValue(9);
+        t->post();
+    } else if (change == QLatin1String("delete")) {
+        t->deleteRecord();
+    } else {
+        t->edit();
+        t->field(QStringLiteral("id"))->setValue(9);
+        t->post();
+    }
+    QCOMPARE(heard.join(QLatin1Char(' ')), expected);
+    QList<int> shown;
+    for (int r = 0; r < model.rowCount(); ++r)
+        shown << model.data(model.index(r, 0)).toInt();
+    QCOMPARE(shown, ids);
+    // The view's current row is the table's, which did not move for the selection's sake.
+    QCOMPARE(selection.currentIndex().row(), t->currentIndex());
+    QCOMPARE(t->field(QStringLiteral("id"))->asInteger(), change == QLatin1String("delete") ? 4
+                                                        : change == QLatin1String("filtered edit") ? 4 : 9);
+}
+
 void TestTableItemModel::cursorAndSelectionFollowEachOther()
 {
     auto t = fixture(4);
@@ -130,6 +219,43 @@ void TestTableItemModel::cursorAndSelectionFollowEachOther()
     selection.setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
     QCOMPARE(t->recNo(), 1);
     QCOMPARE(selection.currentIndex().row(), 0);
+}
+
+void TestTableItemModel::failedPostIsReported_data()
+{
+    QTest::addColumn<bool>("tableError"); // else any other exception of a hook
+    QTest::newRow("table error") << true;
+    QTest::newRow("other exception") << false;
+}
+
+// A post that fails on a move through the view or on an edit in a cell: the row stays, the
+// reporter hears why, nothing reaches the view's own code.
+void TestTableItemModel::failedPostIsReported()
+{
+    QFETCH(bool, tableError);
+    vaqtest::ReportSpy spy;
+    auto t = fixture(3);
+    TableItemModel model(t.get());
+    QItemSelectionModel selection(&model);
+    model.setSelectionModel(&selection);
+    t->events().beforePost = [tableError](Table &) {
+        if (tableError)
+            throw TableError(QStringLiteral("nein"));
+        throw std::logic_error("nein");
+    };
+    t->edit();
+    t->field(QStringLiteral("name"))->setValue("z");
+    selection.setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(t->recNo(), 1);
+    QCOMPARE(selection.currentIndex().row(), 0);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.lastMessage(), QStringLiteral("nein"));
+
+    t->cancel();
+    QVERIFY(!model.setData(model.index(1, 1), QStringLiteral("neu")));
+    QCOMPARE(t->state(), TableState::Browse);
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("r2"));
+    QCOMPARE(spy.count(), 2);
 }
 
 void TestTableItemModel::disabledControlsGiveOneReset()

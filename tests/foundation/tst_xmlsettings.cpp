@@ -216,17 +216,31 @@ private Q_SLOTS:
         QCOMPARE(server.commands.last().ParamList.ValueAsString(QStringLiteral("Application")), QStringLiteral("vaqTarn"));
     }
 
-    // An answer whose table cannot be taken over fails the load instead of raising in the event loop.
+    // An answer whose table cannot be taken over fails the load instead of raising in the event
+    // loop: a table error, or anything else the store's own table raises.
+    void unusableAnswerFails_data()
+    {
+        QTest::addColumn<bool>("hookThrows");
+        QTest::addColumn<QString>("error"); // empty: any text
+        QTest::newRow("closed answer table") << false << QString();
+        QTest::newRow("the store's scroll hook throws") << true << QStringLiteral("Haken kaputt");
+    }
     void unusableAnswerFails()
     {
+        QFETCH(bool, hookThrows);
+        QFETCH(QString, error);
         TvaqXmlSettings st(nullptr, kHost, QStringLiteral("vaqTarn"));
+        if (hookThrows)
+            st.memConfig()->events().afterScroll = [](Table &) { throw std::runtime_error("Haken kaputt"); };
         st.setCommandFunctions(
-            [](const CmdParams &, Table *, std::function<void(const CmdResult &, Table *)> done) {
-                QTimer::singleShot(0, [done]() {
+            [hookThrows](const CmdParams &, Table *, std::function<void(const CmdResult &, Table *)> done) {
+                QTimer::singleShot(0, [done, hookThrows]() {
                     CmdResult result;
                     result.SetData(QStringLiteral("<vaqDaten/>"));
-                    Table closed;
-                    done(result, &closed);
+                    Table answer;
+                    if (hookThrows)
+                        TvaqAppServerHelper::XMLToDataSet(configAnswer(kTwoRows, 2), &answer, true);
+                    done(result, &answer);
                 });
             },
             [](const CmdParams &, Table *) { return CmdResult(); });
@@ -234,7 +248,10 @@ private Q_SLOTS:
         QVERIFY(outcome.has_value());
         QVERIFY(!outcome->success);
         QVERIFY(!outcome->errorText.isEmpty());
-        QCOMPARE(readSomeKey(st), -1);
+        if (!error.isEmpty())
+            QCOMPARE(outcome->errorText, error);
+        if (!hookThrows)
+            QCOMPARE(readSomeKey(st), -1);
     }
 
     // The answer may arrive after the store is gone; nothing is touched then.

@@ -1,18 +1,9 @@
 // libFuzzer entry for the barcode decoder: every input is taken as a scan.
 
 #include "Ean128Exercise.h"
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include "FuzzEntry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString scan = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString broken = ean128fuzz::exercise(scan);
-    if (!broken.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(broken));
-        std::abort();
-    }
-    return 0;
+    return fuzzentry::check(ean128fuzz::exercise(fuzzentry::text(data, size)));
 }

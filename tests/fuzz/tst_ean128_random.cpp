@@ -1,8 +1,7 @@
 #include "VaqTestMain.h"
 
 #include "Ean128Exercise.h"
-
-#include <random>
+#include "RandomInputs.h"
 
 // Runs the barcode decoder on seeded random and mutated scans; a bounded
 // stand-in for the libFuzzer target where clang is not the compiler.
@@ -38,39 +37,10 @@ void TestEan128Random::randomScans()
     const QString alphabet = QStringLiteral("01234567890123456789012345678901234567899ABCXYZaz +-.,#%\x1d\t")
         + QChar(0) + QChar(0x00e4) + QChar(0x0663) + QChar(0xff11) + QChar(0xd800) + QChar(0xfffd);
 
-    const int iterations = qEnvironmentVariableIsSet("VAQ_FUZZ_ITERATIONS")
-        ? qEnvironmentVariableIntValue("VAQ_FUZZ_ITERATIONS")
-        : 300000;
-    std::mt19937 random(20240611u);
-    auto below = [&random](qsizetype n) { return qsizetype(random() % quint32(n)); };
-    auto anyChar = [&] { return alphabet.at(below(alphabet.size())); };
-
-    for (int i = 0; i < iterations; ++i) {
-        QString scan;
-        if (i % 8 == 0) {
-            const qsizetype length = below(41);
-            for (qsizetype k = 0; k < length; ++k)
-                scan += anyChar();
-        } else {
-            scan = seeds.at(below(seeds.size()));
-            const int mutations = 1 + int(below(4));
-            for (int m = 0; m < mutations; ++m) {
-                const qsizetype at = below(scan.size() + 1);
-                switch (below(6)) {
-                case 0: scan.insert(at, anyChar()); break;
-                case 1: if (at < scan.size()) scan[at] = anyChar(); break;
-                case 2: scan.remove(at, 1 + below(3)); break;
-                case 3: scan.truncate(at); break;
-                case 4: scan.insert(at, elements.at(below(elements.size()))); break;
-                default: scan += seeds.at(below(seeds.size())); break;
-                }
-            }
-        }
-        const QString broken = ean128fuzz::exercise(scan);
-        if (!broken.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("%1 for scan \"%2\" (iteration %3)")
-                                 .arg(broken, scan, QString::number(i))));
-    }
+    const QString failure = fuzzsupport::firstFailure<QString>(seeds, elements, alphabet,
+                                                               fuzzsupport::iterations(300000), 20240611u, 40,
+                                                               &ean128fuzz::exercise);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 VAQ_TEST_MAIN(TestEan128Random)

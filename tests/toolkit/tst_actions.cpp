@@ -91,6 +91,46 @@ private Q_SLOTS:
         QVERIFY(action->isEnabled());
     }
 
+    // With images, each action shows the picture at its index, also after the index
+    // changes; a button bound to the action shows it too.
+    void imagesByIndex()
+    {
+        QList<QIcon> images;
+        for (const QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+            QPixmap pixmap(16, 16);
+            pixmap.fill(colour);
+            images << QIcon(pixmap);
+        }
+        auto colourOf = [](const QIcon &icon) {
+            return icon.isNull() ? QColor() : icon.pixmap(16, 16).toImage().pixelColor(8, 8);
+        };
+        QWidget form;
+        auto *back = new TvaqAction(QStringLiteral("Zurück"), &form);
+        back->setImageIndex(0);
+        auto *plain = new QAction(QStringLiteral("Einstellungen"), &form);
+        TvaqAction::setImageIndexOf(plain, 2);
+        auto *none = new TvaqAction(QStringLiteral("Test"), &form);
+        auto *list = new TvaqActionList(&form);
+        list->addAction(back);
+        list->addAction(plain);
+        QVERIFY(back->icon().isNull()); // no images yet
+
+        list->setImages(images);
+        list->addAction(none);
+        QCOMPARE(colourOf(back->icon()), QColor(Qt::red));
+        QCOMPARE(colourOf(plain->icon()), QColor(Qt::blue));
+        QVERIFY(none->icon().isNull());
+        auto *button = new TvaqButton(&form);
+        button->setAction(back);
+        QCOMPARE(colourOf(button->icon()), QColor(Qt::red));
+
+        back->setImageIndex(1);
+        QCOMPARE(colourOf(back->icon()), QColor(Qt::green));
+        QCOMPARE(colourOf(button->icon()), QColor(Qt::green));
+        back->setImageIndex(7); // beyond the list
+        QVERIFY(back->icon().isNull());
+    }
+
     void buttonFollowsAction()
     {
         QWidget form;

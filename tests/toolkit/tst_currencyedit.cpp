@@ -63,13 +63,15 @@ private Q_SLOTS:
     }
 
     // Typed text is read when the edit is left; an unreadable text shows the value again.
-    // Leaving without typing keeps every decimal of the value.
+    // Typing stops at the decimal places; leaving without typing keeps every decimal of the
+    // value.
     void exitTakesTypedValue_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("expected");
         QTest::addColumn<QString>("shown");
         QTest::newRow("typed") << "1234,5" << 1234.5 << "1.234,50";
+        QTest::newRow("digits beyond the decimal places refused") << "2,3456" << 2.34 << "2,34";
         QTest::newRow("unreadable") << "1,2,3" << 1.2345 << "1,23";
         QTest::newRow("not typed") << QString() << 1.2345 << "1,23";
     }

@@ -1,7 +1,10 @@
 #include "VaqTestMain.h"
 
 #include "table/Table.h"
+#include "table/TableItemModel.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
+#include "toolkit/grid/GridModel.h"
+#include "toolkit/grid/GridView.h"
 
 #include <stdexcept>
 
@@ -96,6 +99,58 @@ private Q_SLOTS:
         QCOMPARE(f.info->toPlainText(), QStringLiteral("lose"));
     }
 
+    // A text edit shows a field's value as a grid cell does, whatever the user's locale, and
+    // reads a number back in that form.
+    void textShowsWhatTheGridShows_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        const int flt = int(FieldType::Float), dt = int(FieldType::DateTime);
+        QTest::newRow("float") << flt << QVariant(1234.125) << "1234,125";
+        QTest::newRow("float without binary noise") << flt << QVariant(0.1 + 0.2) << "0,3";
+        QTest::newRow("large float, no exponent") << flt << QVariant(123456789012.5) << "123456789012,5";
+        QTest::newRow("date-time at midnight") << dt << QVariant(QDateTime(QDate(2024, 3, 7), QTime(0, 0)))
+                                               << "07.03.2024";
+        QTest::newRow("date-time") << dt << QVariant(QDateTime(QDate(2024, 3, 7), QTime(14, 5))) << "07.03.2024 14:05:00";
+        QTest::newRow("date") << int(FieldType::Date) << QVariant(QDate(2024, 3, 7)) << "07.03.2024";
+        QTest::newRow("integer") << int(FieldType::Integer) << QVariant(1234567) << "1234567";
+        QTest::newRow("NULL") << flt << QVariant() << "";
+    }
+    void textShowsWhatTheGridShows()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); });
+        Table table;
+        table.addField(QStringLiteral("Wert"), FieldType(type));
+        table.open();
+        table.append();
+        table.field(QStringLiteral("Wert"))->setValue(value);
+        table.post();
+        TvaqDataSource source;
+        source.setAutoEdit(true);
+        source.setDataSet(&table);
+        TvaqcxDBTextEdit edit;
+        edit.setDataSource(&source);
+        edit.setDataField(QStringLiteral("Wert"));
+        QCOMPARE(edit.text(), text);
+
+        TableItemModel model(&table);
+        GridView grid;
+        grid.setDataSource(&table, &model);
+        grid.addColumn(QStringLiteral("wert"), QStringLiteral("Wert"));
+        QCOMPARE(grid.gridModel()->data(grid.gridModel()->index(0, 0)).toString(), text);
+
+        if (type == int(FieldType::Float) && value.isValid()) {
+            edit.setText(QStringLiteral("7,25"));
+            edit.vaqPostEditValue();
+            QCOMPARE(table.field(QStringLiteral("Wert"))->asFloat(), 7.25);
+        }
+    }
+
     // A changed edit writes into the row when it is left; with auto-edit it puts the row
     // into edit state itself, without it a row in browse state stays untouched.
     void writesOnExit_data()
@@ -133,6 +188,20 @@ private Q_SLOTS:
             f.table.post();
             QCOMPARE(f.table.recordCount(), 2);
         }
+    }
+
+    // The quantity takes two typed decimals; a value from the row keeps all of its own.
+    void quantityDecimalPlaces()
+    {
+        Fixture f(true);
+        QVERIFY(f.show());
+        f.table.next();
+        f.quantity->setFocus();
+        f.other->setFocus();
+        QCOMPARE(f.table.field(QStringLiteral("Menge"))->asFloat(), 1234.125);
+        f.type(f.quantity, QStringLiteral("1,2345"));
+        QCOMPARE(f.quantity->text(), QStringLiteral("1,23"));
+        QCOMPARE(f.table.field(QStringLiteral("Menge"))->asFloat(), 1.23);
     }
 
     void readOnlyEditWritesNothing()

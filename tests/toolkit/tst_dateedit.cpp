@@ -97,6 +97,8 @@ private Q_SLOTS:
         QTest::newRow("short parts") << "1.2.2024" << QDate(2024, 2, 1);
         QTest::newRow("two-digit year") << "24.12.23" << QDate(2023, 12, 24);
         QTest::newRow("old two-digit year") << "24.12.98" << QDate(1998, 12, 24);
+        QTest::newRow("year 49 is 2049") << "1.1.49" << QDate(2049, 1, 1);
+        QTest::newRow("year 50 is 1950") << "1.1.50" << QDate(1950, 1, 1);
         QTest::newRow("no year") << "24.12." << QDate(2024, 12, 24);
         QTest::newRow("digits only") << "24122023" << QDate(2023, 12, 24);
         QTest::newRow("digits, short year") << "241223" << QDate(2023, 12, 24);

@@ -250,6 +250,15 @@ private Q_SLOTS:
             << withHeader({{"kind", "table"}, {"properties", QJsonObject{{"vaq_ColDesign", QJsonObject{}}}}, {"columns", QJsonArray{}}})
             << true;
         QTest::newRow("banded layout") << withHeader({{"kind", "banded"}, {"columns", QJsonArray{}}}) << true;
+        // Beyond the limits: refused unread, however sound the stream is otherwise.
+        QJsonArray manyColumns;
+        for (int i = 0; i <= 2000; ++i)
+            manyColumns.append(QJsonObject{{"name", QStringLiteral("c%1").arg(i)}});
+        QTest::newRow("too many columns") << withHeader({{"kind", "table"}, {"columns", manyColumns}}) << true;
+        QTest::newRow("too many bands")
+            << withHeader({{"kind", "banded"}, {"columns", QJsonArray{}}, {"bands", QJsonArray::fromVariantList(QVariantList(201, QVariantMap()))}})
+            << false;
+        QTest::newRow("too large") << good + QByteArray(4 * 1024 * 1024, ' ') << true;
         QTest::newRow("band order out of range")
             << withHeader({{"kind", "banded"}, {"columns", QJsonArray{}}, {"bands", QJsonArray{QJsonObject{}}}, {"bandOrder", QJsonArray{0, 1}}})
             << false;

@@ -1,5 +1,7 @@
 #include "VaqTestMain.h"
 
+#include "ReportSpy.h"
+
 #include "toolkit/grid/GridDataController.h"
 #include "toolkit/grid/GridHeader.h"
 #include "toolkit/grid/GridModel.h"
@@ -8,8 +10,12 @@
 #include "table/Table.h"
 #include "table/TableItemModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
+
+#include <functional>
 
 namespace {
 
@@ -78,6 +84,20 @@ QList<int> shownIds(GridView &view)
     return ids;
 }
 
+// Every row the grid shows, depth first, one line each: its cells' texts, indented by level.
+QString treeText(GridModel *m, const QModelIndex &parent = QModelIndex(), int depth = 0)
+{
+    QString text;
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(parent); ++c)
+            cells << m->data(m->index(r, c, parent)).toString();
+        text += QString(depth * 2, QLatin1Char(' ')) + cells.join(QLatin1Char('|')) + QLatin1Char('\n');
+        text += treeText(m, m->index(r, 0, parent), depth + 1);
+    }
+    return text;
+}
+
 QRect sectionRect(GridView &view, const QModelIndex &index)
 {
     return view.visualRect(index);
@@ -94,12 +114,18 @@ private Q_SLOTS:
     void displayText();
     void sortOnSeveralColumns_data();
     void sortOnSeveralColumns();
+    void textOrderAndNulls_data();
+    void textOrderAndNulls();
     void groupByHiddenColumn();
     void fixedBandsStayAtTheirSide();
     void buttonClickMakesRowCurrent();
+    void failedPostRefusesTheMove_data();
+    void failedPostRefusesTheMove();
     void masterDetailThroughPattern();
     void focusByRecordAfterSortAndFilter();
     void changesWhileControlsDisabledGiveOneReset();
+    void rowChangesKeepScrollSelectionAndExpansion();
+    void passesTheModelTesterWhileRowsChange();
     void lockedStateAndHeaderMenu();
     void createAllItems_data();
     void createAllItems();
@@ -189,6 +215,8 @@ void TestGridView::sortOnSeveralColumns_data()
     QTest::newRow("lo then menge descending")
         << QStringList{"lo_kz", "+menge", "+menge"} << QList<int>{2, 4, 3, 1, 6, 5};
     QTest::newRow("a plain click replaces") << QStringList{"lo_kz", "menge"} << QList<int>{5, 4, 2, 6, 1, 3};
+    QTest::newRow("shift-click priority, not column order")
+        << QStringList{"artnr", "+lo_kz"} << QList<int>{2, 3, 6, 4, 1, 5};
 }
 
 void TestGridView::sortOnSeveralColumns()
@@ -221,6 +249,43 @@ void TestGridView::sortOnSeveralColumns()
     QCOMPARE(t.recordCount(), 6); // the table keeps its own order
     t.first();
     QCOMPARE(t.field(QStringLiteral("id"))->asInteger(), 1);
+}
+
+void TestGridView::textOrderAndNulls_data()
+{
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("groups");
+    // Rows: 1 Birne, 2 NULL, 3 Äpfel, 4 banane, 5 Apfel, 6 apfel.
+    QTest::newRow("NULL first, German, ignoring case") << false << false << QList<int>{2, 5, 6, 3, 4, 1} << 0;
+    QTest::newRow("descending: NULL last") << true << false << QList<int>{1, 4, 3, 5, 6, 2} << 0;
+    QTest::newRow("grouped: Apfel and apfel in one group") << false << true << QList<int>{2, 5, 6, 3, 4, 1} << 5;
+}
+
+void TestGridView::textOrderAndNulls()
+{
+    QFETCH(bool, descending);
+    QFETCH(bool, grouped);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, groups);
+    Table t;
+    fillStock(t, {{1, "Birne", "", 0}, {2, "", "", 0}, {3, "Äpfel", "", 0},
+                  {4, "banane", "", 0}, {5, "Apfel", "", 0}, {6, "apfel", "", 0}});
+    QVERIFY(t.locate(QStringLiteral("id"), 2));
+    t.edit();
+    t.field(QStringLiteral("lo_kz"))->clear();
+    t.post();
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("id"), QStringLiteral("id"));
+    GridColumn *name = view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"));
+    name->setSortOrder(descending ? GridSortOrder::Descending : GridSortOrder::Ascending);
+    if (grouped)
+        name->setGroupIndex(0);
+    QCOMPARE(shownIds(view), ids);
+    QCOMPARE(view.gridModel()->rowCount(), grouped ? groups : 6);
 }
 
 void TestGridView::groupByHiddenColumn()
@@ -306,6 +371,11 @@ void TestGridView::fixedBandsStayAtTheirSide()
     QVERIFY(view.moveBand(3, 9));
     QCOMPARE(view.bandOrder(), (QList<int>{2, 1, 3, 0}));
 
+    // Left-fixed bands keep the order they were added in.
+    view.addBand(QStringLiteral("Nr"), GridBandFixed::Left);
+    QCOMPARE(view.bandOrder(), (QList<int>{2, 4, 1, 3, 0}));
+    view.band(4)->setVisible(false);
+
     // A header drag that would tear a band apart is undone; one inside a band is kept.
     view.resize(800, 300);
     view.show();
@@ -373,6 +443,69 @@ void TestGridView::buttonClickMakesRowCurrent()
     QCOMPARE(triggeredAt, (QList<int>{4, 6}));
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(1).toInt(), 5);
+}
+
+void TestGridView::failedPostRefusesTheMove_data()
+{
+    QTest::addColumn<bool>("hookThrows"); // else a required field is left empty
+    QTest::newRow("required field empty") << false;
+    QTest::newRow("before-post hook throws") << true;
+}
+
+// A click on another row while the table's pending edit does not post: the grid refuses the
+// move (table cursor and current row stay), the reporter hears the table's error once, and
+// once the edit is mended the same click moves.
+void TestGridView::failedPostRefusesTheMove()
+{
+    QFETCH(bool, hookThrows);
+    vaqtest::ReportSpy spy;
+    Table t;
+    t.addFieldDef(QStringLiteral("id"), FieldType::Integer);
+    t.addFieldDef(QStringLiteral("artnr"), FieldType::String, 20, !hookThrows);
+    t.open();
+    for (int id = 1; id <= 5; ++id) {
+        t.append();
+        t.field(QStringLiteral("id"))->setAsInteger(id);
+        t.field(QStringLiteral("artnr"))->setAsString(QStringLiteral("A-%1").arg(id));
+        t.post();
+    }
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("id"), QStringLiteral("id"));
+    view.addColumn(QStringLiteral("artnr"), QStringLiteral("artnr"));
+    view.resize(400, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    t.setRecNo(2);
+    QCOMPARE(view.currentIndex().row(), 1);
+    t.edit();
+    t.field(QStringLiteral("artnr"))->clear();
+    if (hookThrows)
+        t.events().beforePost = [](Table &) { throw std::runtime_error("Haken kaputt"); };
+    QSignalSpy focused(&view, &GridView::focusedRecordChanged);
+    const QPoint fourthRow = view.visualRect(view.gridModel()->index(3, 0)).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, fourthRow);
+    QCOMPARE(t.recNo(), 2);
+    QCOMPARE(t.state(), TableState::Edit);
+    QCOMPARE(view.currentIndex().row(), 1);
+    QCOMPARE(focused.count(), 0);
+    QCOMPARE(spy.count(), 1);
+    if (hookThrows)
+        QCOMPARE(spy.lastMessage(), QStringLiteral("Haken kaputt"));
+    QVERIFY(!spy.lastMessage().isEmpty());
+
+    if (hookThrows)
+        t.events().beforePost = nullptr;
+    else
+        t.field(QStringLiteral("artnr"))->setAsString(QStringLiteral("A-neu"));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, fourthRow);
+    QCOMPARE(t.recNo(), 4);
+    QCOMPARE(t.state(), TableState::Browse);
+    QCOMPARE(view.currentIndex().row(), 3);
+    QCOMPARE(focused.count(), 1);
+    QCOMPARE(spy.count(), 1);
 }
 
 void TestGridView::masterDetailThroughPattern()
@@ -529,10 +662,197 @@ void TestGridView::changesWhileControlsDisabledGiveOneReset()
     QCOMPARE(m->rowCount(), 55);
 }
 
+void TestGridView::rowChangesKeepScrollSelectionAndExpansion()
+{
+    Table t;
+    QList<Row> rows;
+    for (int i = 1; i <= 300; ++i)
+        rows.append({i, QStringLiteral("L%1").arg(i % 3), QStringLiteral("A-%1").arg(i % 7), double(i)});
+    fillStock(t, rows);
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("id"), QStringLiteral("id"));
+    view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"))->setSortOrder(GridSortOrder::Ascending);
+    view.addColumn(QStringLiteral("menge"), QStringLiteral("menge"));
+    view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"))->setGroupIndex(0);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    GridModel *m = view.gridModel();
+    view.setExpanded(m->index(0, 0), true);
+    view.setExpanded(m->index(2, 0), true);
+    view.focusRecord(150); // id 151, group L1, collapsed until now
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() - 3);
+    const int scroll = view.verticalScrollBar()->value();
+    const int resets = m->resetCount();
+    auto check = [&](int id) {
+        QCOMPARE(m->resetCount(), resets);
+        for (int g = 0; g < 3; ++g)
+            QVERIFY(view.isExpanded(m->index(g, 0)));
+        QCOMPARE(view.sourceValue(m->sourceRow(view.currentIndex()), QStringLiteral("id")).toInt(), id);
+        QCOMPARE(t.field(QStringLiteral("id"))->asInteger(), id);
+    };
+
+    t.edit(); // a value no order depends on
+    t.field(QStringLiteral("menge"))->setAsFloat(0.5);
+    t.post();
+    check(151);
+    QCOMPARE(view.verticalScrollBar()->value(), scroll);
+
+    t.edit(); // a sort value: the row moves within its group, the focus with it
+    t.field(QStringLiteral("artnr"))->setAsString(QStringLiteral("A-0"));
+    t.post();
+    check(151);
+
+    t.edit(); // a group value: the row moves to another group
+    t.field(QStringLiteral("lo_kz"))->setAsString(QStringLiteral("L2"));
+    t.post();
+    check(151);
+    QCOMPARE(m->rowCount(m->index(1, 0)), 99);
+    QCOMPARE(m->rowCount(m->index(2, 0)), 101);
+
+    t.append(); // a row in a group of its own
+    t.field(QStringLiteral("id"))->setAsInteger(301);
+    t.field(QStringLiteral("lo_kz"))->setAsString(QStringLiteral("L3"));
+    t.post();
+    check(301);
+    QCOMPARE(m->rowCount(), 4);
+    QVERIFY(m->kind(m->index(3, 0)) == GridModel::NodeKind::Group);
+
+    t.deleteRecord(); // the group goes with its last row
+    QCOMPARE(m->rowCount(), 3);
+    check(300);
+}
+
+void TestGridView::passesTheModelTesterWhileRowsChange()
+{
+    Table pos;
+    fillStock(pos, kStock);
+    Table sub;
+    sub.addField(QStringLiteral("id"), FieldType::Integer);
+    sub.addField(QStringLiteral("pos_id"), FieldType::Integer);
+    sub.addField(QStringLiteral("art"), FieldType::String, 20);
+    sub.open();
+    for (int i = 1; i <= 8; ++i) {
+        sub.append();
+        sub.field(QStringLiteral("id"))->setAsInteger(100 + i);
+        sub.field(QStringLiteral("pos_id"))->setAsInteger(i % 4 + 1);
+        sub.field(QStringLiteral("art"))->setAsString(QStringLiteral("S-%1").arg(9 - i));
+        sub.post();
+    }
+    TableItemModel posModel(&pos), subModel(&sub);
+    GridView view;
+    view.setDataSource(&pos, &posModel);
+    view.addColumn(QStringLiteral("id"), QStringLiteral("id"));
+    view.addColumn(QStringLiteral("menge"), QStringLiteral("menge"))->setSortOrder(GridSortOrder::Descending);
+    view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"))->setGroupIndex(0);
+    GridView pattern;
+    pattern.setDataSource(&sub, &subModel);
+    pattern.addColumn(QStringLiteral("art"), QStringLiteral("art"))->setSortOrder(GridSortOrder::Ascending);
+    view.setDetail(&pattern, QStringLiteral("id"), QStringLiteral("pos_id"));
+    view.show();
+    view.expandAllRows();
+    GridModel *m = view.gridModel();
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Each change is made in place, and leaves the rows a rebuild would show.
+    auto inPlace = [&](const std::function<void()> &change) {
+        const int resets = m->resetCount();
+        change();
+        QCOMPARE(m->resetCount(), resets);
+        const QString shown = treeText(m);
+        m->invalidate();
+        QCOMPARE(treeText(m), shown);
+        view.expandAllRows();
+    };
+    auto setPos = [&](int id, const char *lo, double menge) {
+        pos.field(QStringLiteral("id"))->setAsInteger(id);
+        pos.field(QStringLiteral("lo_kz"))->setAsString(QString::fromLatin1(lo));
+        pos.field(QStringLiteral("menge"))->setAsFloat(menge);
+        pos.post();
+    };
+    auto setSub = [&](int posId, const char *art) {
+        sub.field(QStringLiteral("pos_id"))->setAsInteger(posId);
+        sub.field(QStringLiteral("art"))->setAsString(QString::fromLatin1(art));
+        sub.post();
+    };
+
+    inPlace([&] { // a new group, and a master whose details come later
+        pos.append();
+        setPos(7, "D", 1.0);
+    });
+    QCOMPARE(m->rowCount(), 4);
+    QVERIFY(!view.hasDetails(6));
+    inPlace([&] {
+        sub.append();
+        setSub(7, "S-0");
+    });
+    QVERIFY(view.hasDetails(6));
+    inPlace([&] { // to another group, details along
+        QVERIFY(pos.locate(QStringLiteral("id"), 1));
+        pos.edit();
+        setPos(1, "C", 9.0);
+    });
+    QCOMPARE(m->detailCount(0), 2); // below the pattern's column header
+    QCOMPARE(m->data(m->index(1, 0, m->indexOfSourceRow(0))).toString(), QStringLiteral("S-1"));
+    inPlace([&] { // a detail order value
+        QVERIFY(sub.locate(QStringLiteral("art"), QStringLiteral("S-1")));
+        sub.edit();
+        setSub(1, "S-9");
+    });
+    QCOMPARE(m->data(m->index(1, 0, m->indexOfSourceRow(0))).toString(), QStringLiteral("S-5"));
+    inPlace([&] { sub.deleteRecord(); });
+    QCOMPARE(m->detailCount(0), 1);
+    inPlace([&] { // the group of one row goes with it
+        pos.last();
+        pos.deleteRecord();
+    });
+    QCOMPARE(m->rowCount(), 3);
+
+    // Rows that move in sorted tables (a changed link key would rebuild).
+    pos.setSortFields(QStringLiteral("artnr"));
+    sub.setSortFields(QStringLiteral("id"), SortOption::Descending);
+    inPlace([&] {
+        pos.first();
+        pos.edit();
+        pos.field(QStringLiteral("artnr"))->setAsString(QStringLiteral("A-5"));
+        pos.post();
+    });
+    inPlace([&] {
+        pos.insert();
+        setPos(0, "B", 2.5);
+    });
+    inPlace([&] {
+        sub.last();
+        sub.edit();
+        sub.field(QStringLiteral("id"))->setAsInteger(200);
+        sub.field(QStringLiteral("art"))->setAsString(QStringLiteral("S-3"));
+        sub.post();
+    });
+    QCOMPARE(view.focusedRecordIndex(), pos.currentIndex());
+}
+
 void TestGridView::lockedStateAndHeaderMenu()
 {
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
     GridView view;
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("id"), QStringLiteral("id"));
+    view.show();
+    view.setFocus();
+    view.focusRecord(0);
     view.setLockedStateImage(true, QStringLiteral("Daten werden geladen"));
+
+    // Keys do nothing while the view is locked.
+    view.beginUpdate();
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(t.recNo(), 1);
+    view.endUpdate();
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(t.recNo(), 2);
+
     view.beginUpdate(false);
     QVERIFY(!view.isLocked());
     view.beginUpdate();
@@ -617,8 +937,11 @@ void TestGridView::createAllItems()
     for (GridColumn *c : view->columns())
         names.insert(c->name());
     QCOMPARE(names.size(), view->columnCount());
-    if (GridColumn *c = view->column(QStringLiteral("tvTestartnr")))
+    if (columns.contains(QStringLiteral("artnr"))) {
+        GridColumn *c = view->column(QStringLiteral("tvTestartnr"));
+        QVERIFY(c);
         QCOMPARE(c->caption(), labels.value(QStringLiteral("artnr"), QStringLiteral("artnr")));
+    }
 }
 
 void TestGridView::menuItemCargo()

@@ -49,9 +49,16 @@ public:
         setGeometry(40, 50, 320, 240);
     }
     int ready = 0;
+    int paints = 0;
+    int paintsAtReady = -1;
 
 protected:
-    void OnFormReady() override { ++ready; }
+    void OnFormReady() override
+    {
+        ++ready;
+        paintsAtReady = paints;
+    }
+    void paintEvent(QPaintEvent *) override { ++paints; }
 };
 
 QSize firstScreenSize()
@@ -214,6 +221,48 @@ private Q_SLOTS:
         window.setWindowState(Qt::WindowNoState);
         QTest::qWait(20);
         QCOMPARE(view.ready, 2);
+    }
+
+    // The form is painted before its ready call, so that what the call starts runs behind
+    // a drawn window: a window of its own, a view shown again inside its window, and a
+    // view shown with its window.
+    void paintedBeforeReady()
+    {
+        Form form;
+        form.show();
+        QTRY_COMPARE(form.ready, 1);
+        QVERIFY(form.paintsAtReady > 0);
+
+        QWidget window;
+        window.resize(400, 300);
+        Form view(nullptr, &window);
+        window.show();
+        QTRY_COMPARE(view.ready, 1);
+        QVERIFY(view.paintsAtReady > 0);
+        view.hide();
+        view.paints = 0;
+        view.show();
+        QTRY_COMPARE(view.ready, 2);
+        QVERIFY(view.paintsAtReady > 0);
+    }
+
+    // A window that is never exposed still gets its ready call: a minimised one at once,
+    // another after a short wait. (Kept off screen, the window is never exposed.)
+    void unpaintedFormReady_data()
+    {
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<int>("within");
+        QTest::newRow("minimised") << true << 300;
+        QTest::newRow("not shown by the platform") << false << 2000;
+    }
+    void unpaintedFormReady()
+    {
+        QFETCH(bool, minimised);
+        QFETCH(int, within);
+        Form form;
+        form.setAttribute(Qt::WA_DontShowOnScreen);
+        minimised ? form.showMinimized() : form.show();
+        QTRY_COMPARE_WITH_TIMEOUT(form.ready, 1, within);
     }
 
     void versionCaptionOff()

@@ -5,6 +5,26 @@
 
 #include <QLabel>
 
+namespace {
+
+// A control that reports the given logical pixels per inch.
+class ControlAtPpi : public QWidget
+{
+public:
+    explicit ControlAtPpi(int ppi) : m_ppi(ppi) {}
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        return metric == PdmDpiX || metric == PdmDpiY ? m_ppi : QWidget::metric(metric);
+    }
+
+private:
+    int m_ppi;
+};
+
+} // namespace
+
 class TestVaqGuiFunctions : public QObject
 {
     Q_OBJECT
@@ -28,10 +48,13 @@ private Q_SLOTS:
         QCOMPARE(vaqScaleForPpi(value, ppi), scaled);
     }
 
+    // The control's own pixels per inch count, not the screen's.
     void scaleOfControl()
     {
-        QLabel label;
-        QCOMPARE(TvaqGuiFunctions::GetRealVallue4CurrentPPI(30, &label), vaqScaleForPpi(30, label.logicalDpiX()));
+        ControlAtPpi at120(120);
+        ControlAtPpi at96(96);
+        QCOMPARE(TvaqGuiFunctions::GetRealVallue4CurrentPPI(30, &at120), 37);
+        QCOMPARE(TvaqGuiFunctions::GetRealVallue4CurrentPPI(30, &at96), 30);
         QCOMPARE(TvaqGuiFunctions::GetRealVallue4CurrentPPI(30, nullptr), 30);
     }
 

@@ -2,6 +2,7 @@
 
 #include "appserver/TvaqJwtKey.h"
 #include "log/VaqLog.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -66,6 +67,10 @@ struct GateOpener
     std::shared_ptr<Gate> gate;
     ~GateOpener() { gate->release(); }
 };
+
+// Runs the exchange on the client's thread; a step that throws before the request is sent
+// fails the request instead of leaving done uncalled.
+void runGuarded(HttpClient *client, const PreparedRequest &prepared, const Done &done);
 
 // Network-level failures carry no usable HTTP status.
 bool isNetworkFailure(QNetworkReply::NetworkError error)
@@ -211,6 +216,16 @@ private:
 };
 
 namespace {
+
+void runGuarded(HttpClient *client, const PreparedRequest &prepared, const Done &done)
+{
+    QString error;
+    if (!vaqTry(QStringLiteral("HttpClient.run"), [&] { client->run(prepared, done); }, &error)) {
+        HttpResponse failed;
+        failed.errorText = error;
+        done(failed);
+    }
+}
 
 struct TransportState
 {
@@ -411,7 +426,7 @@ HttpResponse AppServerTransport::execute(const HttpRequest &request)
     QMetaObject::invokeMethod(
         client,
         [client, &prepared, &response, &finished] {
-            client->run(prepared, [&response, &finished](const HttpResponse &answer) {
+            runGuarded(client, prepared, [&response, &finished](const HttpResponse &answer) {
                 response = answer;
                 finished.release();
             });
@@ -432,16 +447,9 @@ void AppServerTransport::start(const HttpRequest &request, Completion completion
     auto finish = [id, completion = std::move(completion), gate = opener.gate](const HttpResponse &response) {
         gate->wait();
         state().pool.ReturnInstance(id);
-        if (!completion)
-            return;
         // Nothing may leave the completion: on a client's thread it would end the program.
-        try {
-            completion(response);
-        } catch (const std::exception &e) {
-            siMain().logException(e, QStringLiteral("AppServerTransport completion"));
-        } catch (...) {
-            siMain().logError(QStringLiteral("AppServerTransport completion: unknown exception"));
-        }
+        if (completion)
+            vaqGuard(QStringLiteral("AppServerTransport completion"), [&] { completion(response); });
     };
     QPointer<QObject> receiver = state().mainReceiver;
     Done done = [finish, receiver, onMainThread](const HttpResponse &response) {
@@ -456,7 +464,7 @@ void AppServerTransport::start(const HttpRequest &request, Completion completion
     };
     HttpClient *client = record.RestClient;
     QMetaObject::invokeMethod(
-        client, [client, prepared = std::move(prepared), done] { client->run(prepared, done); },
+        client, [client, prepared = std::move(prepared), done] { runGuarded(client, prepared, done); },
         Qt::QueuedConnection);
 }
 

@@ -5,6 +5,7 @@
 #include "TvaqAppServerHelper.h"
 #include "log/VaqLog.h"
 #include "table/Table.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,7 +34,7 @@ TvaqRequestParams requestOf(const CmdParams &AParams)
     return request;
 }
 
-CmdResult judge(const TvaqRequestResult &answer)
+CmdResult checkAnswer(const TvaqRequestResult &answer)
 {
     CmdResult result;
     if (!answer.Success) {
@@ -45,6 +46,16 @@ CmdResult judge(const TvaqRequestResult &answer)
         result.SetData(answer.Content);
     else
         result.SetError(check.ErrorCode, check.ErrorText);
+    return result;
+}
+
+// The answer check; one that throws is a failed command.
+CmdResult judge(const TvaqRequestResult &answer)
+{
+    CmdResult result;
+    QString error;
+    if (!vaqTry(QStringLiteral("vaqAppServerCmd answer"), [&] { result = checkAnswer(answer); }, &error))
+        result.SetError(QStringLiteral("???"), error);
     return result;
 }
 
@@ -61,13 +72,14 @@ bool onMainThread()
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// Runs f later: on the main thread, or on a pool thread.
-void later(std::function<void()> f, bool mainThread)
+// Runs f later, guarded: on the main thread, or on a pool thread.
+void later(const QString &where, std::function<void()> f, bool mainThread)
 {
+    auto guarded = vaqGuarded(where, std::move(f));
     if (mainThread)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(guarded), Qt::QueuedConnection);
     else
-        QThreadPool::globalInstance()->start(std::move(f));
+        QThreadPool::globalInstance()->start(std::move(guarded));
 }
 
 } // namespace
@@ -87,7 +99,8 @@ QString TvaqAppServerFunctions::vaqAppServerCmdAsync(const TvaqAppServerCmdParam
     if (AParams.CmdType != ctXml) {
         // Nothing is sent; the handler still hears of it once.
         if (AFinishedHandler)
-            later([handler = std::move(AFinishedHandler), result = unsentType(AParams.CmdType)] { handler(result); },
+            later(QStringLiteral("vaqAppServerCmdAsync"),
+                  [handler = std::move(AFinishedHandler), result = unsentType(AParams.CmdType)] { handler(result); },
                   ASyncWithMainThread);
         return QString();
     }
@@ -131,22 +144,29 @@ void TvaqAppServerFunctions::vaqAppServerCmdToDataSetAsync(const TvaqAppServerCm
         }
         // The temporary table and its fill belong to the main thread.
         auto convert = [target, cmd, handler, commandResult] {
+            const QString where = QStringLiteral("vaqAppServerCmdToDataSetAsync");
             std::shared_ptr<Table> temporary;
-            if (target) {
+            const bool prepared = vaqTry(where, [&] {
+                if (!target)
+                    return;
                 temporary = std::make_shared<Table>();
                 if (target->fieldDefCount() > 0) {
                     // Opened, so the answer's own field definitions do not replace the target's.
                     temporary->createTableAs(*target);
                     temporary->open();
                 }
+            });
+            if (!prepared) {
+                CmdResult failed = commandResult;
+                failed.SetError(QString(), kConversionFailed);
+                handler(failed, nullptr);
+                return;
             }
             siAppServerUtils().logString(QStringLiteral("Command"), cmd);
             TvaqAppServerHelper::XMLToDataSetAsync(
-                commandResult.FData, temporary.get(), true, [temporary, handler, commandResult](bool filled) {
+                commandResult.FData, temporary.get(), true, [where, temporary, handler, commandResult](bool filled) {
                     CmdResult result = commandResult;
-                    if (filled)
-                        temporary->first();
-                    else
+                    if (!filled || !vaqTry(where, [&] { temporary->first(); }))
                         result.SetError(QString(), kConversionFailed);
                     handler(result, temporary.get());
                 });
@@ -154,7 +174,9 @@ void TvaqAppServerFunctions::vaqAppServerCmdToDataSetAsync(const TvaqAppServerCm
         if (onMainThread())
             convert();
         else
-            QMetaObject::invokeMethod(QCoreApplication::instance(), convert, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                      vaqGuarded(QStringLiteral("vaqAppServerCmdToDataSetAsync"), convert),
+                                      Qt::QueuedConnection);
     };
     vaqAppServerCmdAsync(AParams, std::move(completion), ASyncWithMainThread);
 }

@@ -4,6 +4,7 @@
 
 #include "appserver/TvaqAppServerAuth.h"
 #include "log/VaqLog.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QStringDecoder>
 #include <QUrlQuery>
@@ -196,7 +197,13 @@ void startAsync(const TvaqRequestParams &params, const QByteArray &method,
     AppServerTransport::start(
         request,
         [handler = std::move(handler)](const HttpResponse &response) {
-            const TvaqRequestResult result = judge(response);
+            TvaqRequestResult result;
+            QString error;
+            if (!vaqTry(QStringLiteral("vaqHTTP_RequestPelmoAsync"), [&] { result = judge(response); }, &error)) {
+                result.Init();
+                result.ErrorCode = QStringLiteral("???");
+                result.ErrorText = error;
+            }
             if (!result.Success)
                 siMain().logError(result.ErrorCode + QStringLiteral(" - ") + result.ErrorText);
             if (handler)

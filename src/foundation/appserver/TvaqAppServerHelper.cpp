@@ -3,9 +3,7 @@
 #include "AnswerXmlLoad.h"
 #include "AppServerXmlWriter.h"
 #include "log/VaqLog.h"
-#include "types/vaqSharedTypes.h"
 #include "util/TvaqStreamFunctions.h"
-#include "util/TvaqXmlFunctions.h"
 
 #include <QStringEncoder>
 
@@ -440,21 +438,3 @@ QString TvaqAppServerHelper::GetCommandTypeAndName(const QString &ACommandType, 
     return ACommandType.toUpper() + QLatin1Char('|') + ACommandName;
 }
 
-QString TvaqAppServerHelper::RemoveDataFieldsFromXml(const QString &AXmlString)
-{
-    pugi::xml_document doc;
-    if (!loadXml(doc, AXmlString)) {
-        siAppServerUtils().logError(QStringLiteral("RemoveDataFieldsFromXml - LoadFromXML"));
-        return AXmlString;
-    }
-    for (const QStringView name : cDataFieldNames) {
-        // Each pass renames one element, so the search always ends.
-        for (;;) {
-            pugi::xml_node node = TvaqXmlFunctions::RecursiveFindNode(doc.document_element(), name.toString());
-            if (!node)
-                break;
-            TvaqXmlFunctions::RenameNode(node, QString::fromUtf8(node.name()) + QStringLiteral("_CLEARED"), true);
-        }
-    }
-    return vaqXmlText(doc);
-}

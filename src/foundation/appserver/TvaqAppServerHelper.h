@@ -68,9 +68,6 @@ public:
     static QString GetCommandTypeFromString(const QString &ACommandTypeName);
     static QString GetCommandNameFromString(const QString &ACommandTypeName);
     static QString GetCommandTypeAndName(const QString &ACommandType, const QString &ACommandName);
-    // Renames the data elements (vaqData, vaqBlob, ...) to name + "_CLEARED" and
-    // drops their text; a text that does not load comes back unchanged.
-    static QString RemoveDataFieldsFromXml(const QString &AXmlString);
 
     // --- answer tables ---
 

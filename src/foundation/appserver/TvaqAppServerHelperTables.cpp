@@ -11,6 +11,7 @@
 #include "util/TvaqStreamFunctions.h"
 #include "util/TvaqTypUmwandlungFunction.h"
 #include "util/TvaqXmlFunctions.h"
+#include "util/VaqExceptionGuard.h"
 #include "util/XmlDateTimeText.h"
 #include "AnswerXmlLoad.h"
 
@@ -635,31 +636,30 @@ void TvaqAppServerHelper::XMLToDataSetAsync(const QString &AXMLString, Table *AD
     const QPointer<Table> target(ADataSet);
     auto finish = [target, ACreateFields, handler = std::move(AFinishedHandler)](
                       std::shared_ptr<pugi::xml_document> doc) {
-        siAppServerUtils().logMessage(QStringLiteral("WorkerThread End"));
+        const QString where = QStringLiteral("TvaqAppServerHelper.XMLToDataSetAsync");
         bool filled = false;
-        try {
+        vaqTry(where, [&] {
+            siAppServerUtils().logMessage(QStringLiteral("WorkerThread End"));
             // A table deleted in the meantime counts as not filled.
             filled = XMLToDataSet(doc.get(), target.data(), ACreateFields, false);
-        } catch (const std::exception &e) {
-            siAppServerUtils().logException(e, QStringLiteral("TvaqAppServerHelper.XMLToDataSetAsync"));
-        }
+        });
         if (handler)
-            handler(filled);
+            vaqGuard(where, [&] { handler(filled); });
     };
     auto work = [AXMLString, mainContext, finish = std::move(finish)]() {
-        siAppServerUtils().logMessage(QStringLiteral("WorkerThread Start"));
-        auto doc = std::make_shared<pugi::xml_document>();
-        try {
+        std::shared_ptr<pugi::xml_document> doc;
+        const bool checked = vaqTry(QStringLiteral("TvaqAppServerHelper.XMLToDataSetAsync"), [&] {
+            siAppServerUtils().logMessage(QStringLiteral("WorkerThread Start"));
+            doc = std::make_shared<pugi::xml_document>();
             const TvaqParseCommandResult check =
                 AnswerXmlLoad::checkXmlAnswer(AXMLString, *doc, AnswerXmlLoad::kTableParseOptions);
             if (!check.Success) {
                 siAppServerUtils().logError(check.ErrorCode + QStringLiteral(" - ") + check.ErrorText);
                 doc.reset();
             }
-        } catch (const std::exception &e) {
-            siAppServerUtils().logException(e, QStringLiteral("TvaqAppServerHelper.XMLToDataSetAsync"));
+        });
+        if (!checked)
             doc.reset();
-        }
         QMetaObject::invokeMethod(
             mainContext, [finish, doc]() { finish(doc); }, Qt::QueuedConnection);
     };

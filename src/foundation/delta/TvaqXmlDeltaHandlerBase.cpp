@@ -3,10 +3,9 @@
 #include "appserver/TvaqAppServerAuth.h"
 #include "log/VaqLog.h"
 #include "table/Table.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QMetaObject>
-
-#include <exception>
 
 using CmdParams = TvaqXmlDeltaHandlerBase::TvaqAppServerCmdParams;
 using CmdResult = TvaqXmlDeltaHandlerBase::TvaqAppServerCmdResult;
@@ -178,13 +177,8 @@ bool TvaqXmlDeltaHandlerBase::collect(QString &AError)
 {
     FAsyncMode = true;
     FAsyncCmdList.clear();
-    try {
-        Resolve();
+    if (vaqTry(QStringLiteral("TvaqXmlDeltaHandlerBase.collect"), [this] { Resolve(); }, &AError))
         return true;
-    } catch (const std::exception &e) {
-        siAppServerUtils().logException(e, QStringLiteral("TvaqXmlDeltaHandlerBase.collect"));
-        AError = QString::fromUtf8(e.what());
-    }
     endAsync();
     return false;
 }
@@ -198,28 +192,30 @@ void TvaqXmlDeltaHandlerBase::endAsync()
 void TvaqXmlDeltaHandlerBase::sendQueued(size_t AIndex,
                                          std::function<void(const TvaqAppServerCmdResult &)> ACompletion)
 {
-    CmdParams cmd = FAsyncCmdList.at(AIndex).Params;
-    const TQueuedCmd &queued = FAsyncCmdList.at(AIndex);
-    if (queued.Resign) {
-        try {
-            cmd.Token = TvaqAppServerAuth::MakeVaqUserToken(queued.UserId, queued.Mandant, queued.AppName);
-        } catch (const std::exception &e) {
-            // Reported like an answer, after this call returned.
-            CmdResult failed;
-            failed.SetError(kUnknownError, QString::fromUtf8(e.what()));
-            QMetaObject::invokeMethod(
-                this, [completion = std::move(ACompletion), failed] { completion(failed); }, Qt::QueuedConnection);
-            return;
-        }
-    }
+    const QString where = QStringLiteral("TvaqXmlDeltaHandlerBase.sendQueued");
     QPointer<TvaqXmlDeltaHandlerBase> self(this);
-    TvaqAppServerFunctions::vaqAppServerCmdAsync(
-        cmd,
-        [self, completion = std::move(ACompletion)](const CmdResult &result) {
-            if (self)
-                completion(result);
-        },
-        true);
+    QString error;
+    const bool sent = vaqTry(where, [&] {
+        const TQueuedCmd &queued = FAsyncCmdList.at(AIndex);
+        CmdParams cmd = queued.Params;
+        if (queued.Resign)
+            cmd.Token = TvaqAppServerAuth::MakeVaqUserToken(queued.UserId, queued.Mandant, queued.AppName);
+        TvaqAppServerFunctions::vaqAppServerCmdAsync(
+            cmd,
+            [self, completion = ACompletion](const CmdResult &result) {
+                if (self)
+                    completion(result);
+            },
+            true);
+    }, &error);
+    if (sent)
+        return;
+    // A command that cannot be sent is reported like an answer, after this call returned.
+    CmdResult failed;
+    failed.SetError(kUnknownError, error);
+    QMetaObject::invokeMethod(
+        this, vaqGuarded(where, [completion = std::move(ACompletion), failed] { completion(failed); }),
+        Qt::QueuedConnection);
 }
 
 void TvaqXmlDeltaHandlerBase::ResolveAsync(TResolveAsyncFinishedHandler AFinishedHandler)
@@ -241,7 +237,9 @@ void TvaqXmlDeltaHandlerBase::ResolveAsync(TResolveAsyncFinishedHandler AFinishe
     siAppServerUtils().logInteger(QStringLiteral("Commands"), qint64(FAsyncCmdList.size()));
     if (FAsyncCmdList.empty()) {
         // Reported on the main thread after this call returned, as with commands.
-        QMetaObject::invokeMethod(this, &TvaqXmlDeltaHandlerBase::finishBatch, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, vaqGuarded(QStringLiteral("TvaqXmlDeltaHandlerBase.ResolveAsync"), [this] { finishBatch(); }),
+            Qt::QueuedConnection);
         return;
     }
     sendNextOfBatch();

@@ -32,7 +32,14 @@ bool vaqFolderIsPrivate(const QString &folder)
     return info.isDir() && !info.isSymLink();
 }
 
+bool vaqPinLocalTimeZone()
+{
+    return false;
+}
+
 #else
+#include <ctime>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,5 +55,17 @@ bool vaqFolderIsPrivate(const QString &folder)
     if (::lstat(name.constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+bool vaqPinLocalTimeZone()
+{
+    // Without TZ the C library looks at /etc/localtime again on every local-time conversion.
+    // ":" plus the same file names the same zone and is read once.
+    static const char kSystemZone[] = "/etc/localtime";
+    if (qEnvironmentVariableIsSet("TZ") || ::access(kSystemZone, R_OK) != 0)
+        return false;
+    qputenv("TZ", QByteArray(":") + kSystemZone);
+    ::tzset();
+    return true;
 }
 #endif

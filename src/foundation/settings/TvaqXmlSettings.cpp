@@ -2,6 +2,7 @@
 
 #include "table/Table.h"
 #include "types/EvaqFehler.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QPointer>
 
@@ -46,16 +47,13 @@ void TvaqXmlSettings::DoInitAsync(TFinishedHandler finishedHandler)
                             if (!self)
                                 return; // the store went while the command ran
                             if (result.FSuccess && answer) {
-                                // A table error must not leave the completion: the handler hears of it.
-                                try {
+                                // A failed load must not leave the completion: the handler hears of it.
+                                QString error;
+                                const bool loaded = vaqTry(QStringLiteral("TvaqXmlSettings.InitAsync"), [&] {
                                     self->memConfig()->loadFromTable(*answer, LoadOption::CopyStructure);
-                                } catch (const TableError &e) {
-                                    if (finishedHandler)
-                                        finishedHandler(false, e.message());
-                                    return;
-                                }
+                                }, &error);
                                 if (finishedHandler)
-                                    finishedHandler(true, QString());
+                                    finishedHandler(loaded, error);
                             } else if (finishedHandler) {
                                 finishedHandler(false, result.ErrorCodeText());
                             }

@@ -2,6 +2,7 @@
 
 #include "TableChange.h"
 #include "TableField.h"
+#include "TableRowOrder.h"
 #include "TableStorage.h"
 #include "TableTypes.h"
 #include "../log/LogSession.h"
@@ -166,6 +167,7 @@ public:
     void setMasterSource(Table *master, const QString &masterFields, const QString &detailFields);
     void clearMasterSource() { setMasterSource(nullptr, QString(), QString()); }
     Table *masterSource() const { return m_master.data(); }
+    QList<Table *> detailTables() const; // the tables linked to this one as their master
 
     // ---- loading and copying
     // Rows of the source's visible rows, by field name (case-insensitive); source columns the
@@ -213,20 +215,18 @@ public:
     QString logValue(int row, int column) const override;
 
 Q_SIGNALS:
-    void structureReset();            // rows, order, fields or filter changed
-    void rowChanged(int index);       // values of one visible row changed, order unchanged
+    // What changed in the visible rows; each is sent after the change. A reset stands for
+    // any change (rows, order, fields, filter); the others name one row (0-based).
+    void structureReset();
+    void rowChanged(int index);    // values changed, the row stayed where it was
+    void rowInserted(int index);   // a new visible row; later rows moved down by one
+    void rowRemoved(int index);    // the row at index left the view (deleted or filtered)
+    void rowMoved(int from, int to); // the row at from is now at to; its values may differ
     void currentRowChanged(int index);
     void stateChanged(TableState state);
 
 private:
     friend class TableField;
-    struct SortKey
-    {
-        int column;
-        FieldType type;
-        bool caseInsensitive;
-        bool descending;
-    };
     struct IndexDef
     {
         QString name;
@@ -234,42 +234,56 @@ private:
         SortOptions options;
     };
     class EvalScope;
+    enum class CursorAfterRefresh { Keep, First };
 
+    // view and cursor (TableView.cpp, TableCursor.cpp)
     void checkActive() const;
-    void checkEditing() const;
     bool selective() const;
     bool viewFresh() const;
     void ensureView() const;
     void rebuildView() const;
-    void sortView() const;
+    void refreshView(CursorAfterRefresh cursor, bool scrollEvent);
     bool accepts(TableRow *row, const std::vector<QVariant> *masterValues) const;
+    bool acceptsNow(TableRow *row) const;
     bool masterLinkValues(std::vector<QVariant> &values) const;
-    bool rowLess(const TableRow *a, const TableRow *b) const;
+    std::vector<TableRow *>::iterator sortedPlace(TableRow *row);
     void setPos(int pos) const;
+    void moveTo(int pos);
     TableRow *currentRow() const;
-
-    QVariant readValue(const TableField *field) const;
-    void writeValue(TableField *field, const QVariant &value);
-
-    void buildFieldsFromDefs(const QList<FieldDef> &defs, bool persistent);
-    void rebuildFieldIndex();
     void compileFilter();
     void compileSort();
     void compileMaster();
+    void masterChanged();
+    void postBeforeMasterMove();
+
+    // fields and rows (Table.cpp)
+    QVariant readValue(const TableField *field) const;
+    void writeValue(TableField *field, const QVariant &value);
+    void buildFieldsFromDefs(const QList<FieldDef> &defs, bool persistent);
+    void rebuildFieldIndex();
     void computeCalc(TableRow *row);
     void fire(const TableEvents::Handler &handler);
 
+    // notifications (Table.cpp): observers hear nothing while controls are disabled
+    bool controlsLive();
     void cursorMoved(bool scrollEvent);
     void emitReset();
     void emitRowChanged(int index);
+    void emitRowInserted(int index);
+    void emitRowRemoved(int index);
+    void emitRowMoved(int from, int to);
     void emitCurrent();
     void notifyDetails();
     void notifyOthers();
-    void masterChanged();
-    void dropEditOf(TableRow *row);
     void resetAfterStorageChange();
+
+    // edit buffer (TableEdit.cpp)
+    void checkEditing() const;
+    void postEdit();
+    void postInsert();
+    void dropEditOf(TableRow *row);
     void cancelSilently();
-    void rowsGone(TableRow *row);
+    void cancelAfterFailedPost() noexcept;
 
     std::shared_ptr<TableStorage> m_storage;
     QPointer<Table> m_attachedTo;
@@ -305,7 +319,7 @@ private:
 
     QString m_sortFieldNames;
     SortOptions m_sortOptions;
-    std::vector<SortKey> m_sortKeys;
+    TableRowOrder m_order;
     QList<IndexDef> m_indexes;
     QString m_indexName;
 

@@ -1,8 +1,10 @@
 #include "TableItemModel.h"
 
 #include "Table.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 
 TableItemModel::TableItemModel(Table *table, QObject *parent)
     : QAbstractTableModel(parent)
@@ -11,6 +13,9 @@ TableItemModel::TableItemModel(Table *table, QObject *parent)
     if (table) {
         connect(table, &Table::structureReset, this, &TableItemModel::tableReset);
         connect(table, &Table::rowChanged, this, &TableItemModel::tableRowChanged);
+        connect(table, &Table::rowInserted, this, &TableItemModel::tableRowInserted);
+        connect(table, &Table::rowRemoved, this, &TableItemModel::tableRowRemoved);
+        connect(table, &Table::rowMoved, this, &TableItemModel::tableRowMoved);
         connect(table, &Table::currentRowChanged, this, &TableItemModel::tableCurrentChanged);
         m_rows = table->recordCount();
         m_columns = table->isActive() ? table->fieldCount() : 0;
@@ -33,7 +38,31 @@ QVariant TableItemModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
-    return m_table->valueAt(index.row(), index.column());
+    const int row = tableRow(index.row());
+    return row < 0 ? QVariant() : m_table->valueAt(row, index.column());
+}
+
+int TableItemModel::tableRow(int modelRow) const
+{
+    const int f = m_pending.from;
+    const int t = m_pending.to;
+    switch (m_pending.kind) {
+    case Pending::Kind::None:
+        break;
+    case Pending::Kind::Inserted:
+        return modelRow < f ? modelRow : modelRow + 1;
+    case Pending::Kind::Removed:
+        return modelRow < f ? modelRow : (modelRow == f ? -1 : modelRow - 1);
+    case Pending::Kind::Moved:
+        if (modelRow == f)
+            return t;
+        if (f < t && modelRow > f && modelRow <= t)
+            return modelRow - 1;
+        if (t < f && modelRow >= t && modelRow < f)
+            return modelRow + 1;
+        break;
+    }
+    return modelRow;
 }
 
 bool TableItemModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -44,17 +73,19 @@ bool TableItemModel::setData(const QModelIndex &index, const QVariant &value, in
     TableField *field = m_table->fieldAt(index.column());
     if (field->isCalculated())
         return false;
-    try {
-        m_table->setRecNo(index.row() + 1);
-        m_table->edit();
-        field->setValue(value);
-        m_table->post();
-    } catch (const TableError &) {
+    const QString where = QStringLiteral("TableItemModel");
+    if (vaqGuard(where, [&] {
+            m_table->setRecNo(index.row() + 1);
+            m_table->edit();
+            field->setValue(value);
+            m_table->post();
+        }))
+        return true;
+    vaqTry(where, [&] {
         if (m_table->state() == TableState::Edit || m_table->state() == TableState::Insert)
             m_table->cancel();
-        return false;
-    }
-    return true;
+    });
+    return false;
 }
 
 QVariant TableItemModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -108,6 +139,53 @@ void TableItemModel::tableRowChanged(int row)
     Q_EMIT dataChanged(index(row, 0), index(row, m_columns - 1));
 }
 
+void TableItemModel::tableRowInserted(int row)
+{
+    if (!m_table || row < 0 || row > m_rows || m_table->recordCount() != m_rows + 1) {
+        tableReset();
+        return;
+    }
+    // The selection must not pull the table's cursor while the rows shift.
+    const QScopedValueRollback<bool> quiet(m_syncing, true);
+    m_pending = {Pending::Kind::Inserted, row, row};
+    beginInsertRows(QModelIndex(), row, row);
+    m_pending = {};
+    ++m_rows;
+    endInsertRows();
+}
+
+void TableItemModel::tableRowRemoved(int row)
+{
+    if (!m_table || row < 0 || row >= m_rows || m_table->recordCount() != m_rows - 1) {
+        tableReset();
+        return;
+    }
+    const QScopedValueRollback<bool> quiet(m_syncing, true);
+    m_pending = {Pending::Kind::Removed, row, row};
+    beginRemoveRows(QModelIndex(), row, row);
+    m_pending = {};
+    --m_rows;
+    endRemoveRows();
+}
+
+void TableItemModel::tableRowMoved(int from, int to)
+{
+    if (!m_table || from < 0 || to < 0 || from >= m_rows || to >= m_rows
+        || m_table->recordCount() != m_rows) {
+        tableReset();
+        return;
+    }
+    if (from != to) {
+        const QScopedValueRollback<bool> quiet(m_syncing, true);
+        m_pending = {Pending::Kind::Moved, from, to};
+        const bool moving = beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+        m_pending = {};
+        if (moving)
+            endMoveRows();
+    }
+    tableRowChanged(to);
+}
+
 void TableItemModel::tableCurrentChanged(int row)
 {
     if (!m_selection || m_syncing)
@@ -131,13 +209,11 @@ void TableItemModel::selectionCurrentChanged(const QModelIndex &current, const Q
         return;
     if (current.row() == m_table->currentIndex())
         return;
-    m_syncing = true;
-    try {
-        m_table->setRecNo(current.row() + 1);
-    } catch (const TableError &) {
-        // A row that cannot be posted keeps the cursor where it is.
+    {
+        // A row that cannot be posted keeps the cursor where it is; the reporter hears why.
+        const QScopedValueRollback<bool> syncing(m_syncing, true);
+        vaqGuard(QStringLiteral("TableItemModel"), [&] { m_table->setRecNo(current.row() + 1); });
     }
-    m_syncing = false;
     if (m_table->currentIndex() != current.row())
         tableCurrentChanged(m_table->currentIndex());
 }

@@ -337,6 +337,43 @@ QString toText(const QVariant &value, FieldType type)
     }
 }
 
+QLocale displayLocale()
+{
+    QLocale german(QLocale::German, QLocale::Germany);
+    german.setNumberOptions(QLocale::OmitGroupSeparator);
+    return german;
+}
+
+QString displayText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString(QLatin1String(""));
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // 15 significant digits hide the noise of binary fractions (0.1 + 0.2).
+        const double rounded = QString::number(value.toDouble(), 'g', 15).toDouble();
+        static const QLocale locale = displayLocale();
+        return locale.toString(rounded, 'f', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("dd.MM.yyyy")
+                                                    : QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    }
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
 namespace {
 
 // Typed reads without QVariant's conversion machinery; values are stored converted.
@@ -381,9 +418,8 @@ int compare(const QVariant &a, const QVariant &b, FieldType type, bool caseInsen
     case FieldType::Memo: {
         QString sa;
         QString sb;
-        const int c = QtPrivate::compareStrings(textOf(a, sa), textOf(b, sb),
-                                                caseInsensitive ? Qt::CaseInsensitive
-                                                                : Qt::CaseSensitive);
+        const int c = textOf(a, sa).compare(textOf(b, sb), caseInsensitive ? Qt::CaseInsensitive
+                                                                            : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case FieldType::Smallint:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -108,7 +109,15 @@ QVariant convert(const QVariant &value, FieldType type, int size = 0);
 // The invariant text of a stored value: "" for NULL, "True"/"False", "." decimals, ISO dates.
 QString toText(const QVariant &value, FieldType type);
 
-// Orders two stored values of one type: NULL first; -1, 0 or 1.
+// The text users see for a stored value, in grid cells and data-bound edits alike: numbers
+// in German form without grouping (at most 15 significant digits, no exponent), dates as
+// "dd.MM.yyyy", a date-time at midnight as its date, "True"/"False"; "" for NULL.
+QString displayText(const QVariant &value);
+// The locale of displayText's numbers, for reading them back.
+QLocale displayLocale();
+
+// Orders two stored values of one type: NULL first; -1, 0 or 1. Texts by code units, as
+// equality tests want them (sorting orders texts with TextCollation).
 int compare(const QVariant &a, const QVariant &b, FieldType type, bool caseInsensitive = false);
 
 // Splits "a;b; c" into trimmed, non-empty names.

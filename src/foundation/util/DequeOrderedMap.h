@@ -11,13 +11,27 @@
 #include <iterator> // input_iterator_tag, iterator_traits
 #include <memory> // allocator
 #include <stdexcept> // for out_of_range
+#include <concepts> // convertible_to
 #include <type_traits> // enable_if, is_convertible
 #include <utility> // pair
 #include <deque>
 
-#include <nlohmann/detail/meta/type_traits.hpp>
-
 namespace vaq {
+
+template <class T>
+struct IsJsonPointer : std::false_type {};
+template <class S>
+struct IsJsonPointer<nlohmann::json_pointer<S>> : std::true_type {};
+
+// A key of another type than the map's that the comparison takes both ways: the
+// heterogeneous look-ups. A JSON pointer is no key.
+template <class Compare, class Key, class K>
+concept UsableAsKey = !std::is_same_v<std::remove_cvref_t<K>, Key> && !IsJsonPointer<std::remove_cvref_t<K>>::value
+    && requires { typename Compare::is_transparent; }
+    && requires(const Compare &compare, const Key &key, const K &other) {
+           { compare(key, other) } -> std::convertible_to<bool>;
+           { compare(other, key) } -> std::convertible_to<bool>;
+       };
 
 /// ordered_map: a minimal map-like container that preserves insertion order
 /// for use within nlohmann::basic_json<ordered_map>
@@ -57,8 +71,8 @@ template <class Key, class T, class IgnoredLess = std::less<Key>,
         return {std::prev(this->end()), true};
     }
 
-    template<class KeyType, nlohmann::detail::enable_if_t<
-                 nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
+    template<class KeyType>
+        requires UsableAsKey<key_compare, key_type, KeyType>
     std::pair<iterator, bool> emplace(KeyType && key, T && t)
     {
         for (auto it = this->begin(); it != this->end(); ++it)
@@ -77,8 +91,8 @@ template <class Key, class T, class IgnoredLess = std::less<Key>,
         return emplace(key, T{}).first->second;
     }
 
-    template<class KeyType, nlohmann::detail::enable_if_t<
-                 nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
+    template<class KeyType>
+        requires UsableAsKey<key_compare, key_type, KeyType>
     T & operator[](KeyType && key)
     {
         return emplace(std::forward<KeyType>(key), T{}).first->second;
@@ -89,8 +103,8 @@ template <class Key, class T, class IgnoredLess = std::less<Key>,
         return at(key);
     }
 
-    template<class KeyType, nlohmann::detail::enable_if_t<
-                 nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
+    template<class KeyType>
+        requires UsableAsKey<key_compare, key_type, KeyType>
     const T & operator[](KeyType && key) const
     {
         return at(std::forward<KeyType>(key));
@@ -109,8 +123,8 @@ template <class Key, class T, class IgnoredLess = std::less<Key>,
         throw std::out_of_range("key not found");
     }
 
-    template<class KeyType, nlohmann::detail::enable_if_t<
-                 nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
+    template<class KeyType>
+        requires UsableAsKey<key_compare, key_type, KeyType>
     T & at(KeyType && key)
     {
         for (auto it = this->begin(); it != this->end(); ++it)
@@ -137,8 +151,8 @@ template <class Key, class T, class IgnoredLess = std::less<Key>,
         throw std::out_of_range("key not found");
     }
 
-    template<class KeyType, nlohmann::detail::enable_if_t<
-                 nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
+    template<class KeyType>
+        requires UsableAsKey<key_compare, key_type, KeyType>
     const T & at(KeyType && key) const
     {
         for (auto it = this->begin(); it != this->end(); ++it)
@@ -171,8 +185,8 @@ template <class Key, class T, class IgnoredLess = std::less<Key>,
         return 0;
     }
 
-    template<class KeyType, nlohmann::detail::enable_if_t<
-                 nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
+    template<class KeyType>
+        requires UsableAsKey<key_compare, key_type, KeyType>
     size_type erase(KeyType && key)
     {
         for (auto it = this->begin(); it != this->end(); ++it)
@@ -262,8 +276,8 @@ template <class Key, class T, class IgnoredLess = std::less<Key>,
         return 0;
     }
 
-    template<class KeyType, nlohmann::detail::enable_if_t<
-                 nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
+    template<class KeyType>
+        requires UsableAsKey<key_compare, key_type, KeyType>
     size_type count(KeyType && key) const
     {
         for (auto it = this->begin(); it != this->end(); ++it)
@@ -288,8 +302,8 @@ template <class Key, class T, class IgnoredLess = std::less<Key>,
         return Container::end();
     }
 
-    template<class KeyType, nlohmann::detail::enable_if_t<
-                 nlohmann::detail::is_usable_as_key_type<key_compare, key_type, KeyType>::value, int> = 0>
+    template<class KeyType>
+        requires UsableAsKey<key_compare, key_type, KeyType>
     iterator find(KeyType && key)
     {
         for (auto it = this->begin(); it != this->end(); ++it)

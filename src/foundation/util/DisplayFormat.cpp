@@ -11,6 +11,9 @@
 
 namespace {
 
+// Bound of a width, precision or argument index, written or taken from an argument.
+constexpr int MaxNumber = 100000;
+
 // A finite value as significant digits: value = 0.digits * 10^exponent.
 struct Decimal
 {
@@ -341,6 +344,7 @@ QString DisplayFormat::format(const QString &text, const QVariantList &args, Dis
             continue;
         }
         bool failed = false;
+        // Digits, or "*" for the next argument (which may be negative); both are bounded.
         auto readNumber = [&](int &value) -> bool {
             if (i < n && text[i] == QLatin1Char('*')) {
                 ++i;
@@ -349,7 +353,7 @@ QString DisplayFormat::format(const QString &text, const QVariantList &args, Dis
                     return false;
                 }
                 bool ok = false;
-                value = args[argIndex++].toInt(&ok);
+                value = std::clamp(args[argIndex++].toInt(&ok), -MaxNumber, MaxNumber);
                 if (!ok)
                     failed = true;
                 return ok;
@@ -357,7 +361,7 @@ QString DisplayFormat::format(const QString &text, const QVariantList &args, Dis
             bool any = false;
             value = 0;
             while (i < n && text[i].isDigit() && text[i].unicode() < 0x80) {
-                value = std::min(value * 10 + (text[i].unicode() - '0'), 100000);
+                value = std::min(value * 10 + (text[i].unicode() - '0'), MaxNumber);
                 ++i;
                 any = true;
             }
@@ -369,8 +373,11 @@ QString DisplayFormat::format(const QString &text, const QVariantList &args, Dis
             int index = 0;
             const int saveArg = argIndex;
             if (readNumber(index) && i < n && text[i] == QLatin1Char(':') && !failed) {
-                argIndex = index;
                 ++i;
+                if (index < 0)
+                    failed = true; // no such argument: the specifier stays as it is
+                else
+                    argIndex = index;
             } else {
                 i = save;
                 argIndex = saveArg;
@@ -385,14 +392,19 @@ QString DisplayFormat::format(const QString &text, const QVariantList &args, Dis
         int width = -1;
         {
             int w = 0;
-            if (readNumber(w))
-                width = w;
+            if (readNumber(w)) {
+                // A negative width from "*" left-justifies.
+                left = left || w < 0;
+                width = std::abs(w);
+            }
         }
         int precision = -1;
         if (i < n && text[i] == QLatin1Char('.')) {
             ++i;
             int p = 0;
             precision = readNumber(p) ? p : 0;
+            if (precision < 0)
+                precision = -1; // a negative precision from "*" means none
         }
         if (failed || i >= n || argIndex >= args.size()) {
             out += text.mid(start, std::min(i + 1, n) - start);
@@ -412,7 +424,8 @@ QString DisplayFormat::format(const QString &text, const QVariantList &args, Dis
         case 'd':
         case 'u': {
             const qlonglong v = arg.toLongLong(&ok);
-            piece = QString::number(v < 0 ? -v : v);
+            // The magnitude as unsigned: the lowest value has no positive counterpart.
+            piece = QString::number(v < 0 ? 0 - qulonglong(v) : qulonglong(v));
             if (precision > piece.size())
                 piece = QString(precision - piece.size(), QLatin1Char('0')) + piece;
             if (v < 0)

@@ -136,7 +136,7 @@ bool TvaqJsonFunctions::ReadFromString(const QString &AJSONString, TvaqJson &AJS
 
 QString TvaqJsonFunctions::ToJsonString(const TvaqJson &AJSON)
 {
-    return QString::fromStdString(AJSON.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
+    return QString::fromStdString(AJSON.dump(-1, ' ', false, TvaqJson::error_handler_t::replace));
 }
 
 QString TvaqJsonFunctions::ReadValueAsString(const TvaqJson *AJSON, const QString &AName, const QString &ADefault)

@@ -37,7 +37,8 @@ bool parse(const char *text, std::size_t length, XmlDateTimeParts &parts); // UT
 // QDateTime's own local-time conversions give, without asking the C library for
 // every value: the local offset is taken once per hour of UTC and checked at both
 // ends of that hour (an hour holding a change of offset is converted exactly), and
-// each distinct local date-time is built once. Outside 1971..2036 every value is
+// each distinct local date-time is built once (Qt asks the C library for that, which
+// is cheap once vaqPinLocalTimeZone() has run). Outside 1971..2036 every value is
 // converted exactly. Not thread-safe; a change of the system's time zone is seen by
 // the next cache.
 class LocalTimeCache

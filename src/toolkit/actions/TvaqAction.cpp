@@ -37,6 +37,19 @@ void TvaqAction::setHintOf(QAction *action, const QString &hint)
     action->setToolTip(hint);
 }
 
+int TvaqAction::imageIndexOf(const QAction *action)
+{
+    bool ok = false;
+    const int index = action ? action->property(ImageIndexProperty).toInt(&ok) : -1;
+    return ok ? index : -1;
+}
+
+void TvaqAction::setImageIndexOf(QAction *action, int index)
+{
+    if (action)
+        action->setProperty(ImageIndexProperty, index);
+}
+
 bool TvaqAction::Update()
 {
     bool handled = false;

@@ -49,6 +49,14 @@ public:
     static QString hintOf(const QAction *action);
     static void setHintOf(QAction *action, const QString &hint);
 
+    // Index of the action's picture in its action list's images; -1 (the default) for none.
+    int ImageIndex() const { return imageIndexOf(this); }
+    void setImageIndex(int index) { setImageIndexOf(this, index); }
+    // The same for any action, kept in its dynamic property of this name.
+    static constexpr const char *ImageIndexProperty = "ImageIndex";
+    static int imageIndexOf(const QAction *action);
+    static void setImageIndexOf(QAction *action, int index);
+
     // Runs the update handlers (OnUpdate); then, unless the default enabling
     // is used, forces Enabled to vaqEnabled and vaqSecurityEnabled. Answers
     // whether a handler took the update.

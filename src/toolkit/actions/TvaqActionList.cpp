@@ -3,6 +3,7 @@
 #include "TvaqAction.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDynamicPropertyChangeEvent>
 
 TvaqActionList::TvaqActionList(QObject *owner)
     : QObject(owner)
@@ -14,13 +15,42 @@ TvaqActionList::TvaqActionList(QObject *owner)
 
 void TvaqActionList::addAction(QAction *action)
 {
-    if (action && !actions().contains(action))
-        m_actions.append(action);
+    if (!action || actions().contains(action))
+        return;
+    m_actions.append(action);
+    action->installEventFilter(this); // follows changes of its image index
+    applyImage(action);
 }
 
 void TvaqActionList::removeAction(QAction *action)
 {
-    m_actions.removeAll(action);
+    if (m_actions.removeAll(action) > 0)
+        action->removeEventFilter(this);
+}
+
+void TvaqActionList::setImages(const QList<QIcon> &images)
+{
+    m_images = images;
+    for (QAction *action : actions())
+        applyImage(action);
+}
+
+void TvaqActionList::applyImage(QAction *action) const
+{
+    if (m_images.isEmpty())
+        return;
+    const int index = TvaqAction::imageIndexOf(action);
+    action->setIcon(index >= 0 && index < m_images.size() ? m_images.at(index) : QIcon());
+}
+
+bool TvaqActionList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == TvaqAction::ImageIndexProperty) {
+        if (auto *action = qobject_cast<QAction *>(watched))
+            applyImage(action);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QList<QAction *> TvaqActionList::actions() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -22,6 +23,13 @@ public:
     void removeAction(QAction *action);
     QList<QAction *> actions() const;
 
+    // The pictures of the actions, by index (one of the GUI data module's image lists).
+    // While the list is not empty every action shows the picture at its ImageIndex (none
+    // for -1 or an index beyond the list), also after its index changes; an empty list
+    // (the default) leaves the actions' icons alone.
+    QList<QIcon> Images() const { return m_images; }
+    void setImages(const QList<QIcon> &images);
+
     // End of set-up: an action with an empty hint takes its caption as hint;
     // each of our actions loads its security flag.
     virtual void Loaded();
@@ -38,8 +46,13 @@ public:
 Q_SIGNALS:
     void OnExecute(QAction *action, bool *handled);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void applyHintRule();
+    void applyImage(QAction *action) const;
 
     QList<QPointer<QAction>> m_actions;
+    QList<QIcon> m_images;
 };

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <cmath>
 
 void TvaqCurrencyEditProperties::DoKeyDown(int &Key, Qt::KeyboardModifiers Shift)
@@ -22,10 +23,47 @@ void TvaqCurrencyEditProperties::DoOnValidate(QVariant &ADisplayValue, QString &
         edit->vaqStoreValidateValue(TvaqVariantFunctions::vaqVarToFloatDef(ADisplayValue, 0));
 }
 
+namespace {
+
+qsizetype digitsAfterDecimalPoint(const QString &text)
+{
+    const qsizetype point = text.indexOf(QLocale().decimalPoint());
+    if (point < 0)
+        return 0;
+    qsizetype digits = 0;
+    for (qsizetype i = point + 1; i < text.size(); ++i)
+        digits += text.at(i).isDigit() ? 1 : 0;
+    return digits;
+}
+
+// The characters of a number, with no more digits after the decimal point than the edit
+// allows while typing.
+class CurrencyValidator : public QRegularExpressionValidator
+{
+public:
+    explicit CurrencyValidator(TvaqcxCurrencyEdit *edit)
+        : QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+ 0-9.,]*")), edit), m_edit(edit)
+    {
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        const State state = QRegularExpressionValidator::validate(input, pos);
+        if (state == Invalid || m_edit->typedDecimalsLimit() < 0)
+            return state;
+        return digitsAfterDecimalPoint(input) > m_edit->typedDecimalsLimit() ? Invalid : state;
+    }
+
+private:
+    const TvaqcxCurrencyEdit *m_edit;
+};
+
+} // namespace
+
 TvaqcxCurrencyEdit::TvaqcxCurrencyEdit(QWidget *parent) : VaqEdit<QLineEdit>(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+ 0-9.,]*")), this));
+    setValidator(new CurrencyValidator(this));
     setvaqPropertiesObject(new TvaqCurrencyEditProperties);
     vaqProperties()->SetMasterControl(this);
 }
@@ -69,6 +107,7 @@ void TvaqcxCurrencyEdit::showValue()
 {
     if (!m_value.isValid()) {
         setText(QString());
+        m_shownDecimals = 0;
         return;
     }
     const QLocale locale;
@@ -78,6 +117,12 @@ void TvaqcxCurrencyEdit::showValue()
     const double number = m_value.toDouble();
     setText(m_displayFormat.isEmpty() ? DisplayFormat::formatFixed(number, m_decimalPlaces, false, separators)
                                       : DisplayFormat::formatFloat(m_displayFormat, number, separators));
+    m_shownDecimals = int(digitsAfterDecimalPoint(text()));
+}
+
+int TvaqcxCurrencyEdit::typedDecimalsLimit() const
+{
+    return m_decimalPlaces < 0 ? -1 : std::max(m_decimalPlaces, m_shownDecimals);
 }
 
 double TvaqcxCurrencyEdit::vaqValue() const

@@ -23,9 +23,11 @@ public:
 
 // A number edit for quantities and weights: right-aligned, shown with the display format
 // (",0.00;- ,0.00": two decimals, grouping, "- " before negatives) also while it is
-// edited, read with the user's separators ("1.234,50") when it is left. The value keeps
-// all its decimals; the format only rounds what is shown. Arrow keys and the mouse wheel
-// do not change it. Empty means no value (NULL).
+// edited, read with the user's separators ("1.234,50") when it is left. Typing takes no
+// more digits after the decimal point than the decimal places (or than the text shown,
+// where the display format shows more; a negative count sets no limit); a value set in
+// code or from a field keeps all its decimals, the format only rounds what is shown.
+// Arrow keys and the mouse wheel do not change it. Empty means no value (NULL).
 class TvaqcxCurrencyEdit : public VaqEdit<QLineEdit>, public IvaqCustomEdit
 {
     Q_OBJECT
@@ -44,6 +46,8 @@ public:
     void setDisplayFormat(const QString &format);
     int decimalPlaces() const { return m_decimalPlaces; }
     void setDecimalPlaces(int value) { m_decimalPlaces = value; }
+    // Digits typing may put after the decimal point; -1 for any number.
+    int typedDecimalsLimit() const;
 
     double value() const { return m_value.isValid() ? m_value.toDouble() : 0.0; }
     void setValue(double value) { setEditValue(value); }
@@ -76,4 +80,5 @@ private:
     QVariant m_value;
     QString m_displayFormat = QStringLiteral(",0.00;- ,0.00");
     int m_decimalPlaces = 2;
+    int m_shownDecimals = 0;
 };

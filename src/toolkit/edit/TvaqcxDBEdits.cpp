@@ -3,7 +3,6 @@
 #include "table/Table.h"
 #include "util/TvaqVariantFunctions.h"
 
-#include <QLocale>
 
 namespace {
 
@@ -34,23 +33,10 @@ void wire(Edit *edit, FieldLink *link, void (Edit::*load)())
     edit->Base::setReadOnly(true);
 }
 
-// The field's value as a display text of the user's locale.
+// The field's value as grids show it.
 QString fieldDisplayText(const TableField *field)
 {
-    if (!field || field->isNull())
-        return QString();
-    const QLocale locale;
-    if (TableTypes::isFloatType(field->dataType()))
-        return locale.toString(field->asFloat(), 'g', 15).remove(locale.groupSeparator());
-    switch (field->dataType()) {
-    case FieldType::Date:
-        return field->asDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case FieldType::DateTime:
-    case FieldType::TimeStamp:
-        return field->asDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    default:
-        return field->asString();
-    }
+    return field ? TableTypes::displayText(field->value()) : QString();
 }
 
 } // namespace
@@ -74,7 +60,7 @@ void TvaqcxDBTextEdit::vaqPostEditValue()
     QVariant value = text();
     if (field && TableTypes::isFloatType(field->dataType()) && !text().trimmed().isEmpty()) {
         bool ok = false;
-        const double number = QLocale().toDouble(text().trimmed(), &ok);
+        const double number = TableTypes::displayLocale().toDouble(text().trimmed(), &ok);
         if (ok)
             value = number;
     }

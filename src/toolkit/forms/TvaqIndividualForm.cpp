@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 
 const QString TvaqIndividualForm::cFormPositions = QStringLiteral("FormPositions");
 const QString TvaqIndividualForm::cWindowState = QStringLiteral("WindowState");
@@ -95,8 +97,10 @@ void TvaqIndividualForm::showEvent(QShowEvent *event)
         }
         FFirstShowDone = true;
     }
-    // Queued: runs from the event loop after this show has been handled.
-    QMetaObject::invokeMethod(this, &TvaqIndividualForm::WMFormReady, Qt::QueuedConnection);
+    // The pending paint first: a form inside a window on screen is painted now. Then the
+    // ready call, queued: it runs from the event loop after this show has been handled.
+    repaint();
+    QMetaObject::invokeMethod(this, [this] { WMFormReady(0); }, Qt::QueuedConnection);
 }
 
 void TvaqIndividualForm::closeEvent(QCloseEvent *event)
@@ -105,8 +109,20 @@ void TvaqIndividualForm::closeEvent(QCloseEvent *event)
     Q_EMIT OnClose(event);
 }
 
-void TvaqIndividualForm::WMFormReady()
+void TvaqIndividualForm::WMFormReady(int waitedMs)
 {
+    // A window is painted when the platform first exposes it, which may come after this
+    // call. Wait for that a little, but never for a paint that may not come (a minimised
+    // window gets none).
+    constexpr int StepMs = 10;
+    constexpr int MaxWaitMs = 500;
+    const QWindow *handle = window()->windowHandle();
+    const bool paintPending = isVisible() && handle && !handle->isExposed()
+                              && !(window()->windowState() & Qt::WindowMinimized);
+    if (paintPending && waitedMs < MaxWaitMs) {
+        QTimer::singleShot(StepMs, this, [this, waitedMs] { WMFormReady(waitedMs + StepMs); });
+        return;
+    }
     OnFormReady();
 }
 

@@ -11,7 +11,8 @@ class QShowEvent;
 // Base of every form of the client (main form, views, popups). It keeps the
 // window placement per form in the registry (when a registry is set), adds
 // the version to the caption on the first show (when asked) and calls
-// OnFormReady from the event loop once after every show.
+// OnFormReady from the event loop once after every show, when the form has been painted
+// (or its window cannot be: minimised, or not shown by the platform within half a second).
 //
 // A show event that only restores the window from minimised (Qt sends those
 // spontaneously) is not a show: no placement, no ready call.
@@ -69,10 +70,10 @@ protected:
     void RestorePlacement();
     void SavePlacement();
 
-private Q_SLOTS:
-    void WMFormReady();
-
 private:
+    // The ready step; waits for the window's first paint up to a bound.
+    void WMFormReady(int waitedMs);
+
     QString FvaqFormSuffix;
     bool FvaqShowVersionInCaption = false;
     bool FFirstShowDone = false;

@@ -32,7 +32,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 {
     const GridModel *model = m_view->gridModel();
     const GridModel::NodeKind kind = model->kind(index);
-    if (kind != GridModel::NodeKind::Data && kind != GridModel::NodeKind::Detail) {
+    if (kind == GridModel::NodeKind::DetailHeader) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -41,6 +41,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     opt.text.clear();
     QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    if (kind != GridModel::NodeKind::Data && kind != GridModel::NodeKind::Detail)
+        return; // a group row: the view writes its text across the row
 
     const auto *cols = model->columnsAt(index);
     if (!cols)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QPointer>
 
+#include <algorithm>
 #include <vector>
 
 class GridColumn;
@@ -10,8 +12,10 @@ class GridView;
 
 // The rows a grid view shows, over the table's item model: group rows, data rows in the
 // view's sort order and, below each master row, detail rows read from the pattern view's
-// table. Sections are the view's column slots. Rebuilt as a whole on every change of rows,
-// order or columns (sorting is n log n; nothing is quadratic).
+// table. Sections are the view's column slots. A row inserted, removed, moved or changed in
+// either table updates the rows it touches in place (views keep scroll position, selection
+// and expanded rows); a reset of a table, a new order, grouping or set of columns rebuilds
+// it as a whole (sorting is n log n; nothing is quadratic).
 class GridModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -60,17 +64,79 @@ private:
         int source = -1;
         int level = -1; // group level
         QVariant groupValue;
+        QString linkKey; // data rows with details: the key their details carry
         std::vector<int> children;
+        bool alive = true;
+    };
+    struct SortColumn;
+    struct OrderKey
+    {
+        int column;
+        bool descending;
+    };
+    // One table's side of the tree: its model, the columns that order its rows, the key
+    // that links details to masters.
+    struct Side
+    {
+        std::vector<OrderKey> keys; // group keys first, then the sort keys
+        int groupKeys = 0;
+        int linkColumn = -1;
+
+        bool ordersBy(int firstColumn, int lastColumn) const
+        {
+            return std::any_of(keys.begin(), keys.end(), [&](const OrderKey &k) {
+                return k.column >= firstColumn && k.column <= lastColumn;
+            });
+        }
+        bool linksBy(int firstColumn, int lastColumn) const
+        {
+            return linkColumn >= firstColumn && linkColumn <= lastColumn;
+        }
     };
 
     void rebuild();
     void build();
-    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
-    void detailDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    std::vector<int> orderedRows(const GridView *view, QAbstractItemModel *model, Side &side,
+                                 std::vector<SortColumn> &columns) const;
+    int makeNode(NodeKind kind, int source);
     int addNode(int parent, NodeKind kind, int source);
     QModelIndex indexOfNode(int node, int column) const;
     QString expansionKey(int node) const;
     const GridView *nodeView(int node) const;
+
+    // Row by row upkeep
+    bool updatesInPlace();
+    QVariant sourceValue(QAbstractItemModel *model, int row, int column) const;
+    QString linkKey(QAbstractItemModel *model, int row, int column) const;
+    int compareRows(QAbstractItemModel *model, const Side &side, int firstKey, int a, int b) const;
+    int groupFor(int sourceRow, bool create);
+    int sortedPosition(int parent, int first, int skipRow, QAbstractItemModel *model,
+                       const Side &side, int firstKey, int sourceRow) const;
+    int dataPosition(int parent, int sourceRow, int skipRow) const;
+    int detailPosition(int master, int detailRow, int skipRow) const;
+    int firstDetailChild(int master) const;
+    void insertNode(int parent, int row, int node);
+    void removeNode(int node);
+    void moveNode(int node, int newParent, int newRow);
+    void freeSubtree(int node);
+    void dropEmptyGroups(int group);
+    void placeSourceRow(int sourceRow);
+    void replaceSourceRow(int sourceRow);
+    void attachDetails(int master);
+    void placeDetailRow(int master, int detailRow);
+    std::vector<int> detailNodesOf(int detailRow) const;
+    void emitRowChanged(int node);
+
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void sourceRowsInserted(const QModelIndex &parent, int first, int last);
+    void sourceRowsRemoved(const QModelIndex &parent, int first, int last);
+    void sourceRowsMoved(const QModelIndex &parent, int first, int last,
+                         const QModelIndex &destination, int row);
+    void detailDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void detailRowsInserted(const QModelIndex &parent, int first, int last);
+    void detailRowsRemoved(const QModelIndex &parent, int first, int last);
+    void detailRowsMoved(const QModelIndex &parent, int first, int last,
+                         const QModelIndex &destination, int row);
 
     GridView *m_view;
     QPointer<QAbstractItemModel> m_source;
@@ -78,9 +144,13 @@ private:
     QList<QMetaObject::Connection> m_conns;
     QList<QMetaObject::Connection> m_detailConns;
     std::vector<Node> m_nodes;
+    std::vector<int> m_freeNodes;
     std::vector<int> m_nodeOfSource;
-    std::vector<int> m_nodeOfDetailSource;
-    std::vector<int> m_keyColumns; // source columns that order or group the rows
+    Side m_master;
+    Side m_detail;
+    bool m_detailsShown = false; // a pattern with both link columns: masters have detail rows
+    QHash<QString, std::vector<int>> m_mastersByKey; // link key -> data nodes
+    std::vector<QString> m_detailKeys;               // link key of each detail row
     int m_sectionCount = 0;
     bool m_dirty = false;
     int m_resetCount = 0;

@@ -8,12 +8,13 @@
 #include "table/Table.h"
 #include "table/TableItemModel.h"
 #include "util/DisplayFormat.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -76,6 +77,7 @@ GridView::~GridView()
     if (m_master && m_master->m_pattern == this)
         m_master->setDetail(nullptr, QString(), QString());
     qDeleteAll(m_bands);
+    delete m_dataController;
 }
 
 // ---- data
@@ -542,26 +544,45 @@ void GridView::focusDetailRow(int masterRecordIndex, int detailRow)
 void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);
+    if (m_refusing)
+        return;
     const GridView *before = m_model->viewAt(previous);
     const GridModel::NodeKind kind = m_model->kind(current);
-    if (!m_syncing) {
-        m_syncing = true;
-        if (kind == GridModel::NodeKind::Data) {
-            if (m_table)
-                m_table->setRecNo(m_model->sourceRow(current) + 1);
-        } else if (kind == GridModel::NodeKind::Detail
-                   || kind == GridModel::NodeKind::DetailHeader) {
-            if (m_table)
-                m_table->setRecNo(m_model->sourceRow(current.parent()) + 1);
-            if (kind == GridModel::NodeKind::Detail && m_pattern && m_pattern->table())
-                m_pattern->table()->setRecNo(m_model->sourceRow(current) + 1);
-        }
-        m_syncing = false;
+    if (!m_syncing && !moveTablesTo(current)) {
+        // The tables stay where they are, and so does the current row.
+        QModelIndex back = previous;
+        if (!back.isValid() && m_table && m_table->recNo() > 0)
+            back = m_model->indexOfSourceRow(m_table->recNo() - 1, std::max(0, current.column()));
+        const QScopedValueRollback<bool> refusing(m_refusing, true);
+        setCurrentIndex(back);
+        return;
     }
     if (kind == GridModel::NodeKind::Data)
         Q_EMIT focusedRecordChanged(m_model->sourceRow(current));
     if (previous.isValid() && before != m_model->viewAt(current))
         Q_EMIT focusedViewChanged(focusedView());
+}
+
+bool GridView::moveTablesTo(const QModelIndex &index)
+{
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
+    return vaqGuard(QStringLiteral("GridView"), [&] {
+        switch (m_model->kind(index)) {
+        case GridModel::NodeKind::Data:
+            if (m_table)
+                m_table->setRecNo(m_model->sourceRow(index) + 1);
+            break;
+        case GridModel::NodeKind::Detail:
+        case GridModel::NodeKind::DetailHeader:
+            if (m_table)
+                m_table->setRecNo(m_model->sourceRow(index.parent()) + 1);
+            if (m_model->kind(index) == GridModel::NodeKind::Detail && m_pattern && m_pattern->table())
+                m_pattern->table()->setRecNo(m_model->sourceRow(index) + 1);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 void GridView::syncFromTable(int index)
@@ -666,26 +687,30 @@ int GridView::sectionBand(int section) const
 
 void GridView::modelRebuilt()
 {
-    // Group rows span the whole row.
-    std::vector<QModelIndex> todo{QModelIndex()};
-    bool tree = m_pattern != nullptr;
-    while (!todo.empty()) {
-        const QModelIndex parent = todo.back();
-        todo.pop_back();
-        const int rows = m_model->rowCount(parent);
-        for (int r = 0; r < rows; ++r) {
-            const QModelIndex child = m_model->index(r, 0, parent);
-            if (m_model->kind(child) != GridModel::NodeKind::Group)
-                break;
-            tree = true;
-            setFirstColumnSpanned(r, parent, true);
-            todo.push_back(child);
-        }
-    }
-    setRootIsDecorated(tree);
+    const bool grouped = m_model->rowCount() > 0
+                         && m_model->kind(m_model->index(0, 0)) == GridModel::NodeKind::Group;
+    setRootIsDecorated(grouped || m_pattern != nullptr);
     applyHeader();
     if (m_table && m_table->recNo() > 0)
         followTable(m_table->recNo() - 1, false);
+}
+
+void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, options, index);
+    if (m_model->kind(index) != GridModel::NodeKind::Group)
+        return;
+    // A group row's text runs across the whole row, over its cells (drawn without text).
+    // Spanned first columns would do the same, but make every layout of the tree slow.
+    QRect r = visualRect(index.siblingAtColumn(0));
+    r.setRight(options.rect.right());
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    painter->save();
+    painter->setFont(m_model->data(index, Qt::FontRole).value<QFont>());
+    painter->setPen(palette().color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(r.adjusted(4, 0, -4, 0), int(Qt::AlignLeft | Qt::AlignVCenter),
+                      m_model->data(index, Qt::DisplayRole).toString());
+    painter->restore();
 }
 
 void GridView::applyHeader()
@@ -894,7 +919,6 @@ QString GridView::displayText(GridColumn *column, const QVariant &value) const
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    static const QLocale german(QLocale::German, QLocale::Germany);
     const int type = value.metaType().id();
     const bool number = type == QMetaType::Double || type == QMetaType::Float
                         || type == QMetaType::Int || type == QMetaType::LongLong
@@ -906,21 +930,7 @@ QString GridView::displayText(GridColumn *column, const QVariant &value) const
             return DisplayFormat::formatFloat(format, value.toDouble());
         return DisplayFormat::formatFixed(value.toDouble(), column->decimalPlaces(), true);
     }
-    if (type == QMetaType::Double || type == QMetaType::Float) {
-        QLocale loc = german;
-        loc.setNumberOptions(QLocale::OmitGroupSeparator);
-        return loc.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
-    }
-    if (type == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    if (type == QMetaType::QDateTime) {
-        const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
-                                        : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    }
-    if (type == QMetaType::QTime)
-        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
-    return value.toString();
+    return TableTypes::displayText(value);
 }
 
 // ---- layout stream

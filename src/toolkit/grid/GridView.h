@@ -208,6 +208,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &options,
+                 const QModelIndex &index) const override;
 
 private:
     friend class GridColumn;
@@ -218,6 +220,9 @@ private:
     void applyLock();
     void syncFromTable(int index);
     void followTable(int index, bool expand);
+    // Moves the bound tables to the record of index; false when a table refused the move
+    // (its pending edit does not post), with the table's error handed to the error reporter.
+    bool moveTablesTo(const QModelIndex &index);
     void modelRebuilt();
     void headerSectionMoved(int logical, int oldVisual, int newVisual);
     void headerSectionResized(int logical, int oldSize, int newSize);
@@ -272,6 +277,7 @@ private:
     GridLockOverlay *m_overlay;
     QMenu *m_headerMenu;
     bool m_syncing = false;
+    bool m_refusing = false; // putting the current row back after a refused move
     bool m_applyingWidths = false;
     QMetaObject::Connection m_tableConn;
 };

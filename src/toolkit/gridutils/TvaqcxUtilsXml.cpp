@@ -3,6 +3,7 @@
 #include "appserver/TvaqAppServerFunctions.h"
 #include "log/VaqLog.h"
 #include "table/Table.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QPointer>
 
@@ -47,14 +48,8 @@ void TvaqcxUtilsXml::LoadDatenAsync(TFinishedHandler AFinishedHandler)
                 handler(false);
                 return;
             }
-            bool taken = true;
-            try {
-                target->loadFromTable(*answer, LoadOption::CopyStructure);
-            } catch (const std::exception &e) {
-                siAppServerUtils().logException(e, QStringLiteral("TvaqcxUtilsXml.LoadDatenAsync"));
-                taken = false;
-            }
-            handler(taken);
+            handler(vaqTry(QStringLiteral("TvaqcxUtilsXml.LoadDatenAsync"),
+                           [&] { target->loadFromTable(*answer, LoadOption::CopyStructure); }));
         },
         true);
 }

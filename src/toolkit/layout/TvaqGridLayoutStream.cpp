@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 
@@ -10,6 +11,10 @@ namespace {
 
 constexpr int MaxIndex = 10000;
 constexpr int MaxWidth = 100000;
+// Far above any grid of this program; a stream beyond them is refused unread.
+constexpr qsizetype MaxStreamSize = 4 * 1024 * 1024;
+constexpr qsizetype MaxColumns = 2000;
+constexpr qsizetype MaxBands = 200;
 
 QString kindName(GridViewKind kind)
 {
@@ -119,6 +124,8 @@ std::optional<TvaqGridLayoutStream::Layout> TvaqGridLayoutStream::parse(const QB
             *reason = why;
         return std::nullopt;
     };
+    if (stream.size() > MaxStreamSize)
+        return fail(QStringLiteral("layout larger than %1 bytes").arg(MaxStreamSize));
     const qsizetype lineEnd = stream.indexOf('\n');
     if (lineEnd < 0 || !stream.startsWith(magic() + ' '))
         return fail(QStringLiteral("not a layout of this program"));
@@ -149,16 +156,19 @@ std::optional<TvaqGridLayoutStream::Layout> TvaqGridLayoutStream::parse(const QB
     const QJsonValue columns = root.value(QStringLiteral("columns"));
     if (!columns.isArray())
         return fail(QStringLiteral("damaged layout: no column list"));
-    QStringList seen;
+    if (columns.toArray().size() > MaxColumns)
+        return fail(QStringLiteral("layout with more than %1 columns").arg(MaxColumns));
+    QSet<QString> seen; // case-folded names
     for (const QJsonValue &value : columns.toArray()) {
         if (!value.isObject())
             return fail(QStringLiteral("damaged layout: column entry"));
         const QJsonObject o = value.toObject();
         ColumnState c;
         c.name = o.value(QStringLiteral("name")).toString();
-        if (c.name.isEmpty() || seen.contains(c.name, Qt::CaseInsensitive))
+        const QString folded = c.name.toCaseFolded();
+        if (c.name.isEmpty() || seen.contains(folded))
             return fail(QStringLiteral("damaged layout: column name"));
-        seen.append(c.name);
+        seen.insert(folded);
         int order = 0;
         if (!readBool(o, "visible", c.visible) || !readInt(o, "width", 0, MaxWidth, c.width)
             || !readInt(o, "sortOrder", 0, 2, order) || !readInt(o, "sortIndex", -1, MaxIndex, c.sortIndex)
@@ -173,6 +183,8 @@ std::optional<TvaqGridLayoutStream::Layout> TvaqGridLayoutStream::parse(const QB
     const QJsonValue bands = root.value(QStringLiteral("bands"));
     if (!bands.isUndefined() && !bands.isArray())
         return fail(QStringLiteral("damaged layout: band list"));
+    if (bands.toArray().size() > MaxBands)
+        return fail(QStringLiteral("layout with more than %1 bands").arg(MaxBands));
     for (const QJsonValue &value : bands.toArray()) {
         BandState b;
         if (!value.isObject() || !readBool(value.toObject(), "visible", b.visible)

@@ -6,6 +6,7 @@
 #include "toolkit/grid/GridView.h"
 #include "log/VaqLog.h"
 #include "table/Table.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -154,21 +155,18 @@ void TvaqLayoutmanagerCustom::LoadLayoutAsync(QObject *AComponent, std::function
 // failure. Nothing escapes from here: a completion handler must always run to its end.
 bool TvaqLayoutmanagerCustom::ApplyCurrentRow(QObject *AComponent)
 {
-    try {
+    bool applied = true;
+    const bool ran = vaqTry(QStringLiteral("LoadLayout"), [&] {
         if (!AComponent || !FdsViewData || FdsViewData->eof())
-            return true;
+            return;
         const TableField *data = FdsViewData->findField(FieldData);
         if (!data || data->isNull())
-            return true;
+            return;
+        // only grid views have stored layouts in this program
         if (auto *view = qobject_cast<GridView *>(AComponent))
-            return RestoreGridView(*view);
-        return true; // only grid views have stored layouts in this program
-    } catch (const std::exception &e) {
-        siMain().logException(e, QStringLiteral("LoadLayout"));
-    } catch (...) {
-        siMain().logError(QStringLiteral("LoadLayout: unbekannter Fehler"));
-    }
-    return false;
+            applied = RestoreGridView(*view);
+    });
+    return ran && applied;
 }
 
 bool TvaqLayoutmanagerCustom::RestoreGridView(GridView &AView)
@@ -303,7 +301,8 @@ void TvaqLayoutmanagerCustom::LoadViewDataDataAsync(const QString &, const QStri
 {
     if (AFinishedHandler)
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [handler = std::move(AFinishedHandler)] { handler(false); },
+            QCoreApplication::instance(),
+            vaqGuarded(QStringLiteral("LoadViewDataDataAsync"), [handler = std::move(AFinishedHandler)] { handler(false); }),
             Qt::QueuedConnection);
 }
 

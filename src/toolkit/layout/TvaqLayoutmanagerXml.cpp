@@ -2,6 +2,7 @@
 
 #include "log/VaqLog.h"
 #include "table/Table.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QBuffer>
 
@@ -65,14 +66,8 @@ void TvaqLayoutmanagerXml::LoadViewDataDataAsync(const QString &AKey, const QStr
         [this, alive, target, handler = std::move(AFinishedHandler)](
             const TvaqAppServerFunctions::TvaqAppServerCmdResult &result, Table *answer) {
             bool success = result.FSuccess && answer;
-            if (success && !alive.expired()) {
-                try {
-                    TakeOverAnswer(*answer, false);
-                } catch (const std::exception &e) {
-                    siMain().logException(e, QStringLiteral("LoadViewDataDataAsync"));
-                    success = false;
-                }
-            }
+            if (success && !alive.expired())
+                success = vaqTry(QStringLiteral("LoadViewDataDataAsync"), [&] { TakeOverAnswer(*answer, false); });
             if (handler)
                 handler(success && !alive.expired());
         },

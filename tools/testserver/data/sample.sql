@@ -374,37 +374,46 @@ INSERT INTO dabereich VALUES (2, '01', 1, 'Kommissionierung Abholung');
 INSERT INTO dabereich VALUES (3, '01', 2, 'Wareneingang Rampe 1');
 INSERT INTO dabereich VALUES (4, '02', 1, 'Kommissionierung Aussenlager');
 
--- dak_fertig: '' open, 'T' partly done, 'J' done.
+-- dak_fertig: '' open, 'T' partly done, 'J' done. dak_import 'J': closed and handed to the
+-- ERP for import ("DaKopfUpdate" close form, which also stores dak_belegart: 1 with document
+-- creation, 2 without); closed heads are no longer listed. The sample heads lie around
+-- 3 May 2024; 1005 (the day after tomorrow of that day) serves the position filter.
 CREATE TABLE dakopf (
-  dak_id         INTEGER PRIMARY KEY,
-  dak_dabid      INTEGER NOT NULL REFERENCES dabereich(dab_id),
-  dak_gfkreis    TEXT NOT NULL,
-  dak_gfnr       TEXT NOT NULL,
-  dak_extgfnr    TEXT,
-  dak_gfguid     TEXT NOT NULL,
-  dak_datum      TEXT NOT NULL,
-  dak_nakurz     TEXT,
-  dak_bez1       TEXT,
-  dak_bez2       TEXT,
-  dak_ladress    TEXT,
-  dak_rechan     TEXT,
-  dak_vertreter  TEXT,
-  dak_gruppe     TEXT,
-  dak_info       TEXT,
-  dak_info2      TEXT,
-  dak_info3      TEXT,
-  dak_fertig     TEXT NOT NULL DEFAULT '',
-  dak_import     INTEGER NOT NULL DEFAULT 0,
-  dak_nacharbeit INTEGER NOT NULL DEFAULT 0,
-  dak_timestamp  TEXT
+  dak_id           INTEGER PRIMARY KEY,
+  dak_dabid        INTEGER NOT NULL REFERENCES dabereich(dab_id),
+  dak_gfkreis      TEXT NOT NULL,
+  dak_gfnr         TEXT NOT NULL,
+  dak_extgfnr      TEXT,
+  dak_gfguid       TEXT NOT NULL,
+  dak_datum        TEXT NOT NULL,
+  dak_nakurz       TEXT,
+  dak_bez1         TEXT,
+  dak_bez2         TEXT,
+  dak_ladress      TEXT,
+  dak_rechan       TEXT,
+  dak_vertreter    TEXT,
+  dak_gruppe       TEXT,
+  dak_info         TEXT,
+  dak_info2        TEXT,
+  dak_info3        TEXT,
+  dak_fertig       TEXT NOT NULL DEFAULT '',
+  dak_import       TEXT NOT NULL DEFAULT 'N',
+  dak_nacharbeit   TEXT NOT NULL DEFAULT 'N',
+  dak_timestamp    TEXT,
+  dak_ppsagfstatus INTEGER NOT NULL DEFAULT 0,
+  dak_belegart     INTEGER
 );
-INSERT INTO dakopf VALUES (1001, 1, 'AB', 'AB240501', 'K-88123', '{6F1C2A10-5B7E-4C1D-9A01-000000001001}', '2024-05-02', 'MUELLER', 'Mueller Haustechnik GmbH', 'Lieferung Baustelle', 'Industriestr. 4, 70565 Stuttgart', 'Mueller Haustechnik GmbH', 'VT03', 'A', 'Rampe 2', NULL, '', '', 0, 0, '2024-05-02T08:15:00');
-INSERT INTO dakopf VALUES (1002, 1, 'AB', 'AB240502', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001002}', '2024-05-03', 'SCHMIDT', 'Schmidt Baumarkt', NULL, 'Marktplatz 1, 72070 Tuebingen', 'Schmidt Baumarkt', 'VT01', 'B', NULL, NULL, NULL, 'T', 0, 0, '2024-05-03T10:02:00');
-INSERT INTO dakopf VALUES (1003, 2, 'AB', 'AB240503', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001003}', '2024-05-06', 'KLEIN', 'Backstube Klein', 'Selbstabholer', 'Bahnhofstr. 9, 71032 Boeblingen', 'Backstube Klein', 'VT02', 'A', 'Abholung 14 Uhr', 'Kuehlware', NULL, '', 0, 0, '2024-05-06T07:40:00');
-INSERT INTO dakopf VALUES (2001, 3, 'BS', 'BS240510', 'LF-5521', '{6F1C2A10-5B7E-4C1D-9A01-000000002001}', '2024-05-08', 'WUERTH', 'Schraubenwerk Nord', NULL, NULL, NULL, NULL, NULL, 'Teillieferung', NULL, NULL, '', 0, 0, '2024-05-08T06:55:00');
-INSERT INTO dakopf VALUES (4001, 4, 'AB', 'AB240590', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000004001}', '2024-05-07', 'GARTEN', 'Gartencenter Sued', NULL, NULL, NULL, 'VT09', 'A', NULL, NULL, NULL, '', 0, 0, '2024-05-07T09:00:00');
+INSERT INTO dakopf VALUES (1001, 1, 'AB', 'AB240501', 'K-88123', '{6F1C2A10-5B7E-4C1D-9A01-000000001001}', '2024-05-02', 'MUELLER', 'Mueller Haustechnik GmbH', 'Lieferung Baustelle', 'MUE-L01', 'MUELLER', 'VT03', 'A', 'Rampe 2', NULL, '', '', 'N', 'N', '2024-05-02T08:15:00', 0, NULL);
+INSERT INTO dakopf VALUES (1002, 1, 'AB', 'AB240502', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001002}', '2024-05-03', 'SCHMIDT', 'Schmidt Baumarkt', NULL, 'SCH-L01', 'SCHMIDT', 'VT01', 'B', NULL, NULL, NULL, 'T', 'N', 'N', '2024-05-03T10:02:00', 0, NULL);
+INSERT INTO dakopf VALUES (1003, 2, 'AB', 'AB240503', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001003}', '2024-05-06', 'KLEIN', 'Backstube Klein', 'Selbstabholer', 'KLE-L01', 'KLEIN', 'VT02', 'A', 'Abholung 14 Uhr', 'Kuehlware', NULL, '', 'N', 'N', '2024-05-06T07:40:00', 0, NULL);
+INSERT INTO dakopf VALUES (1004, 1, 'AB', 'AB240504', 'K-88190', '{6F1C2A10-5B7E-4C1D-9A01-000000001004}', '2024-05-04', 'ONEILL', 'O''Neill Elektro', 'Lieferung Lager', 'ONE-L01', 'ONEILL', 'VT03', 'A', NULL, NULL, 'Tor 3', 'J', 'N', 'N', '2024-05-04T11:30:00', 0, NULL);
+INSERT INTO dakopf VALUES (1005, 1, 'AB', 'AB240505', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001005}', '2024-05-05', 'FISCHER', 'Fischer Gastro', NULL, 'FIS-L01', 'FISCHER', 'VT01', 'B', 'Teilweise kommissioniert', NULL, NULL, 'T', 'N', 'J', '2024-05-05T09:10:00', 1, NULL);
+INSERT INTO dakopf VALUES (2001, 3, 'BS', 'BS240510', 'LF-5521', '{6F1C2A10-5B7E-4C1D-9A01-000000002001}', '2024-05-08', 'WUERTH', 'Schraubenwerk Nord', NULL, NULL, NULL, NULL, NULL, 'Teillieferung', NULL, NULL, '', 'N', 'N', '2024-05-08T06:55:00', 0, NULL);
+INSERT INTO dakopf VALUES (4001, 4, 'AB', 'AB240590', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000004001}', '2024-05-07', 'GARTEN', 'Gartencenter Sued', NULL, NULL, NULL, 'VT09', 'A', NULL, NULL, NULL, '', 'N', 'N', '2024-05-07T09:00:00', 0, NULL);
 
--- dap_fertig: 'N' new, 'J' done, 'T' partly, 'C' split; dap_ktyp: 0 normal.
+-- dap_fertig: 'N' new, 'J' done, 'T' partly, 'C' split; dap_ktyp: 1 weight and best-before date
+-- per scan, 2 one scan books the ordered quantity, 0 manual entry. The default storage place
+-- and location name lp_kz and lo_kz of the answer.
 CREATE TABLE dapos (
   dap_id         INTEGER PRIMARY KEY,
   dap_dakid      INTEGER NOT NULL REFERENCES dakopf(dak_id),
@@ -423,19 +432,35 @@ CREATE TABLE dapos (
   dap_ktyp       INTEGER NOT NULL DEFAULT 0,
   dap_info       TEXT,
   dap_lb_inaktiv INTEGER NOT NULL DEFAULT 0,
-  dap_spid       INTEGER NOT NULL DEFAULT 0
+  dap_spid       INTEGER NOT NULL DEFAULT 0,
+  dap_anzscann   INTEGER NOT NULL DEFAULT 0,
+  dap_mhd        TEXT,
+  dap_mhdks      TEXT,
+  dap_rabatt1    REAL,
+  dap_netto      REAL,
+  dap_pnetto     REAL,
+  dap_ldatum     TEXT,
+  dap_lpidnr_std INTEGER REFERENCES lagerplatz(lp_idnr),
+  dap_loidnr_std INTEGER REFERENCES lagerort(lo_idnr),
+  dap_timestamp  TEXT
 );
-INSERT INTO dapos VALUES (10011, 1001, 1, '{A0000000-0000-4000-8000-000000010011}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 500, 0, 2.5, 0, '', 0, NULL, 0, 0);
-INSERT INTO dapos VALUES (10012, 1001, 2, '{A0000000-0000-4000-8000-000000010012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 500, 0, 1.0, 0, '', 0, 'Im Karton zu 200', 0, 0);
-INSERT INTO dapos VALUES (10013, 1001, 3, '{A0000000-0000-4000-8000-000000010013}', '6001', '4098765432109', 'Akkuschrauber 18V', 'mit 2 Akkus im Koffer', 'STK', 2, 0, 4.2, 0, '', 0, NULL, 0, 0);
-INSERT INTO dapos VALUES (10021, 1002, 1, '{A0000000-0000-4000-8000-000000010021}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 200, 200, 1.0, 1.0, 'J', 0, NULL, 0, 0);
-INSERT INTO dapos VALUES (10022, 1002, 2, '{A0000000-0000-4000-8000-000000010022}', '5001', '4012345678901', 'Speiseoel raffiniert', '1 l Flasche', 'STK', 24, 0, 22.0, 0, '', 0, NULL, 0, 0);
-INSERT INTO dapos VALUES (10031, 1003, 1, '{A0000000-0000-4000-8000-000000010031}', '5002', '4012345678918', 'Weizenmehl Type 405', '1 kg Beutel', 'KG', 50, 0, 50.0, 0, '', 0, NULL, 0, 0);
-INSERT INTO dapos VALUES (20011, 2001, 1, '{A0000000-0000-4000-8000-000000020011}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 2400, 0, 12.0, 0, '', 0, NULL, 0, 0);
-INSERT INTO dapos VALUES (20012, 2001, 2, '{A0000000-0000-4000-8000-000000020012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 2000, 0, 4.0, 0, '', 0, NULL, 0, 0);
-INSERT INTO dapos VALUES (40011, 4001, 1, '{A0000000-0000-4000-8000-000000040011}', '7001', '4055555000017', 'Gartenschlauch 25 m', '1/2 Zoll', 'STK', 10, 0, 25.0, 0, '', 0, NULL, 0, 0);
+INSERT INTO dapos VALUES (10011, 1001, 1, '{A0000000-0000-4000-8000-000000010011}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 500, 0, 2.5, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.08, 40, '2024-05-06', 201, 2, '2024-05-02T08:15:00');
+INSERT INTO dapos VALUES (10012, 1001, 2, '{A0000000-0000-4000-8000-000000010012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 500, 0, 1.0, 0, '', 2, 'Im Karton zu 200', 0, 0, 0, NULL, NULL, 0, 0.03, 15, '2024-05-06', 202, 2, '2024-05-02T08:15:00');
+INSERT INTO dapos VALUES (10013, 1001, 3, '{A0000000-0000-4000-8000-000000010013}', '6001', '4098765432109', 'Akkuschrauber 18V', 'mit 2 Akkus im Koffer', 'STK', 2, 0, 4.2, 0, '', 0, NULL, 0, 0, 0, NULL, NULL, 5, 129.0, 245.1, '2024-05-06', 104, 1, '2024-05-02T08:15:00');
+INSERT INTO dapos VALUES (10021, 1002, 1, '{A0000000-0000-4000-8000-000000010021}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 200, 200, 1.0, 1.0, 'J', 2, NULL, 0, 0, 1, NULL, NULL, 0, 0.08, 16, '2024-05-07', 201, 2, '2024-05-03T10:40:00');
+INSERT INTO dapos VALUES (10022, 1002, 2, '{A0000000-0000-4000-8000-000000010022}', '5001', '4012345678901', 'Speiseoel raffiniert', '1 l Flasche', 'STK', 24, 0, 22.0, 0, '', 1, NULL, 0, 0, 0, '2025-05-31', NULL, 0, 2.19, 52.56, '2024-05-07', 102, 1, '2024-05-03T10:02:00');
+INSERT INTO dapos VALUES (10031, 1003, 1, '{A0000000-0000-4000-8000-000000010031}', '5002', '4012345678918', 'Weizenmehl Type 405', '1 kg Beutel', 'KG', 50, 0, 50.0, 0, '', 1, NULL, 0, 0, 0, '2024-12-31', NULL, 0, 0.89, 44.5, '2024-05-06', 103, 1, '2024-05-06T07:40:00');
+INSERT INTO dapos VALUES (10041, 1004, 1, '{A0000000-0000-4000-8000-000000010041}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 100, 100, 0.2, 0.2, 'J', 2, NULL, 0, 0, 1, NULL, NULL, 0, 0.03, 3, '2024-05-08', 202, 2, '2024-05-04T11:30:00');
+INSERT INTO dapos VALUES (10042, 1004, 2, '{A0000000-0000-4000-8000-000000010042}', '9001', '4000000090013', 'Versandkarton gross', '600x400x400 mm', 'STK', 2, 2, NULL, NULL, 'J', 0, NULL, 1, 0, 2, NULL, NULL, 0, 1.2, 2.4, '2024-05-08', NULL, NULL, '2024-05-04T11:30:00');
+INSERT INTO dapos VALUES (10051, 1005, 1, '{A0000000-0000-4000-8000-000000010051}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 50, 50, 0.3, 0.3, 'J', 2, NULL, 0, 0, 1, NULL, NULL, 0, 0.08, 4, '2024-05-09', 201, 2, '2024-05-05T09:10:00');
+INSERT INTO dapos VALUES (10052, 1005, 2, '{A0000000-0000-4000-8000-000000010052}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 100, 40, 0.2, 0.1, 'T', 0, NULL, 0, 0, 1, NULL, NULL, 0, 0.03, 3, '2024-05-09', 202, 2, '2024-05-05T09:10:00');
+INSERT INTO dapos VALUES (10053, 1005, 3, '{A0000000-0000-4000-8000-000000010053}', '5001', '4012345678901', 'Speiseoel raffiniert', '1 l Flasche', 'STK', 36, 0, 33.0, 0, '', 1, 'Kuehl lagern', 0, 0, 0, '2025-05-31', NULL, 0, 2.19, 78.84, '2024-05-09', 102, 1, '2024-05-05T09:10:00');
+INSERT INTO dapos VALUES (10054, 1005, 4, '{A0000000-0000-4000-8000-000000010054}', '6001', '4098765432109', 'Akkuschrauber 18V', 'mit 2 Akkus im Koffer', 'STK', 1, 1, 2.1, 2.1, 'J', 0, NULL, 0, 0, 1, NULL, NULL, 5, 129.0, 122.55, '2024-05-09', 104, 1, '2024-05-05T09:10:00');
+INSERT INTO dapos VALUES (20011, 2001, 1, '{A0000000-0000-4000-8000-000000020011}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 2400, 0, 12.0, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.05, 120, '2024-05-08', 101, 1, '2024-05-08T06:55:00');
+INSERT INTO dapos VALUES (20012, 2001, 2, '{A0000000-0000-4000-8000-000000020012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 2000, 0, 4.0, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.02, 40, '2024-05-08', 101, 1, '2024-05-08T06:55:00');
+INSERT INTO dapos VALUES (40011, 4001, 1, '{A0000000-0000-4000-8000-000000040011}', '7001', '4055555000017', 'Gartenschlauch 25 m', '1/2 Zoll', 'STK', 10, 0, 25.0, 0, '', 0, NULL, 0, 0, 0, NULL, NULL, 0, 14.9, 149, '2024-05-10', 701, 7, '2024-05-07T09:00:00');
 
--- Sub-positions: the split of a position over batches or places.
+-- Sub-positions: the split of a position over batches or places; das_ktyp is a one-letter text.
 CREATE TABLE dapossub (
   das_id         INTEGER PRIMARY KEY,
   das_dapid      INTEGER NOT NULL REFERENCES dapos(dap_id),
@@ -451,11 +476,24 @@ CREATE TABLE dapossub (
   das_fertig     TEXT NOT NULL DEFAULT '',
   das_info       TEXT,
   das_lort       TEXT,
-  das_lb_inaktiv INTEGER NOT NULL DEFAULT 0
+  das_lb_inaktiv INTEGER NOT NULL DEFAULT 0,
+  das_ktyp       TEXT NOT NULL DEFAULT '0',
+  das_ean        TEXT,
+  das_sort       INTEGER NOT NULL DEFAULT 0,
+  das_spid       INTEGER NOT NULL DEFAULT 0,
+  das_anzscann   INTEGER NOT NULL DEFAULT 0,
+  das_mhd        TEXT,
+  das_mhdks      TEXT,
+  das_rabatt1    REAL,
+  das_lpidnr     INTEGER REFERENCES lagerplatz(lp_idnr),
+  das_timestamp  TEXT
 );
-INSERT INTO dapossub VALUES (100221, 10022, '{B0000000-0000-4000-8000-000000100221}', '5001', 'Speiseoel raffiniert', 'Charge CH-2405-A', 'STK', 12, 0, 11.0, 0, '', 'MHD 31.05.2025', 'HL 01-01-2', 0);
-INSERT INTO dapossub VALUES (100222, 10022, '{B0000000-0000-4000-8000-000000100222}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 0, 11.0, 0, '', 'MHD 30.06.2025', 'HL 01-01-2', 0);
-INSERT INTO dapossub VALUES (100311, 10031, '{B0000000-0000-4000-8000-000000100311}', '5002', 'Weizenmehl Type 405', 'Charge M-0424', 'KG', 50, 0, 50.0, 0, '', NULL, 'HL 01-02-1', 0);
+INSERT INTO dapossub VALUES (100221, 10022, '{B0000000-0000-4000-8000-000000100221}', '5001', 'Speiseoel raffiniert', 'Charge CH-2405-A', 'STK', 12, 0, 11.0, 0, '', 'MHD 31.05.2025', 'HL 01-01-2', 0, '1', '4012345678901', 1, 0, 0, '2025-05-31', NULL, 0, 102, '2024-05-03T10:02:00');
+INSERT INTO dapossub VALUES (100222, 10022, '{B0000000-0000-4000-8000-000000100222}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 0, 11.0, 0, '', 'MHD 30.06.2025', 'HL 01-01-2', 0, '1', '4012345678901', 2, 0, 0, '2025-06-30', NULL, 0, 102, '2024-05-03T10:02:00');
+INSERT INTO dapossub VALUES (100311, 10031, '{B0000000-0000-4000-8000-000000100311}', '5002', 'Weizenmehl Type 405', 'Charge M-0424', 'KG', 50, 0, 50.0, 0, '', NULL, 'HL 01-02-1', 0, '1', '4012345678918', 1, 0, 0, '2024-12-31', NULL, 0, 103, '2024-05-06T07:40:00');
+INSERT INTO dapossub VALUES (100531, 10053, '{B0000000-0000-4000-8000-000000100531}', '5001', 'Speiseoel raffiniert', 'Charge CH-2405-A', 'STK', 12, 12, 11.0, 11.0, 'J', NULL, 'HL 01-01-2', 0, '1', '4012345678901', 1, 0, 1, '2025-05-31', '2025-05-31', 0, 102, '2024-05-05T09:10:00');
+INSERT INTO dapossub VALUES (100532, 10053, '{B0000000-0000-4000-8000-000000100532}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 0, 11.0, 0, '', NULL, 'HL 01-01-2', 0, '1', '4012345678901', 2, 0, 0, '2025-06-30', NULL, 0, 102, '2024-05-05T09:10:00');
+INSERT INTO dapossub VALUES (100533, 10053, '{B0000000-0000-4000-8000-000000100533}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 5, 11.0, 4.6, 'T', 'Rest fehlt', 'KL K-A-03', 0, '1', '4012345678901', 3, 0, 1, '2025-06-30', '2025-06-30', 0, 203, '2024-05-05T09:10:00');
 
 -- ---------------------------------------------------------------- document files
 -- dv_file names the download below /files/; the server fills dv_blob at start with a small

@@ -21,20 +21,20 @@ CommandAnswer getConfig(CommandContext &ctx)
         "ValueInt, ValueDate, ValueFloat, ValueBool, ValueMemo FROM config WHERE cfg_app = ? ORDER BY cfg_id"));
     query.addBindValue(ctx.params.text(QStringLiteral("Application")));
     return CommandAnswers::table(query, {
-                                  {"SType", "String", 1},
-                                  {"cfg_kz", "String", 1},
-                                  {"cfg_section", "String", 50},
-                                  {"cfg_key", "String", 50},
-                                  {"cfd_mandant", "String", 10},
-                                  {"cfg_suffix", "String", 1},
-                                  {"cfd_suffix", "String", 20},
-                                  {"ValueString", "String", 255},
-                                  {"ValueInt", "Integer", 0},
-                                  {"ValueDate", "DateTime", 0},
-                                  {"ValueFloat", "Float", 0},
-                                  {"ValueBool", "Boolean", 0},
-                                  {"ValueMemo", "Memo", 0},
-                              });
+                                           {"SType", "String", 1},
+                                           {"cfg_kz", "String", 1},
+                                           {"cfg_section", "String", 50},
+                                           {"cfg_key", "String", 50},
+                                           {"cfd_mandant", "String", 10},
+                                           {"cfg_suffix", "String", 1},
+                                           {"cfd_suffix", "String", 20},
+                                           {"ValueString", "String", 255},
+                                           {"ValueInt", "Integer", 0},
+                                           {"ValueDate", "DateTime", 0},
+                                           {"ValueFloat", "Float", 0},
+                                           {"ValueBool", "Boolean", 0},
+                                           {"ValueMemo", "Memo", 0},
+                                       });
 }
 
 CommandAnswer getTabdefDaten(CommandContext &ctx)

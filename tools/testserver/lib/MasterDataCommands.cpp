@@ -55,7 +55,8 @@ const RestrictionParser &placeParser()
         };
         for (const auto &[name, type] : columns) {
             const QString column = QString::fromLatin1(name);
-            const QString qualified = (column.startsWith(u"lp_") ? QStringLiteral("lp.") : QStringLiteral("lo.")) + column;
+            const QString table = column.startsWith(u"lp_") ? QStringLiteral("lp.") : QStringLiteral("lo.");
+            const QString qualified = table + column;
             schema.addColumn(column, type, qualified).addColumn(qualified, type);
         }
         return RestrictionParser(schema);
@@ -78,8 +79,9 @@ const QString PlaceOrder = QStringLiteral(" ORDER BY lp.lp_lo_idnr, lp.lp_kz");
 CommandAnswer getLagerPlaetzeList(CommandContext &ctx)
 {
     const CommandParams &p = ctx.params;
-    const bool search = p.has(QStringLiteral("Restriction")) || p.has(QStringLiteral("NurFreie"))
-        || p.has(QStringLiteral("ArtNr")) || p.has(QStringLiteral("Belegung")) || p.has(QStringLiteral("Bestand4ArtNr"));
+    bool search = false;
+    for (const char *name : {"Restriction", "NurFreie", "ArtNr", "Belegung", "Bestand4ArtNr"})
+        search = search || p.has(QString::fromLatin1(name));
     if (!search) {
         return run(ctx.db,
                    QStringLiteral("SELECT lp.lp_idnr, lp.lp_kz, lp.lp_bezeichnung, lp.lp_lo_idnr, lp.lp_breite, "

@@ -139,5 +139,6 @@ void registerServerCommands(CommandRegistry &registry)
     registerCoreCommands(registry);
     registerMasterDataCommands(registry);
     registerPrintCommands(registry);
+    registerDocumentCommands(registry);
     registerDvwCommands(registry);
 }

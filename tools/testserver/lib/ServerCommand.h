@@ -134,4 +134,5 @@ void registerServerCommands(CommandRegistry &registry);
 void registerCoreCommands(CommandRegistry &registry);
 void registerMasterDataCommands(CommandRegistry &registry);
 void registerPrintCommands(CommandRegistry &registry);
+void registerDocumentCommands(CommandRegistry &registry);
 void registerDvwCommands(CommandRegistry &registry);
