@@ -279,7 +279,9 @@ void TvaqTarnDvwModel::MultiUploadNext(const std::shared_ptr<TMultiUpload> &ABat
     ABatch->Wait = timer;
     connect(timer, &QTimer::timeout, this, [this, batch = ABatch] {
         if (!batch->Ended)
-            MultiUploadEnd(batch, true);
+            vaqTarnGuard(QStringLiteral("TvaqTarnDvwModel.AddDvwDok4CurrentDatenMulti"),
+                         [&] { MultiUploadEnd(batch, true); },
+                         [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
     });
     timer->start(UploadWaitSteps * FUploadWaitStepMs);
 }
