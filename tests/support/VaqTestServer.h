@@ -2,6 +2,8 @@
 
 #include "lib/TestAppServer.h"
 
+#include "appserver/TvaqAppServerFunctions.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkRequest>
@@ -41,6 +43,11 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<TestAppServer> m_server;
 };
+
+// A command to the server as a user of a client sends it, every parameter as text.
+TvaqAppServerFunctions::TvaqAppServerCmdParams userCommand(const TestAppServer &server, const QString &command,
+                                                          const QList<QPair<QString, QString>> &params,
+                                                          int userId = 11, const QString &mandant = QStringLiteral("01"));
 
 // The outcome of one plain HTTP exchange.
 struct HttpReply

@@ -2,7 +2,6 @@
 #include "VaqTestServer.h"
 
 #include "appserver/AppServerTransport.h"
-#include "appserver/TvaqAppServerAuth.h"
 #include "appserver/TvaqAppServerFunctions.h"
 #include "table/Table.h"
 
@@ -19,14 +18,7 @@ private:
 
     F::TvaqAppServerCmdParams command(const QString &name, const Params &params)
     {
-        F::TvaqAppServerCmdParams p;
-        p.InitVaqUserMode();
-        p.Host = m_fixture.url().toString();
-        p.Cmd = name;
-        p.Token = TvaqAppServerAuth::MakeVaqUserToken(11, QStringLiteral("01"), QStringLiteral("vaqTarn"));
-        for (const auto &[key, value] : params)
-            p.ParamList.Add(key, value, TvaqCmdParam::ftString);
-        return p;
+        return vaqtest::userCommand(m_fixture.server(), name, params);
     }
 
 private Q_SLOTS:
