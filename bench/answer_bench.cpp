@@ -107,13 +107,13 @@ QString peakMemory()
     return m.hasMatch() ? QString::number(m.captured(1).toLongLong() / 1024) + QStringLiteral(" MB") : "n/a";
 }
 
-// Best of three rounds: the bare parse (a) and the read into a table (b).
+// Best of five rounds: the bare parse (a) and the read into a table (b).
 bool measure(const QByteArray &bytes, double &parseSeconds, double &readSeconds)
 {
     const QString text = QString::fromUtf8(bytes);
     parseSeconds = 1e9;
     readSeconds = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
         {

@@ -131,28 +131,61 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("synchronous");
         QTest::addColumn<bool>("follow");
-        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("otherHost"); // the Location names another server
+        QTest::addColumn<int>("status");     // 0: no HTTP answer
         QTest::addColumn<QByteArray>("lastPath");
-        QTest::newRow("not followed, synchronous") << true << false << 302 << QByteArray("/start");
-        QTest::newRow("not followed, asynchronous") << false << false << 302 << QByteArray("/start");
-        QTest::newRow("followed when allowed") << true << true << 200 << QByteArray("/moved");
+        QTest::newRow("not followed, synchronous") << true << false << false << 302 << QByteArray("/start");
+        QTest::newRow("not followed, asynchronous") << false << false << false << 302 << QByteArray("/start");
+        QTest::newRow("followed when allowed") << true << true << false << 200 << QByteArray("/moved");
+        // The token goes along with a followed redirect: never to another host.
+        QTest::newRow("another host, synchronous") << true << true << true << 0 << QByteArray("/start");
+        QTest::newRow("another host, asynchronous") << false << true << true << 0 << QByteArray("/start");
     }
     void redirects()
     {
         QFETCH(bool, synchronous);
         QFETCH(bool, follow);
+        QFETCH(bool, otherHost);
+        LocalHttpServer other;
         LocalHttpServer server;
-        server.setHandler([](const LocalHttpServer::Request &request) {
+        const QByteArray elsewhere = QStringLiteral("https://localhost:%1/moved").arg(other.port()).toUtf8();
+        server.setHandler([otherHost, elsewhere](const LocalHttpServer::Request &request) {
             if (request.path == "/moved")
                 return LocalHttpServer::Reply{200, "OK", {}, "here"};
-            return LocalHttpServer::Reply{302, "Found", {{"Location", "/moved"}}, {}};
+            return LocalHttpServer::Reply{302, "Found", {{"Location", otherHost ? elsewhere : "/moved"}}, {}};
         });
         HttpRequest request = post(server.url() + QStringLiteral("/start"));
         request.method = "GET";
+        request.headers = {{"Authorization", "Bearer geheim"}};
         request.followRedirects = follow;
         const HttpResponse response = run(request, synchronous);
         QTEST(response.status, "status");
         QTEST(server.requests().last().path, "lastPath");
+        QCOMPARE(other.requests().size(), 0);
+    }
+
+    // The read time-out counts from the last bytes that moved: an answer that trickles in for
+    // longer than the time-out arrives whole.
+    void tricklingAnswerIsNotTimedOut_data() { headersAndBodyBytes_data(); }
+    void tricklingAnswerIsNotTimedOut()
+    {
+        QFETCH(bool, synchronous);
+        LocalHttpServer server;
+        const QByteArray body(8000, 'x');
+        server.setHandler([body](const LocalHttpServer::Request &) {
+            LocalHttpServer::Reply reply;
+            reply.body = body;
+            reply.trickleMs = 150;
+            return reply;
+        });
+        HttpRequest request = post(server.url());
+        request.timeoutMs = 400;
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = run(request, synchronous);
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body, body);
+        QVERIFY(clock.elapsed() >= 1000);
     }
 
     void stalledServerIsBounded_data()

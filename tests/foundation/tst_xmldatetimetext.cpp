@@ -1,6 +1,9 @@
 #include "VaqTestMain.h"
 
+#include "foundation/os/VaqPlatform.h"
 #include "foundation/util/XmlDateTimeText.h"
+
+#include <QFile>
 
 #include <ctime>
 
@@ -73,9 +76,9 @@ private Q_SLOTS:
         }
     }
 
-    // The cache gives what Qt's own conversions give, every quarter hour around
-    // offset changes (whole-hour and half-hour changes, half-hour offsets), and
-    // outside the years it caches.
+    // The cache gives what a local-time reading of the wall-clock time gives, every quarter
+    // hour around offset changes (whole-hour and half-hour changes, half-hour offsets), and
+    // outside the years of a 32-bit time_t.
     void localTimeMatchesQt_data()
     {
         QTest::addColumn<QByteArray>("zone");
@@ -101,19 +104,46 @@ private Q_SLOTS:
         for (int pass = 0; pass < 2; ++pass) { // the second pass reads from the cache
             for (qint64 step = 0; step <= hours * 4; ++step) {
                 const qint64 utc = from.toMSecsSinceEpoch() + step * 900000 + (step % 3) * 1234;
-                const QDateTime expected = QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC).toLocalTime();
-                QDate date;
-                QTime time;
-                cache.toLocal(utc, date, time);
-                QCOMPARE(date, expected.date());
-                QCOMPARE(time, expected.time());
-                const QDateTime local = cache.localDateTime(date, time);
-                const QDateTime direct(date, time, Qt::LocalTime);
+                const QDateTime wall = QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC).toLocalTime();
+                const QDateTime expected(wall.date(), wall.time(), Qt::LocalTime);
+                const QDateTime local = cache.fromUtc(utc);
                 QCOMPARE(local.timeSpec(), Qt::LocalTime);
-                QCOMPARE(local.isValid(), direct.isValid());
-                QCOMPARE(local.toMSecsSinceEpoch(), direct.toMSecsSinceEpoch());
+                QCOMPARE(local.date(), wall.date());
+                QCOMPARE(local.time(), wall.time());
+                QCOMPARE(local.isValid(), expected.isValid());
+                QCOMPARE(local.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
             }
         }
+    }
+
+    // Without TZ the system's zone is named in TZ once; no local time changes by that, and a
+    // TZ that is set stays as it is.
+    void pinnedSystemZone()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the C library of Windows does not read a zone file per conversion");
+#else
+        if (!QFile::exists(QStringLiteral("/etc/localtime")))
+            QSKIP("no system zone file");
+        qunsetenv("TZ");
+        tzset();
+        // Wall-clock texts both ways, through the year.
+        const auto localTimes = [] {
+            QStringList out;
+            for (int day = 0; day < 366; day += 7) {
+                const QDateTime utc = QDateTime(QDate(2024, 1, 1).addDays(day), QTime(1, 30), Qt::UTC);
+                out << utc.toLocalTime().toString(Qt::ISODate)
+                    << QDateTime(utc.date(), utc.time(), Qt::LocalTime).toUTC().toString(Qt::ISODate);
+            }
+            return out;
+        };
+        const QStringList before = localTimes();
+        QVERIFY(vaqPinLocalTimeZone());
+        QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+        QCOMPARE(localTimes(), before);
+        QVERIFY(!vaqPinLocalTimeZone());
+        QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+#endif
     }
 };
 

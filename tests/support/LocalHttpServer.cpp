@@ -114,7 +114,14 @@ private:
             if (!hasLength)
                 out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
             out += "\r\n" + reply.body;
-            if (reply.delayMs > 0)
+            if (reply.trickleMs > 0) {
+                const qsizetype head = out.size() - reply.body.size();
+                const qsizetype part = (reply.body.size() + 7) / 8;
+                m_socket->write(out.left(head + part));
+                for (int i = 1; i < 8 && head + i * part < out.size(); ++i)
+                    QTimer::singleShot(i * reply.trickleMs, m_socket,
+                                       [socket = m_socket, piece = out.mid(head + i * part, part)] { socket->write(piece); });
+            } else if (reply.delayMs > 0)
                 QTimer::singleShot(reply.delayMs, m_socket, [socket = m_socket, out] { socket->write(out); });
             else
                 m_socket->write(out);

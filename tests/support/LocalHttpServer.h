@@ -39,6 +39,7 @@ public:
         QByteArray body;
         bool stall = false;  // never answer; the connection stays open
         int delayMs = 0;     // answer after this long
+        int trickleMs = 0;   // the body goes in eight parts this far apart (the head with the first)
     };
 
     // Called on the server's thread for every request.

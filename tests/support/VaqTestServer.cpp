@@ -117,6 +117,7 @@ HttpReply exchange(const TestAppServer &server, const QByteArray &method, const 
         out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         out.body = reply->readAll();
         out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        out.error = reply->error();
         if (reply->error() != QNetworkReply::NoError && out.status == 0)
             out.networkError = reply->errorString();
     }

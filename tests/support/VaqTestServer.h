@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPair>
 #include <QString>
@@ -56,6 +57,7 @@ struct HttpReply
     QByteArray body;
     QString networkError;      // empty when the exchange completed
     QByteArray contentType;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError; // also when a status came
 };
 
 // A request to the server as the client sends it (TLS trusting the server's certificate only).

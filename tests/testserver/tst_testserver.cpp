@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 
 using vaqtest::HttpReply;
 using Params = QList<QPair<QString, QString>>;
@@ -93,6 +94,18 @@ private:
     QString userToken(int userId, const QString &mandant) const
     {
         return makeToken(key(), TokenKind::User, userId, mandant);
+    }
+    // A second server with its own limits; nullptr when it does not start.
+    std::unique_ptr<TestAppServer> limitedServer(int logLimit, qint64 maxBody, int idleMs, bool tls = false) const
+    {
+        TestAppServer::Options options;
+        options.key = key();
+        options.tls = tls;
+        options.requestLogLimit = logLimit;
+        options.maxBodyBytes = maxBody;
+        options.idleTimeoutMs = idleMs;
+        auto limited = std::make_unique<TestAppServer>(options);
+        return limited->start() ? std::move(limited) : nullptr;
     }
 
 private slots:
@@ -463,19 +476,100 @@ private slots:
         QCOMPARE(server().requests("GetConfig").size(), 0);
     }
 
+    // The log keeps the newest entries, long values cut.
+    void requestLogIsBounded()
+    {
+        const auto limited = limitedServer(3, 64 * 1024 * 1024, 30000);
+        QVERIFY(limited);
+        const QString token = makeToken(key(), TokenKind::Internal);
+        for (int i = 1; i <= 5; ++i) {
+            const QByteArray body = requestBody("GetTabdefDaten", {{"Nr", QString::number(i)}, {"Text", QString(20000, u'x')}});
+            QVERIFY(judge(vaqtest::httpPost(*limited, body, token)).check.Success);
+        }
+        const QList<LoggedRequest> log = limited->requests();
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log.first().params.text("Nr"), QStringLiteral("3"));
+        QCOMPARE(log.last().params.text("Nr"), QStringLiteral("5"));
+        QCOMPARE(log.last().params.text("Text"), QString(TestAppServer::LoggedValueChars, u'x') + QStringLiteral("…"));
+    }
+
+    // A body above the limit is refused before it is read, a chunked body that announces no
+    // length too; the server goes on serving.
+    void oversizedBodyIsRefused()
+    {
+        const auto limited = limitedServer(100, 4000, 30000);
+        QVERIFY(limited);
+        const QString token = makeToken(key(), TokenKind::Internal);
+        const QByteArray small = requestBody("GetTabdefDaten", {{"Text", QString(3000, u'x')}});
+        QVERIFY(small.size() <= 4000);
+        QVERIFY(judge(vaqtest::httpPost(*limited, small, token)).check.Success);
+
+        const HttpReply big = vaqtest::httpPost(*limited, requestBody("GetTabdefDaten", {{"Text", QString(200000, u'x')}}), token);
+        QCOMPARE(big.status, 413);
+        QCOMPARE(limited->lastRequest()->httpStatus, 413);
+        QCOMPARE(limited->lastRequest()->method, QByteArray("POST"));
+        QCOMPARE(limited->requests("GetTabdefDaten").size(), 1);
+
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, limited->port());
+        QVERIFY(raw.waitForConnected(5000));
+        raw.write("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhallo\r\n0\r\n\r\n");
+        QTRY_VERIFY(raw.canReadLine());
+        QCOMPARE(raw.readLine().trimmed(), QByteArray("HTTP/1.1 411 Length Required"));
+
+        QVERIFY(judge(vaqtest::httpPost(*limited, small, token)).check.Success);
+    }
+
+    // A connection that stops sending is closed after the idle time, also in the middle of a TLS
+    // handshake; an answer that takes longer than that still arrives.
+    void idleConnectionIsClosed_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("TLS, nothing sent") << true << QByteArray();
+        QTest::newRow("TLS, half a handshake") << true << QByteArray("\x16\x03\x01\x00\xc8\x01\x00\x00\xc4\x03\x03", 11);
+        QTest::newRow("half a request head") << false << QByteArray("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QTest::newRow("half a body") << false
+                                     << QByteArray("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n<vaq");
+    }
+    void idleConnectionIsClosed()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QByteArray, sent);
+        const auto limited = limitedServer(100, 64 * 1024 * 1024, 300, tls);
+        QVERIFY(limited);
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, limited->port());
+        QVERIFY(raw.waitForConnected(5000));
+        QElapsedTimer clock;
+        clock.start();
+        raw.write(sent);
+        QTRY_VERIFY_WITH_TIMEOUT(raw.state() == QAbstractSocket::UnconnectedState, 5000);
+        QVERIFY(clock.elapsed() >= 250);
+
+        limited->addFault({ServerFault::Kind::None, "GetTabdefDaten", 700});
+        QVERIFY(judge(vaqtest::httpPost(*limited, requestBody("GetTabdefDaten"), makeToken(key(), TokenKind::Internal)))
+                    .check.Success);
+    }
+
     void faults_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("times");
         QTest::addColumn<int>("status");   // 0: no HTTP answer
+        QTest::addColumn<int>("error");    // the client's network error, also beside a status
         QTest::addColumn<QString>("code"); // the client's answer check, when an answer arrived
-        QTest::newRow("error envelope") << "error:GetTabdefDaten:X17|Beleg gesperrt" << 1 << 200 << "X17";
-        QTest::newRow("HTTP error") << "http:GetTabdefDaten:503" << 1 << 503 << "";
-        QTest::newRow("malformed body") << "malformed:GetTabdefDaten" << 1 << 200 << "C02";
-        // Half of the body arrives before the connection closes: unreadable at best.
-        QTest::newRow("truncated body") << "truncated:GetTabdefDaten" << 1 << 200 << "C02";
+        const int none = QNetworkReply::NoError;
+        const int closed = QNetworkReply::RemoteHostClosedError;
+        QTest::newRow("error envelope") << "error:GetTabdefDaten:X17|Beleg gesperrt" << 1 << 200 << none << "X17";
+        QTest::newRow("HTTP error") << "http:GetTabdefDaten:503" << 1 << 503
+                                    << int(QNetworkReply::ServiceUnavailableError) << "";
+        QTest::newRow("malformed body") << "malformed:GetTabdefDaten" << 1 << 200 << none << "C02";
+        // Half of the body arrives before the connection closes: the close is an error, and the
+        // half that came is unreadable.
+        QTest::newRow("truncated body") << "truncated:GetTabdefDaten" << 1 << 200 << closed << "C02";
         // Every attempt is dropped (the HTTP client retries once on a closed connection).
-        QTest::newRow("dropped connection") << "drop" << -1 << 0 << "";
+        QTest::newRow("dropped connection") << "drop" << -1 << 0 << closed << "";
     }
 
     void faults()
@@ -483,24 +577,22 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, times);
         QFETCH(int, status);
+        QFETCH(int, error);
         QFETCH(QString, code);
-        QString error;
-        const auto parsed = parseFaultOption(fault, &error);
-        QVERIFY2(parsed, qPrintable(error));
+        QString parseError;
+        const auto parsed = parseFaultOption(fault, &parseError);
+        QVERIFY2(parsed, qPrintable(parseError));
         ServerFault limited = *parsed;
         limited.times = times;
         server().addFault(limited);
         const QString token = makeToken(key(), TokenKind::Internal);
 
         const HttpReply reply = post("GetTabdefDaten", {}, token);
-        if (status == 0) {
-            QCOMPARE(reply.status, 0);
-            QVERIFY(!reply.networkError.isEmpty());
-        } else if (reply.networkError.isEmpty()) {
-            QCOMPARE(reply.status, status);
-            if (!code.isEmpty())
-                QCOMPARE(judge(reply).check.ErrorCode, code);
-        }
+        QCOMPARE(reply.status, status);
+        QCOMPARE(int(reply.error), error);
+        QCOMPARE(reply.networkError.isEmpty(), status != 0);
+        if (!code.isEmpty())
+            QCOMPARE(judge(reply).check.ErrorCode, code);
         QVERIFY(!server().lastRequest()->fault.isEmpty());
         server().clearFaults();
         QVERIFY(judge(post("GetTabdefDaten", {}, token)).check.Success);

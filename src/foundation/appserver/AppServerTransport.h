@@ -90,7 +90,8 @@ public:
 
     // Asynchronous exchange on a pooled client. The completion runs exactly once and
     // never before this call has returned: on the main thread when onMainThread,
-    // else on the client's thread. The pool entry is returned before it runs.
+    // else on the client's thread. The pool entry is returned before it runs; what the
+    // completion throws goes to the error reporter (util/VaqExceptionGuard.h).
     static void start(const HttpRequest &request, Completion completion, bool onMainThread);
 
     // The transport lock: held by a synchronous exchange, briefly by the pool.

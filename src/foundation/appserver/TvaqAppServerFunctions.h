@@ -57,6 +57,9 @@ public:
         QString ErrorCodeText() const;
     };
 
+    // Every asynchronous call runs its handler exactly once, also when one of its own steps
+    // fails (the handler hears of it as a failure); what a handler throws goes to the error
+    // reporter (util/VaqExceptionGuard.h).
     using TRestInstances = ::TRestInstances;
     using TRequestFinishedHandler = std::function<void(const TvaqRequestResult &)>;
     using TCmdFinishedHandler = std::function<void(const TvaqAppServerCmdResult &)>;

@@ -82,7 +82,8 @@ public:
     // Parses on a worker thread, fills ADataSet on the main thread with its
     // controls disabled, then calls AFinishedHandler (always, once, on the main
     // thread) with whether the table was filled. Returns at once. The table must
-    // stay alive and unused by others until the handler runs.
+    // stay alive and unused by others until the handler runs. What the handler throws
+    // goes to the error reporter.
     static void XMLToDataSetAsync(const QString &AXMLString, Table *ADataSet, bool ACreateFields,
                                   std::function<void(bool)> AFinishedHandler);
     // Writes the table's rows from the first record on: with AUseVaqFormat into

@@ -253,6 +253,9 @@ bool worthSharing(FieldType type)
 
 constexpr qint64 kMsecsPerDay = 86400000;
 constexpr qint64 kJulianDayOfEpoch = 2440588;
+// 0001-01-01 and 9999-12-31: the years a date-time of the table may have.
+constexpr qint64 kFirstJulianDay = 1721426;
+constexpr qint64 kLastJulianDay = 5373484;
 
 // Converts the value texts of one answer into stored values for the target's
 // field types. The common forms are read straight from the UTF-8 text; every
@@ -402,12 +405,10 @@ private:
             return false;
         const qint64 utc = (date.toJulianDay() - kJulianDayOfEpoch) * kMsecsPerDay + time.msecsSinceStartOfDay()
                          - qint64(parts.offsetSeconds) * 1000;
-        QDate localDate;
-        QTime localTime;
-        m_localTime.toLocal(utc, localDate, localTime);
-        if (!localDate.isValid() || localDate.year() < 1 || localDate.year() > 9999)
+        const QDateTime local = m_localTime.fromUtc(utc);
+        const qint64 localDay = local.date().toJulianDay();
+        if (!local.isValid() || localDay < kFirstJulianDay || localDay > kLastJulianDay)
             return false;
-        const QDateTime local = m_localTime.localDateTime(localDate, localTime);
         value = type == FieldType::Time ? TableTypes::convert(QVariant(local.time()), type)
                                         : TableTypes::convert(QVariant(local), type);
         return true;

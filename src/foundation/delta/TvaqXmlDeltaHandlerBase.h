@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appserver/TvaqAppServerFunctions.h"
+#include "table/Table.h"
 #include "table/TableChange.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-class Table;
 
 // Kind of the changed row a hook handled last.
 enum TvaqResolveMode { rmDelete, rmInsert, rmModify, rmUnmodified };
@@ -27,8 +27,9 @@ using TGetDefaultCmdParamsCallBack = std::function<void(TvaqAppServerFunctions::
 // Resolve() sends each command at once and keeps the first failure in LastCmdResult().
 // ResolveAsync() sends the commands as a batch with at most 3 requests in flight and reports
 // once, after every answer has arrived. ResolveAsyncSingle() sends every command at once and
-// reports after the last answer. Both report on the main thread; neither sets a checkpoint
-// in the table (the caller does that after a successful save).
+// reports after the last answer. Both report on the main thread, once (a command that cannot
+// be sent counts as a failed answer; what the handler throws goes to the error reporter);
+// neither sets a checkpoint in the table (the caller does that after a successful save).
 //
 // Main thread only. While an asynchronous resolve runs (IsResolving()), another resolve of
 // the same handler is refused: ResolveAsync reports false, ResolveAsyncSingle a failure with

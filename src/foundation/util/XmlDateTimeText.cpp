@@ -1,7 +1,5 @@
 #include "XmlDateTimeText.h"
 
-#include <limits>
-
 namespace {
 
 template<typename Char>
@@ -99,24 +97,21 @@ bool parseText(const Char *begin, const Char *end, XmlDateTimeParts &parts)
     return true;
 }
 
+constexpr std::size_t kSlots = 1024;
 constexpr qint64 kMsecsPerHour = 3600000;
 constexpr qint64 kMsecsPerDay = 86400000;
 constexpr qint64 kJulianDayOfEpoch = 2440588;
-// 1971-01-01 and 2037-01-01, UTC: the range the offset cache serves.
-constexpr qint64 kCacheFrom = 31536000000LL;
-constexpr qint64 kCacheTo = 2114380800000LL;
-constexpr std::size_t kValueSlots = 1024;
-constexpr qint64 kNoKey = std::numeric_limits<qint64>::min();
+// No zone changes its offset twice within this many hours, nor by more.
+constexpr qint64 kMarginHours = 3;
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
     return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
 }
 
-// Milliseconds of a wall-clock date and time counted like UTC since the epoch.
-qint64 wallMsecs(QDate date, QTime time)
+QDateTime localOf(qint64 utcMsecs)
 {
-    return (date.toJulianDay() - kJulianDayOfEpoch) * kMsecsPerDay + time.msecsSinceStartOfDay();
+    return QDateTime::fromMSecsSinceEpoch(utcMsecs, Qt::UTC).toLocalTime();
 }
 
 } // namespace
@@ -136,54 +131,36 @@ bool parse(const char *text, std::size_t length, XmlDateTimeParts &parts)
 
 } // namespace XmlDateTimeText
 
-LocalTimeCache::LocalTimeCache() = default;
-
-qint64 LocalTimeCache::exactOffset(qint64 utcMsecs)
+qint64 LocalTimeCache::offsetAtHour(qint64 hour)
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(utcMsecs, Qt::UTC).toLocalTime();
-    return wallMsecs(local.date(), local.time()) - utcMsecs;
+    Offset &entry = m_offsets[std::size_t(quint64(hour) % m_offsets.size())];
+    if (!entry.known || entry.hour != hour) {
+        const qint64 utc = hour * kMsecsPerHour;
+        const QDateTime local = localOf(utc);
+        entry.hour = hour;
+        entry.msecs = (local.date().toJulianDay() - kJulianDayOfEpoch) * kMsecsPerDay
+                    + local.time().msecsSinceStartOfDay() - utc;
+        entry.known = true;
+    }
+    return entry.msecs;
 }
 
-void LocalTimeCache::toLocal(qint64 utcMsecs, QDate &date, QTime &time)
+QDateTime LocalTimeCache::fromUtc(qint64 utcMsecs)
 {
-    qint64 offset = 0;
-    bool known = false;
-    if (utcMsecs >= kCacheFrom && utcMsecs < kCacheTo) {
-        const qint64 hour = utcMsecs / kMsecsPerHour;
-        HourEntry &entry = m_hours[std::size_t(hour) % m_hours.size()];
-        if (entry.hour != hour) {
-            const qint64 start = hour * kMsecsPerHour;
-            entry.hour = hour;
-            entry.offsetMsecs = exactOffset(start);
-            entry.constant = exactOffset(start + kMsecsPerHour - 1) == entry.offsetMsecs;
-        }
-        offset = entry.offsetMsecs;
-        known = entry.constant;
+    if (m_entries.empty())
+        m_entries.resize(kSlots);
+    const std::size_t slot = std::size_t((quint64(utcMsecs) * 0x9E3779B97F4A7C15ULL) >> 54) % kSlots;
+    Entry &entry = m_entries[slot];
+    if (!entry.value.isNull() && entry.utcMsecs == utcMsecs)
+        return entry.value;
+    const qint64 hour = floorDiv(utcMsecs, kMsecsPerHour);
+    const bool steady = offsetAtHour(hour - kMarginHours) == offsetAtHour(hour + 1 + kMarginHours);
+    if (steady) {
+        entry.value = QDateTime::fromMSecsSinceEpoch(utcMsecs, Qt::LocalTime);
+    } else {
+        const QDateTime local = localOf(utcMsecs);
+        entry.value = QDateTime(local.date(), local.time(), Qt::LocalTime);
     }
-    if (!known) {
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(utcMsecs, Qt::UTC).toLocalTime();
-        date = local.date();
-        time = local.time();
-        return;
-    }
-    const qint64 wall = utcMsecs + offset;
-    const qint64 day = floorDiv(wall, kMsecsPerDay);
-    date = QDate::fromJulianDay(kJulianDayOfEpoch + day);
-    time = QTime::fromMSecsSinceStartOfDay(int(wall - day * kMsecsPerDay));
-}
-
-QDateTime LocalTimeCache::localDateTime(QDate date, QTime time)
-{
-    if (!date.isValid() || !time.isValid())
-        return QDateTime(date, time, Qt::LocalTime);
-    if (m_values.empty())
-        m_values.resize(kValueSlots, ValueEntry{kNoKey, QDateTime()});
-    const qint64 key = wallMsecs(date, time);
-    const std::size_t slot = std::size_t((quint64(key) * 0x9E3779B97F4A7C15ULL) >> 54) % kValueSlots;
-    ValueEntry &entry = m_values[slot];
-    if (entry.key != key) {
-        entry.key = key;
-        entry.value = QDateTime(date, time, Qt::LocalTime);
-    }
+    entry.utcMsecs = utcMsecs;
     return entry.value;
 }

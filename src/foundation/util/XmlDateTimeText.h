@@ -33,38 +33,35 @@ bool parse(const char *text, std::size_t length, XmlDateTimeParts &parts); // UT
 
 } // namespace XmlDateTimeText
 
-// Local wall-clock times for a batch of conversions (one answer read). Gives what
-// QDateTime's own local-time conversions give, without asking the C library for
-// every value: the local offset is taken once per hour of UTC and checked at both
-// ends of that hour (an hour holding a change of offset is converted exactly), and
-// each distinct local date-time is built once (Qt asks the C library for that, which
-// is cheap once vaqPinLocalTimeZone() has run). Outside 1971..2036 every value is
-// converted exactly. Not thread-safe; a change of the system's time zone is seen by
-// the next cache.
+// Local date-times for a batch of conversions (one answer read): for a UTC instant,
+// QDateTime(date, time, Qt::LocalTime) of its local wall-clock date and time, as a local-time
+// reading of the text gives it. Away from changes of the local offset that is the instant
+// itself, built straight from it; within three hours of a change (where a wall-clock time
+// may name two instants, or none) it is built from the wall-clock time. The offsets are
+// looked up once per hour; each distinct instant is built once. Building one asks the C
+// library through Qt, which is cheap once vaqPinLocalTimeZone() has run (without TZ it reads
+// the system's zone file every time). Not thread-safe.
 class LocalTimeCache
 {
 public:
-    LocalTimeCache();
-
-    // The local date and time of a UTC instant, as QDateTime::toLocalTime() gives them.
-    void toLocal(qint64 utcMsecs, QDate &date, QTime &time);
-    // QDateTime(date, time, Qt::LocalTime).
-    QDateTime localDateTime(QDate date, QTime time);
+    QDateTime fromUtc(qint64 utcMsecs);
 
 private:
-    struct HourEntry
+    struct Offset
     {
-        qint64 hour = -1;
-        qint64 offsetMsecs = 0;
-        bool constant = false;
+        qint64 hour = 0;
+        qint64 msecs = 0;
+        bool known = false;
     };
-    struct ValueEntry
+    struct Entry
     {
-        qint64 key = -1;
-        QDateTime value;
+        qint64 utcMsecs = 0;
+        QDateTime value; // null: the slot is empty
     };
-    static qint64 exactOffset(qint64 utcMsecs);
 
-    std::array<HourEntry, 64> m_hours;
-    std::vector<ValueEntry> m_values;
+    // The local offset at the start of an hour counted in UTC since the epoch.
+    qint64 offsetAtHour(qint64 hour);
+
+    std::array<Offset, 64> m_offsets;
+    std::vector<Entry> m_entries;
 };

@@ -2,6 +2,7 @@
 
 #include "os/TvaqFileFunctions.h"
 #include "os/TvaqRegistry.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -100,7 +101,8 @@ void TvaqIndividualForm::showEvent(QShowEvent *event)
     // The pending paint first: a form inside a window on screen is painted now. Then the
     // ready call, queued: it runs from the event loop after this show has been handled.
     repaint();
-    QMetaObject::invokeMethod(this, [this] { WMFormReady(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, vaqGuarded(QStringLiteral("TvaqIndividualForm.WMFormReady"), [this] { WMFormReady(0); }),
+                              Qt::QueuedConnection);
 }
 
 void TvaqIndividualForm::closeEvent(QCloseEvent *event)
@@ -120,7 +122,8 @@ void TvaqIndividualForm::WMFormReady(int waitedMs)
     const bool paintPending = isVisible() && handle && !handle->isExposed()
                               && !(window()->windowState() & Qt::WindowMinimized);
     if (paintPending && waitedMs < MaxWaitMs) {
-        QTimer::singleShot(StepMs, this, [this, waitedMs] { WMFormReady(waitedMs + StepMs); });
+        QTimer::singleShot(StepMs, this, vaqGuarded(QStringLiteral("TvaqIndividualForm.WMFormReady"),
+                                                   [this, waitedMs] { WMFormReady(waitedMs + StepMs); }));
         return;
     }
     OnFormReady();

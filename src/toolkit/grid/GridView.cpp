@@ -831,11 +831,11 @@ void GridView::headerSectionMoved(int logical, int oldVisual, int newVisual)
         }
     }
     m_sectionsDirty = true;
-    QMetaObject::invokeMethod(this, [this] {
+    QMetaObject::invokeMethod(this, vaqGuarded(QStringLiteral("GridView.layoutChanged"), [this] {
         if (m_sectionsDirty && !isUpdating())
             rebuildSections();
         Q_EMIT layoutChanged();
-    }, Qt::QueuedConnection);
+    }), Qt::QueuedConnection);
 }
 
 void GridView::showHeaderMenu(const QPoint &pos)

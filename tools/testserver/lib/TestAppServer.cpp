@@ -2,6 +2,7 @@
 
 #include "SampleDatabase.h"
 #include "ServerCertificate.h"
+#include "ServerConnections.h"
 #include "ServerProtocol.h"
 
 #include "appserver/TvaqAppServerAuth.h"
@@ -123,6 +124,8 @@ public:
     bool listenInThread(quint16 wantedPort);
     void stopInThread();
     void handle(const QHttpServerRequest &request, QTcpSocket *socket);
+    // Adds an entry to the log, long values cut, the oldest entries dropped beyond the limit.
+    void appendLog(LoggedRequest entry);
 
 private:
     Reply handlePost(const QHttpServerRequest &request, LoggedRequest &entry);
@@ -150,19 +153,31 @@ bool TestAppServerWorker::listenInThread(quint16 wantedPort)
         return false;
     }
     http = new HttpFrontend(this);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     if (options.tls) {
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setLocalCertificate(certificate.certificate);
         configuration.setPrivateKey(certificate.key);
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
         configuration.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
-        http->sslSetup(configuration);
     }
-    const quint16 bound = http->listen(options.address, wantedPort);
-    if (bound == 0) {
+    const ConnectionLimits limits{options.maxBodyBytes, options.idleTimeoutMs};
+    auto *tcp = new GuardedTcpServer(options.tls, configuration, limits,
+                                     [this](const QByteArray &method, const QByteArray &path, int status) {
+                                         LoggedRequest entry;
+                                         entry.receivedMs = QDateTime::currentMSecsSinceEpoch();
+                                         entry.time = QDateTime::currentDateTimeUtc();
+                                         entry.method = method;
+                                         entry.path = QUrl(QString::fromUtf8(path)).path();
+                                         entry.httpStatus = status;
+                                         appendLog(std::move(entry));
+                                     });
+    if (!tcp->listen(options.address, wantedPort)) {
+        delete tcp;
         error = QStringLiteral("Cannot listen on %1:%2").arg(options.address.toString()).arg(wantedPort);
         return false;
     }
+    const quint16 bound = tcp->serverPort();
+    http->bind(tcp);
     QMutexLocker lock(&mutex);
     port = bound;
     running = true;
@@ -234,6 +249,8 @@ QPair<QString, QString> TestAppServerWorker::checkAccess(const TvaqAppServerAuth
 
 void TestAppServerWorker::handle(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    if (ConnectionGuard *guard = ConnectionGuard::of(socket))
+        guard->requestStarted();
     LoggedRequest entry;
     entry.path = request.url().path();
     entry.receivedMs = QDateTime::currentMSecsSinceEpoch();
@@ -255,10 +272,7 @@ void TestAppServerWorker::handle(const QHttpServerRequest &request, QTcpSocket *
         reply.body = "Method Not Allowed";
     }
     entry.httpStatus = reply.action == Reply::Action::Drop ? 0 : reply.status;
-    {
-        QMutexLocker lock(&mutex);
-        log.append(entry);
-    }
+    appendLog(std::move(entry));
     QPointer<QTcpSocket> target(socket);
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, context, [this, target, reply] { send(target, reply); });
@@ -439,6 +453,18 @@ Reply TestAppServerWorker::handleGet(const QHttpServerRequest &request, LoggedRe
     return reply;
 }
 
+void TestAppServerWorker::appendLog(LoggedRequest entry)
+{
+    for (auto &param : entry.params.list) {
+        if (param.second.size() > TestAppServer::LoggedValueChars)
+            param.second = param.second.left(TestAppServer::LoggedValueChars) + QStringLiteral("…");
+    }
+    QMutexLocker lock(&mutex);
+    log.append(std::move(entry));
+    while (log.size() > std::max(1, options.requestLogLimit))
+        log.removeFirst();
+}
+
 void TestAppServerWorker::send(QPointer<QTcpSocket> socket, const Reply &reply)
 {
     {
@@ -447,6 +473,8 @@ void TestAppServerWorker::send(QPointer<QTcpSocket> socket, const Reply &reply)
     }
     if (!socket)
         return;
+    if (ConnectionGuard *guard = ConnectionGuard::of(socket))
+        guard->requestAnswered();
     if (reply.action == Reply::Action::Drop) {
         socket->abort();
         return;

@@ -23,7 +23,7 @@ struct LoggedRequest
     QByteArray method;         // "POST" or "GET"
     QString path;              // the request's path
     QString command;           // the command, or the path of a download
-    CommandParams params;      // in document order; the value of "Password" is replaced by "***"
+    CommandParams params;      // in document order; "Password" as "***", long values cut
     QString mode;              // text of Automatik/Mode
     int logging = 0;           // the Cmd element's Logging attribute
     bool hasToken = false;
@@ -81,7 +81,13 @@ public:
         QString privateKeyFile;          // PEM, unencrypted
         QString certificateDirectory;    // where a made certificate goes; empty: a temporary folder
         QHostAddress address = QHostAddress::LocalHost;
+        int requestLogLimit = 10000;               // newest requests kept in the log
+        qint64 maxBodyBytes = 64 * 1024 * 1024;    // a larger request body is answered with HTTP 413
+        int idleTimeoutMs = 30000;                 // a connection that moves no byte this long is closed
     };
+
+    // Longer parameter values are cut to this many characters (and "…") in the log.
+    static constexpr int LoggedValueChars = 4096;
 
     explicit TestAppServer(Options options, QObject *parent = nullptr);
     ~TestAppServer() override;
@@ -103,7 +109,8 @@ public:
     void addCommand(const CommandSpec &spec);
     QStringList commandNames() const;
 
-    // The request log.
+    // The request log: the newest requestLogLimit requests, including those refused before
+    // they reached a command (httpStatus 411, 413 or 431).
     QList<LoggedRequest> requests() const;
     QList<LoggedRequest> requests(const QString &command) const;
     std::optional<LoggedRequest> lastRequest(const QString &command = QString()) const;

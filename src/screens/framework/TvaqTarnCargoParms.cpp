@@ -1,0 +1,3 @@
+#include "TvaqTarnCargoParms.h"
+
+TvaqTarnCargoParms::~TvaqTarnCargoParms() = default;
