@@ -1,5 +1,7 @@
 #include "TvaqTarnDvwModel.h"
 
+#include "TarnSharedModel.h"
+
 #include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/base/TarnGuard.h"
 #include "core/base/TarnMainThread.h"
@@ -21,8 +23,6 @@
 #include <QTimer>
 
 namespace {
-
-QPointer<TvaqTarnDvwModel> g_TarnDvwModel;
 
 const QString cVaqGuid = QStringLiteral("vaqGuid");
 const QString cDvLink = QStringLiteral("dv_link");
@@ -61,21 +61,17 @@ void TDvwCurrentDaten::Init()
 
 TvaqTarnDvwModel *CreateTarnDvwModel(TvaqTarnAppl *AvaqTarnAppl)
 {
-    if (!g_TarnDvwModel)
-        g_TarnDvwModel = new TvaqTarnDvwModel(nullptr, AvaqTarnAppl);
-    return g_TarnDvwModel;
+    return TTarnSharedModel<TvaqTarnDvwModel>::Create(AvaqTarnAppl);
 }
 
 TvaqTarnDvwModel *GetTarnDvwModel()
 {
-    return g_TarnDvwModel;
+    return TTarnSharedModel<TvaqTarnDvwModel>::Get();
 }
 
 void FreeTarnDvwModel()
 {
-    TvaqTarnDvwModel *model = g_TarnDvwModel;
-    g_TarnDvwModel = nullptr;
-    delete model;
+    TTarnSharedModel<TvaqTarnDvwModel>::Free();
 }
 
 // ---------------------------------------------------------------- tables
