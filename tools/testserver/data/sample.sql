@@ -535,7 +535,11 @@ INSERT INTO dapossub VALUES (100533, 10053, '{B0000000-0000-4000-8000-0000001005
 
 -- ---------------------------------------------------------------- document files
 -- dv_file names the download below /files/; the server fills dv_blob at start with a small
--- real file of the name's type (pdf or jpg). dv_kz: GLI picking, GWE goods receipt, ART article.
+-- real file of the name's type (pdf or jpg). dv_kz: GLI picking, GWE goods receipt, GF a
+-- business case without function code, ART article. dv_funktionkz: the code sent with an
+-- upload. The links of AB240502 are those a client must not follow out of its folder: a
+-- Windows share, one climbing out with "/" and "..", and ".." alone; AB240502 and AB240503
+-- each hold a "Foto.jpg" of their own.
 
 CREATE TABLE dokument (
   dv_id        INTEGER PRIMARY KEY,
@@ -549,13 +553,20 @@ CREATE TABLE dokument (
   dv_link      TEXT NOT NULL,
   neu_datetime TEXT NOT NULL,
   FileTimeStamp TEXT NOT NULL,
-  dv_blob      BLOB
+  dv_blob      BLOB,
+  dv_funktionkz TEXT NOT NULL DEFAULT ''
 );
-INSERT INTO dokument VALUES (1, '{C0000000-0000-4000-8000-000000000001}', 'GLI', 'AB', 'AB240501', NULL, 'Lieferschein AB240501', 'Lieferschein-AB240501.pdf', '{APPSERVERBASEURL}/files/Lieferschein-AB240501.pdf', '2024-05-02T08:20:00', '2024-05-02T08:20:00', NULL);
-INSERT INTO dokument VALUES (2, '{C0000000-0000-4000-8000-000000000002}', 'GLI', 'AB', 'AB240501', NULL, 'Foto Palette', 'Foto-AB240501.jpg', '{APPSERVERBASEURL}/files/Foto-AB240501.jpg', '2024-05-02T09:05:00', '2024-05-02T09:05:00', NULL);
-INSERT INTO dokument VALUES (3, '{C0000000-0000-4000-8000-000000000003}', 'GWE', 'BS', 'BS240510', NULL, 'Lieferschein Lieferant', 'Lieferschein-BS240510.pdf', '{APPSERVERBASEURL}/files/Lieferschein-BS240510.pdf', '2024-05-08T07:10:00', '2024-05-08T07:10:00', NULL);
-INSERT INTO dokument VALUES (4, '{C0000000-0000-4000-8000-000000000004}', 'ART', '', NULL, '6001', 'Datenblatt Akkuschrauber', 'Datenblatt-6001.pdf', '{APPSERVERBASEURL}/files/Datenblatt-6001.pdf', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL);
-INSERT INTO dokument VALUES (5, '{C0000000-0000-4000-8000-000000000005}', 'ART', '', NULL, '6001', 'Produktfoto', 'Produktfoto-6001.jpg', '{APPSERVERBASEURL}/files/Produktfoto-6001.jpg', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL);
+INSERT INTO dokument VALUES (1, '{C0000000-0000-4000-8000-000000000001}', 'GLI', 'AB', 'AB240501', NULL, 'Lieferschein AB240501', 'Lieferschein-AB240501.pdf', '{APPSERVERBASEURL}/files/Lieferschein-AB240501.pdf', '2024-05-02T08:20:00', '2024-05-02T08:20:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (2, '{C0000000-0000-4000-8000-000000000002}', 'GLI', 'AB', 'AB240501', NULL, 'Foto Palette', 'Foto-AB240501.jpg', '{APPSERVERBASEURL}/files/Foto-AB240501.jpg', '2024-05-02T09:05:00', '2024-05-02T09:05:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (3, '{C0000000-0000-4000-8000-000000000003}', 'GWE', 'BS', 'BS240510', NULL, 'Lieferschein Lieferant', 'Lieferschein-BS240510.pdf', '{APPSERVERBASEURL}/files/Lieferschein-BS240510.pdf', '2024-05-08T07:10:00', '2024-05-08T07:10:00', NULL, 'GWE');
+INSERT INTO dokument VALUES (4, '{C0000000-0000-4000-8000-000000000004}', 'ART', '', NULL, '6001', 'Datenblatt Akkuschrauber', 'Datenblatt-6001.pdf', '{APPSERVERBASEURL}/files/Datenblatt-6001.pdf', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL, '');
+INSERT INTO dokument VALUES (5, '{C0000000-0000-4000-8000-000000000005}', 'ART', '', NULL, '6001', 'Produktfoto', 'Produktfoto-6001.jpg', '{APPSERVERBASEURL}/files/Produktfoto-6001.jpg', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL, '');
+INSERT INTO dokument VALUES (6, '{C0000000-0000-4000-8000-000000000006}', 'GLI', 'AB', 'AB240501', NULL, 'Packliste', 'Packliste-AB240501.pdf', '{APPSERVERBASEURL}/files/Packliste-AB240501.pdf', '2024-05-02T10:30:00', '2024-05-02T10:30:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (7, '{C0000000-0000-4000-8000-000000000007}', 'GLI', 'AB', 'AB240502', NULL, 'Aufmass Baustelle', 'Aufmass-AB240502.pdf', '\\fileserver\dvw$\AB\AB240502\Aufmass.pdf', '2024-05-03T08:00:00', '2024-05-03T08:00:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (8, '{C0000000-0000-4000-8000-000000000008}', 'GLI', 'AB', 'AB240502', NULL, 'Foto Anlieferung', 'AB240502/Foto.jpg', '{APPSERVERBASEURL}/files/AB240502/Foto.jpg', '2024-05-03T08:10:00', '2024-05-03T08:10:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (9, '{C0000000-0000-4000-8000-000000000009}', 'GLI', 'AB', 'AB240502', NULL, 'Wartungsbericht', 'Wartung-AB240502.pdf', '{APPSERVERBASEURL}/files/../../../Ueberschrieben.pdf', '2024-05-03T08:20:00', '2024-05-03T08:20:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (10, '{C0000000-0000-4000-8000-000000000010}', 'GLI', 'AB', 'AB240502', NULL, 'Notiz', 'Notiz-AB240502.pdf', '..', '2024-05-03T08:30:00', '2024-05-03T08:30:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (11, '{C0000000-0000-4000-8000-000000000011}', 'GLI', 'AB', 'AB240503', NULL, 'Foto Anlieferung', 'AB240503/Foto.jpg', '{APPSERVERBASEURL}/files/AB240503/Foto.jpg', '2024-05-06T08:00:00', '2024-05-06T08:00:00', NULL, 'GLI');
 
 -- ---------------------------------------------------------------- printouts
 -- Files made by "GefallDruck"; the download route serves them below /files/ like the
