@@ -51,6 +51,10 @@ TvaqAppServerFunctions::TvaqAppServerCmdResult askCommand(const TestAppServer &s
                                                           const QString &mandant, const QString &command,
                                                           const QList<QPair<QString, QString>> &params,
                                                           Table &table);
+// A command to the server as a user of a client sends it, every parameter as text.
+TvaqAppServerFunctions::TvaqAppServerCmdParams userCommand(const TestAppServer &server, const QString &command,
+                                                          const QList<QPair<QString, QString>> &params,
+                                                          int userId = 11, const QString &mandant = QStringLiteral("01"));
 
 // The outcome of one plain HTTP exchange.
 struct HttpReply

@@ -477,6 +477,12 @@ CREATE TABLE dapos (
 INSERT INTO dapos VALUES (10011, 1001, 1, '{A0000000-0000-4000-8000-000000010011}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 500, 0, 2.5, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.08, 40, '2024-05-06', 201, 2, '2024-05-02T08:15:00');
 INSERT INTO dapos VALUES (10012, 1001, 2, '{A0000000-0000-4000-8000-000000010012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 500, 0, 1.0, 0, '', 2, 'Im Karton zu 200', 0, 0, 0, NULL, NULL, 0, 0.03, 15, '2024-05-06', 202, 2, '2024-05-02T08:15:00');
 INSERT INTO dapos VALUES (10013, 1001, 3, '{A0000000-0000-4000-8000-000000010013}', '6001', '4098765432109', 'Akkuschrauber 18V', 'mit 2 Akkus im Koffer', 'STK', 2, 0, 4.2, 0, '', 0, NULL, 0, 0, 0, NULL, NULL, 5, 129.0, 245.1, '2024-05-06', 104, 1, '2024-05-02T08:15:00');
+-- Head 1001 also holds a position without EAN, one of kind 1 (weight and best-before date)
+-- whose EAN a GS1 scan "01" + "04012345678918" yields, and a shipping article without stock
+-- booking (dap_lb_inaktiv).
+INSERT INTO dapos VALUES (10014, 1001, 4, '{A0000000-0000-4000-8000-000000010014}', '9002', '', 'Versandkarton klein', '300x200x200 mm', 'STK', 10, 0, NULL, NULL, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.9, 9, '2024-05-06', NULL, NULL, '2024-05-02T08:15:00');
+INSERT INTO dapos VALUES (10015, 1001, 5, '{A0000000-0000-4000-8000-000000010015}', '5002', '4012345678918', 'Weizenmehl Type 405', '1 kg Beutel', 'KG', 25, 0, 25.0, 0, '', 1, NULL, 0, 0, 0, '2024-12-31', NULL, 0, 0.89, 22.25, '2024-05-06', 103, 1, '2024-05-02T08:15:00');
+INSERT INTO dapos VALUES (10016, 1001, 6, '{A0000000-0000-4000-8000-000000010016}', '9010', '4000000090105', 'Fuellmaterial', 'Papierpolster, Rolle', 'STK', 2, 0, NULL, NULL, '', 0, NULL, 1, 0, 0, NULL, NULL, 0, 3.5, 7, '2024-05-06', NULL, NULL, '2024-05-02T08:15:00');
 INSERT INTO dapos VALUES (10021, 1002, 1, '{A0000000-0000-4000-8000-000000010021}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 200, 200, 1.0, 1.0, 'J', 2, NULL, 0, 0, 1, NULL, NULL, 0, 0.08, 16, '2024-05-07', 201, 2, '2024-05-03T10:40:00');
 INSERT INTO dapos VALUES (10022, 1002, 2, '{A0000000-0000-4000-8000-000000010022}', '5001', '4012345678901', 'Speiseoel raffiniert', '1 l Flasche', 'STK', 24, 0, 22.0, 0, '', 1, NULL, 0, 0, 0, '2025-05-31', NULL, 0, 2.19, 52.56, '2024-05-07', 102, 1, '2024-05-03T10:02:00');
 INSERT INTO dapos VALUES (10031, 1003, 1, '{A0000000-0000-4000-8000-000000010031}', '5002', '4012345678918', 'Weizenmehl Type 405', '1 kg Beutel', 'KG', 50, 0, 50.0, 0, '', 1, NULL, 0, 0, 0, '2024-12-31', NULL, 0, 0.89, 44.5, '2024-05-06', 103, 1, '2024-05-06T07:40:00');
@@ -490,7 +496,8 @@ INSERT INTO dapos VALUES (20011, 2001, 1, '{A0000000-0000-4000-8000-000000020011
 INSERT INTO dapos VALUES (20012, 2001, 2, '{A0000000-0000-4000-8000-000000020012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 2000, 0, 4.0, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.02, 40, '2024-05-08', 101, 1, '2024-05-08T06:55:00');
 INSERT INTO dapos VALUES (40011, 4001, 1, '{A0000000-0000-4000-8000-000000040011}', '7001', '4055555000017', 'Gartenschlauch 25 m', '1/2 Zoll', 'STK', 10, 0, 25.0, 0, '', 0, NULL, 0, 0, 0, NULL, NULL, 0, 14.9, 149, '2024-05-10', 701, 7, '2024-05-07T09:00:00');
 
--- Sub-positions: the split of a position over batches or places; das_ktyp is a one-letter text.
+-- Sub-positions: the split of a position over batches or places; das_ktyp is a one-letter text
+-- ("1" or "2" as for positions).
 CREATE TABLE dapossub (
   das_id         INTEGER PRIMARY KEY,
   das_dapid      INTEGER NOT NULL REFERENCES dapos(dap_id),
@@ -520,6 +527,7 @@ CREATE TABLE dapossub (
 );
 INSERT INTO dapossub VALUES (100221, 10022, '{B0000000-0000-4000-8000-000000100221}', '5001', 'Speiseoel raffiniert', 'Charge CH-2405-A', 'STK', 12, 0, 11.0, 0, '', 'MHD 31.05.2025', 'HL 01-01-2', 0, '1', '4012345678901', 1, 0, 0, '2025-05-31', NULL, 0, 102, '2024-05-03T10:02:00');
 INSERT INTO dapossub VALUES (100222, 10022, '{B0000000-0000-4000-8000-000000100222}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 0, 11.0, 0, '', 'MHD 30.06.2025', 'HL 01-01-2', 0, '1', '4012345678901', 2, 0, 0, '2025-06-30', NULL, 0, 102, '2024-05-03T10:02:00');
+INSERT INTO dapossub VALUES (100223, 10022, '{B0000000-0000-4000-8000-000000100223}', '5001', 'Speiseoel raffiniert', 'Charge CH-2407-C', 'STK', 6, 0, 5.5, 0, '', NULL, 'HL 01-01-2', 0, '2', '4012345678901', 3, 0, 0, NULL, NULL, 0, 102, '2024-05-03T10:02:00');
 INSERT INTO dapossub VALUES (100311, 10031, '{B0000000-0000-4000-8000-000000100311}', '5002', 'Weizenmehl Type 405', 'Charge M-0424', 'KG', 50, 0, 50.0, 0, '', NULL, 'HL 01-02-1', 0, '1', '4012345678918', 1, 0, 0, '2024-12-31', NULL, 0, 103, '2024-05-06T07:40:00');
 INSERT INTO dapossub VALUES (100531, 10053, '{B0000000-0000-4000-8000-000000100531}', '5001', 'Speiseoel raffiniert', 'Charge CH-2405-A', 'STK', 12, 12, 11.0, 11.0, 'J', NULL, 'HL 01-01-2', 0, '1', '4012345678901', 1, 0, 1, '2025-05-31', '2025-05-31', 0, 102, '2024-05-05T09:10:00');
 INSERT INTO dapossub VALUES (100532, 10053, '{B0000000-0000-4000-8000-000000100532}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 0, 11.0, 0, '', NULL, 'HL 01-01-2', 0, '1', '4012345678901', 2, 0, 0, '2025-06-30', NULL, 0, 102, '2024-05-05T09:10:00');
@@ -527,7 +535,11 @@ INSERT INTO dapossub VALUES (100533, 10053, '{B0000000-0000-4000-8000-0000001005
 
 -- ---------------------------------------------------------------- document files
 -- dv_file names the download below /files/; the server fills dv_blob at start with a small
--- real file of the name's type (pdf or jpg). dv_kz: GLI picking, GWE goods receipt, ART article.
+-- real file of the name's type (pdf or jpg). dv_kz: GLI picking, GWE goods receipt, GF a
+-- business case without function code, ART article. dv_funktionkz: the code sent with an
+-- upload. The links of AB240502 are those a client must not follow out of its folder: a
+-- Windows share, one climbing out with "/" and "..", and ".." alone; AB240502 and AB240503
+-- each hold a "Foto.jpg" of their own.
 
 CREATE TABLE dokument (
   dv_id        INTEGER PRIMARY KEY,
@@ -541,13 +553,20 @@ CREATE TABLE dokument (
   dv_link      TEXT NOT NULL,
   neu_datetime TEXT NOT NULL,
   FileTimeStamp TEXT NOT NULL,
-  dv_blob      BLOB
+  dv_blob      BLOB,
+  dv_funktionkz TEXT NOT NULL DEFAULT ''
 );
-INSERT INTO dokument VALUES (1, '{C0000000-0000-4000-8000-000000000001}', 'GLI', 'AB', 'AB240501', NULL, 'Lieferschein AB240501', 'Lieferschein-AB240501.pdf', '{APPSERVERBASEURL}/files/Lieferschein-AB240501.pdf', '2024-05-02T08:20:00', '2024-05-02T08:20:00', NULL);
-INSERT INTO dokument VALUES (2, '{C0000000-0000-4000-8000-000000000002}', 'GLI', 'AB', 'AB240501', NULL, 'Foto Palette', 'Foto-AB240501.jpg', '{APPSERVERBASEURL}/files/Foto-AB240501.jpg', '2024-05-02T09:05:00', '2024-05-02T09:05:00', NULL);
-INSERT INTO dokument VALUES (3, '{C0000000-0000-4000-8000-000000000003}', 'GWE', 'BS', 'BS240510', NULL, 'Lieferschein Lieferant', 'Lieferschein-BS240510.pdf', '{APPSERVERBASEURL}/files/Lieferschein-BS240510.pdf', '2024-05-08T07:10:00', '2024-05-08T07:10:00', NULL);
-INSERT INTO dokument VALUES (4, '{C0000000-0000-4000-8000-000000000004}', 'ART', '', NULL, '6001', 'Datenblatt Akkuschrauber', 'Datenblatt-6001.pdf', '{APPSERVERBASEURL}/files/Datenblatt-6001.pdf', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL);
-INSERT INTO dokument VALUES (5, '{C0000000-0000-4000-8000-000000000005}', 'ART', '', NULL, '6001', 'Produktfoto', 'Produktfoto-6001.jpg', '{APPSERVERBASEURL}/files/Produktfoto-6001.jpg', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL);
+INSERT INTO dokument VALUES (1, '{C0000000-0000-4000-8000-000000000001}', 'GLI', 'AB', 'AB240501', NULL, 'Lieferschein AB240501', 'Lieferschein-AB240501.pdf', '{APPSERVERBASEURL}/files/Lieferschein-AB240501.pdf', '2024-05-02T08:20:00', '2024-05-02T08:20:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (2, '{C0000000-0000-4000-8000-000000000002}', 'GLI', 'AB', 'AB240501', NULL, 'Foto Palette', 'Foto-AB240501.jpg', '{APPSERVERBASEURL}/files/Foto-AB240501.jpg', '2024-05-02T09:05:00', '2024-05-02T09:05:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (3, '{C0000000-0000-4000-8000-000000000003}', 'GWE', 'BS', 'BS240510', NULL, 'Lieferschein Lieferant', 'Lieferschein-BS240510.pdf', '{APPSERVERBASEURL}/files/Lieferschein-BS240510.pdf', '2024-05-08T07:10:00', '2024-05-08T07:10:00', NULL, 'GWE');
+INSERT INTO dokument VALUES (4, '{C0000000-0000-4000-8000-000000000004}', 'ART', '', NULL, '6001', 'Datenblatt Akkuschrauber', 'Datenblatt-6001.pdf', '{APPSERVERBASEURL}/files/Datenblatt-6001.pdf', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL, '');
+INSERT INTO dokument VALUES (5, '{C0000000-0000-4000-8000-000000000005}', 'ART', '', NULL, '6001', 'Produktfoto', 'Produktfoto-6001.jpg', '{APPSERVERBASEURL}/files/Produktfoto-6001.jpg', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL, '');
+INSERT INTO dokument VALUES (6, '{C0000000-0000-4000-8000-000000000006}', 'GLI', 'AB', 'AB240501', NULL, 'Packliste', 'Packliste-AB240501.pdf', '{APPSERVERBASEURL}/files/Packliste-AB240501.pdf', '2024-05-02T10:30:00', '2024-05-02T10:30:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (7, '{C0000000-0000-4000-8000-000000000007}', 'GLI', 'AB', 'AB240502', NULL, 'Aufmass Baustelle', 'Aufmass-AB240502.pdf', '\\fileserver\dvw$\AB\AB240502\Aufmass.pdf', '2024-05-03T08:00:00', '2024-05-03T08:00:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (8, '{C0000000-0000-4000-8000-000000000008}', 'GLI', 'AB', 'AB240502', NULL, 'Foto Anlieferung', 'AB240502/Foto.jpg', '{APPSERVERBASEURL}/files/AB240502/Foto.jpg', '2024-05-03T08:10:00', '2024-05-03T08:10:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (9, '{C0000000-0000-4000-8000-000000000009}', 'GLI', 'AB', 'AB240502', NULL, 'Wartungsbericht', 'Wartung-AB240502.pdf', '{APPSERVERBASEURL}/files/../../../Ueberschrieben.pdf', '2024-05-03T08:20:00', '2024-05-03T08:20:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (10, '{C0000000-0000-4000-8000-000000000010}', 'GLI', 'AB', 'AB240502', NULL, 'Notiz', 'Notiz-AB240502.pdf', '..', '2024-05-03T08:30:00', '2024-05-03T08:30:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (11, '{C0000000-0000-4000-8000-000000000011}', 'GLI', 'AB', 'AB240503', NULL, 'Foto Anlieferung', 'AB240503/Foto.jpg', '{APPSERVERBASEURL}/files/AB240503/Foto.jpg', '2024-05-06T08:00:00', '2024-05-06T08:00:00', NULL, 'GLI');
 
 -- ---------------------------------------------------------------- printouts
 -- Files made by "GefallDruck"; the download route serves them below /files/ like the

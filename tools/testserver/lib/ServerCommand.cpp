@@ -182,4 +182,5 @@ void registerServerCommands(CommandRegistry &registry)
     registerPrintCommands(registry);
     registerDocumentCommands(registry);
     registerStockCommands(registry);
+    registerDvwCommands(registry);
 }

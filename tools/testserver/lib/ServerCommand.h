@@ -149,3 +149,4 @@ void registerMasterDataCommands(CommandRegistry &registry);
 void registerPrintCommands(CommandRegistry &registry);
 void registerDocumentCommands(CommandRegistry &registry);
 void registerStockCommands(CommandRegistry &registry);
+void registerDvwCommands(CommandRegistry &registry);
