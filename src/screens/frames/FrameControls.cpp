@@ -3,6 +3,8 @@
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
+#include "toolkit/edit/TvaqCustomVorLabelEditProperties.h"
+#include "toolkit/edit/TvaqcxCurrencyEdit.h"
 #include "toolkit/grid/GridView.h"
 #include "util/VaqExceptionGuard.h"
 
@@ -20,6 +22,19 @@ void bindAction(QAction *AAction, const QString &AWhere, std::function<void()> A
 {
     QObject::connect(AAction, &QAction::triggered, AAction,
                      vaqGuarded(AWhere, [execute = std::move(AExecute)](bool) { execute(); }));
+}
+
+void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute)
+{
+    if (auto *properties = dynamic_cast<TvaqCustomVorLabelEditProperties *>(AEdit->vaqPropertiesObject()))
+        properties->setReturnAsTab(false);
+    QObject::connect(AEdit->vaqSignals(), &VaqEditSignals::OnKeyDown, AEdit->vaqWidget(),
+                     [AWhere, execute = std::move(AExecute)](int &AKey, Qt::KeyboardModifiers) {
+                         if (AKey != Qt::Key_Return && AKey != Qt::Key_Enter)
+                             return;
+                         AKey = 0;
+                         vaqGuard(AWhere, execute);
+                     });
 }
 
 GridColumn *addDataColumn(GridView *AView, const char *AField, const QString &ACaption)
@@ -48,6 +63,13 @@ GridColumn *addImageColumn(GridView *AView, const char *AField, const QString &A
     column->setProperties(GridProperties::ImageComboBox);
     column->setImageMap({{QStringLiteral("true"), AImage}});
     return column;
+}
+
+double mengeAusPackungen(const TvaqcxCurrencyEdit *APackungen, const TvaqcxCurrencyEdit *APackung)
+{
+    const QVariant typed = APackungen->vaqDisplayValue();
+    const double packungen = typed.typeId() == QMetaType::Double ? typed.toDouble() : 0;
+    return packungen * (APackung->value() > 0 ? APackung->value() : 1);
 }
 
 QList<GridColumn *> addMengenColumns(GridView *AView)

@@ -10,12 +10,18 @@ class GridView;
 class QAction;
 class Table;
 class TvaqTarnGuiUtils;
+class TvaqcxCurrencyEdit;
+class VaqEditControl;
 
 // Helpers of the stock screens' controls.
 namespace FrameControls {
 
 // Runs AExecute under the shared guard (named AWhere) whenever the action is triggered.
 void bindAction(QAction *AAction, const QString &AWhere, std::function<void()> AExecute);
+
+// Enter in the edit runs AExecute under the shared guard instead of moving on (scan and
+// search fields: the scanner ends every code with Enter).
+void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute);
 
 // Columns of the grids, named as the stored layouts key them: the view's name, "_" and the
 // field name.
@@ -28,6 +34,10 @@ GridColumn *addButtonColumn(GridView *AView, const QString &AName, const QString
                             int AImage);
 // A Boolean field shown as image AImage of the view's images when true.
 GridColumn *addImageColumn(GridView *AView, const char *AField, const QString &ACaption, int AImage);
+
+// The quantity of packs x pack size as typed so far (nothing typed: 0). A pack size of 0
+// counts as 1: packs entered are never booked as nothing.
+double mengeAusPackungen(const TvaqcxCurrencyEdit *APackungen, const TvaqcxCurrencyEdit *APackung);
 
 // The four quantities of a stock row: freely usable, quality control and the two planned
 // ones. Both stock frames caption the planned quantities alike.

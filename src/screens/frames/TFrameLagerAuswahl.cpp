@@ -90,7 +90,8 @@ TFrameLagerAuswahl::TFrameLagerAuswahl(QWidget *AOwner)
     layout->addWidget(gbLagerplaetze, 1);
 
     connect(cbFilterNurFreie, &QCheckBox::toggled, this,
-            vaqGuarded(QStringLiteral("TFrameLagerAuswahl.cbFilterNurFreie"), [this](bool) { cbFilterNurFreieChanged(); }));
+            vaqGuarded(QStringLiteral("TFrameLagerAuswahl.cbFilterNurFreie"),
+                       [this](bool) { cbFilterNurFreieChanged(); }));
     connect(cbFilterNurFuerArtikel, &QCheckBox::toggled, this,
             vaqGuarded(QStringLiteral("TFrameLagerAuswahl.cbFilterNurFuerArtikel"),
                        [this](bool) { cbFilterNurFuerArtikelChanged(); }));

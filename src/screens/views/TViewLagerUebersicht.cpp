@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 using FrameControls::bindAction;
+using FrameControls::bindEnterKey;
 
 TViewLagerUebersicht::TViewLagerUebersicht(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
     : TvaqTarnBaseView(AOwner, AvaqTarnApplGui)
@@ -46,7 +47,6 @@ TViewLagerUebersicht::TViewLagerUebersicht(QWidget *AOwner, TvaqTarnApplGui *Ava
     edtSuche = new TvaqcxTextEdit(gbSuche);
     edtSuche->setObjectName(QStringLiteral("edtSuche"));
     edtSuche->setUpperCase(true);
-    edtSuche->vaqProperties()->setReturnAsTab(false);
     if (GuiSystem())
         GuiSystem()->ecs_Groß_Schwarz.apply(edtSuche);
     suche->addWidget(edtSuche, 1);
@@ -74,12 +74,7 @@ TViewLagerUebersicht::TViewLagerUebersicht(QWidget *AOwner, TvaqTarnApplGui *Ava
     auswahl->addWidget(FrameLagerAuswahl1);
     pcMain->addWidget(tsLagerOrtAuswahl);
 
-    connect(edtSuche->vaqSignals(), &VaqEditSignals::OnKeyDown, this, [this](int &AKey, Qt::KeyboardModifiers) {
-        if (AKey != Qt::Key_Return && AKey != Qt::Key_Enter)
-            return;
-        AKey = 0;
-        vaqGuard(QStringLiteral("TViewLagerUebersicht.edtSuche"), [this] { DatenErmittelnInt(true); });
-    });
+    bindEnterKey(edtSuche, QStringLiteral("TViewLagerUebersicht.edtSuche"), [this] { DatenErmittelnInt(true); });
 }
 
 TViewLagerUebersicht::~TViewLagerUebersicht() = default;
@@ -245,9 +240,9 @@ void TViewLagerUebersicht::MakeFrameLagerOrtBestand(bool AClear, int ALagerortId
         frame->InitAsync(FvaqTarnApplGui, {});
     }
     QPointer<TViewLagerUebersicht> self(this);
-    frame->LadeDatenAsync(ALagerortIdNr, ALagerplatzIdNr, FLagerOrtBestandInfoSaveGridRecordNo, [self] {
-        if (self && self->FLagerOrtBestandInfoFrame)
-            self->SetMainSubHeaderText(QStringLiteral("Lagerort: ") + self->FLagerOrtBestandInfoFrame->MainSubHeaderText());
+    frame->LadeDatenAsync(ALagerortIdNr, ALagerplatzIdNr, FLagerOrtBestandInfoSaveGridRecordNo, [self, frame] {
+        if (self && frame)
+            self->SetMainSubHeaderText(QStringLiteral("Lagerort: ") + frame->MainSubHeaderText());
     });
     frame->DoResize();
 }
