@@ -5,7 +5,6 @@
 #include "screens/frames/TFrameLagerAuswahl.h"
 #include "table/Table.h"
 #include "toolkit/edit/TvaqcxCheckBox.h"
-#include "toolkit/grid/GridModel.h"
 #include "toolkit/grid/GridView.h"
 
 #include <QComboBox>
@@ -28,26 +27,6 @@ struct Host
     QWidget window;
     TFrameLagerAuswahl *frame;
 };
-
-// The centre of a column's cell in the grid row that shows the table row ARow (0-based).
-QPoint cellCentre(GridView *AView, const QString &AColumn, int ARow)
-{
-    GridColumn *column = AView->column(AColumn);
-    const auto &sections = AView->sections();
-    for (int section = 0; section < int(sections.size()); ++section)
-        if (std::find(sections[size_t(section)].begin(), sections[size_t(section)].end(), column)
-            != sections[size_t(section)].end())
-            return AView->visualRect(AView->gridModel()->indexOfSourceRow(ARow, section)).center();
-    return {};
-}
-
-int rowOf(Table *ATable, const QString &AField, const QVariant &AValue)
-{
-    for (int row = 0; row < ATable->recordCount(); ++row)
-        if (ATable->valueAt(row, ATable->field(AField)->index()) == AValue)
-            return row;
-    return -1;
-}
 
 } // namespace
 
@@ -96,23 +75,22 @@ private Q_SLOTS:
 
         QList<int> chosen;
         host.frame->OnLagerAuswahl = [&chosen](int id) { chosen << id; };
-        const int kl = rowOf(model()->memLagerorte, QStringLiteral("lo_kz"), QStringLiteral("KL"));
-        QVERIFY(kl >= 0);
-        QWidget *viewport = host.frame->tvLagerorte->viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier,
-                          cellCentre(host.frame->tvLagerorte, QStringLiteral("tvLagerorte_Auswahl"), kl));
+        Table *orte = model()->memLagerorte;
+        GridView *grid = host.frame->tvLagerorte;
+        const QPoint kl = vaqtest::gridCellCentre(grid, host.frame->tvLagerorte_Auswahl,
+                                                  vaqtest::tableRowOf(orte, QStringLiteral("lo_kz"), QStringLiteral("KL")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, kl);
         QCOMPARE(chosen, QList<int>{2});
 
         QPointingDevice *touch = QTest::createTouchDevice();
-        const int hl = rowOf(model()->memLagerorte, QStringLiteral("lo_kz"), QStringLiteral("HL"));
-        const QPoint at = cellCentre(host.frame->tvLagerorte, QStringLiteral("tvLagerorte_Auswahl"), hl);
-        QTest::touchEvent(viewport, touch).press(0, at, viewport);
-        QTest::touchEvent(viewport, touch).release(0, at, viewport);
+        const QPoint hl = vaqtest::gridCellCentre(grid, host.frame->tvLagerorte_Auswahl,
+                                                  vaqtest::tableRowOf(orte, QStringLiteral("lo_kz"), QStringLiteral("HL")));
+        QTest::touchEvent(grid->viewport(), touch).press(0, hl, grid->viewport());
+        QTest::touchEvent(grid->viewport(), touch).release(0, hl, grid->viewport());
         QTRY_COMPARE(chosen, (QList<int>{2, 1}));
 
         host.frame->OnLagerAuswahl = nullptr;
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier,
-                          cellCentre(host.frame->tvLagerorte, QStringLiteral("tvLagerorte_Auswahl"), kl));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, kl);
         QCOMPARE(chosen, (QList<int>{2, 1}));
         QVERIFY(searches().isEmpty());
     }
@@ -131,10 +109,12 @@ private Q_SLOTS:
 
         QList<int> chosen;
         host.frame->OnLagerAuswahl = [&chosen](int id) { chosen << id; };
-        const int place = rowOf(model()->memLagerPlaetzeFrei, QStringLiteral("lp_kz"), QStringLiteral("K-A-03"));
+        const int place =
+            vaqtest::tableRowOf(model()->memLagerPlaetzeFrei, QStringLiteral("lp_kz"), QStringLiteral("K-A-03"));
         QVERIFY(place >= 0);
         QTest::mouseClick(host.frame->tvLagerplaetze->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          cellCentre(host.frame->tvLagerplaetze, QStringLiteral("tvLagerplaetze_ActAuswahl"), place));
+                          vaqtest::gridCellCentre(host.frame->tvLagerplaetze, host.frame->tvLagerplaetze_ActAuswahl,
+                                                  place));
         QCOMPARE(chosen, QList<int>{203});
     }
 

@@ -19,38 +19,8 @@
 
 #include <QStackedWidget>
 
-namespace {
-
-// The centre of a column's cell in the grid row that shows the table row ARow (0-based).
-QPoint cellCentre(GridView *AView, GridColumn *AColumn, int ARow)
-{
-    const auto &sections = AView->sections();
-    for (int section = 0; section < int(sections.size()); ++section)
-        for (GridColumn *column : sections[size_t(section)])
-            if (column == AColumn)
-                return AView->visualRect(AView->gridModel()->indexOfSourceRow(ARow, section)).center();
-    return {};
-}
-
-int rowOf(Table *ATable, const QString &AField, const QVariant &AValue)
-{
-    const int field = ATable->field(AField)->index();
-    for (int row = 0; row < ATable->recordCount(); ++row)
-        if (ATable->valueAt(row, field) == AValue)
-            return row;
-    return -1;
-}
-
-bool allGroupsExpanded(GridView *AView)
-{
-    QAbstractItemModel *model = AView->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (!AView->isExpanded(model->index(row, 0)))
-            return false;
-    return model->rowCount() > 0;
-}
-
-} // namespace
+using vaqtest::allGroupsExpanded;
+using vaqtest::tableRowOf;
 
 // The stock overview in a view manager, with a stand-in for the transfer view.
 class TestLagerUebersicht : public QObject
@@ -119,7 +89,7 @@ private:
     }
     void clickButton(GridView *AView, GridColumn *AColumn, int ARow)
     {
-        QTest::mouseClick(AView->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(AView, AColumn, ARow));
+        QTest::mouseClick(AView->viewport(), Qt::LeftButton, Qt::NoModifier, vaqtest::gridCellCentre(AView, AColumn, ARow));
     }
     std::shared_ptr<TvaqTarnCargoParmsUmbuchenDetail> lastTransferCargo() const
     {
@@ -267,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(!chooser->gbLagerplaetze->isVisible());
         m_gui.reset();
         clickButton(chooser->tvLagerorte, chooser->tvLagerorte_Auswahl,
-                    rowOf(GetTarnDatenModel()->memLagerorte, QStringLiteral("lo_kz"), QStringLiteral("KL")));
+                    tableRowOf(GetTarnDatenModel()->memLagerorte, QStringLiteral("lo_kz"), QStringLiteral("KL")));
         QVERIFY(m_gui.waitIdle(1));
         QCOMPARE(view()->pcMain->currentWidget(), view()->tsLagerUebersicht);
         QCOMPARE(view()->edtSuche->text(), QStringLiteral("962"));
@@ -283,7 +253,7 @@ private Q_SLOTS:
         show(menuCargo());
         scan(QStringLiteral("5001"));
         TFrameBestandsInfoArtikel *frame = view()->LagerArtikelInfoFrame();
-        const int qs = rowOf(artikelListe(), QStringLiteral("lbsidnr"), 6);
+        const int qs = tableRowOf(artikelListe(), QStringLiteral("lbsidnr"), 6);
         QVERIFY(qs > 0);
         QCOMPARE(artikelListe()->valueAt(qs, artikelListe()->field(QStringLiteral("menge_lbs_fv"))->index()).toDouble(), 0.0);
         QVERIFY(allGroupsExpanded(frame->vBestandsinfoArtikel));
@@ -304,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(allGroupsExpanded(frame->vBestandsinfoArtikel));
 
         scan(QStringLiteral("5002"));
-        const int blocked = rowOf(artikelListe(), QStringLiteral("lbsidnr"), 13);
+        const int blocked = tableRowOf(artikelListe(), QStringLiteral("lbsidnr"), 13);
         QVERIFY(blocked >= 0);
         const int shows = transfer()->Shows.size();
         clickButton(frame->vBestandsinfoArtikel, frame->vBestandsinfoArtikel_Umbuchen, blocked);
@@ -321,8 +291,8 @@ private Q_SLOTS:
         scan(QStringLiteral("962"));
         TFrameBestandsinfoLagerort *frame = view()->LagerOrtBestandInfoFrame();
         GridView *grid = frame->vBestandsInfoLagerort;
-        const int qsOnly = rowOf(ortListe(), QStringLiteral("lbsidnr"), 6);
-        const int free = rowOf(ortListe(), QStringLiteral("lbsidnr"), 14);
+        const int qsOnly = tableRowOf(ortListe(), QStringLiteral("lbsidnr"), 6);
+        const int free = tableRowOf(ortListe(), QStringLiteral("lbsidnr"), 14);
         QVERIFY(qsOnly >= 0 && free >= 0);
         QVERIFY(!frame->vBestandsInfoLagerort_Umbuchen->buttonEnabled(GridRow(grid, qsOnly)));
         QVERIFY(frame->vBestandsInfoLagerort_Umbuchen->buttonEnabled(GridRow(grid, free)));
@@ -338,7 +308,7 @@ private Q_SLOTS:
         QTRY_COMPARE(grid->focusedRecordIndex(), free);
 
         m_gui.reset();
-        const int oil = rowOf(ortListe(), QStringLiteral("lbsidnr"), 2);
+        const int oil = tableRowOf(ortListe(), QStringLiteral("lbsidnr"), 2);
         clickButton(grid, frame->vBestandsInfoLagerort_ArtikelInfo, oil);
         QVERIFY(m_gui.waitIdle(1));
         QTRY_COMPARE(stockCommands().value(0), QStringLiteral("GetLagerbestandDetail"));
@@ -368,7 +338,7 @@ private Q_SLOTS:
                  QStringLiteral("lo_idnr <> 2"));
         TFrameBestandsInfoArtikel *frame = view()->LagerArtikelInfoFrame();
         QTRY_VERIFY(frame->FrameArtikelInfo1->htRight->html().contains(QStringLiteral("Zu Lo / Lp KL / K-A-02")));
-        QCOMPARE(rowOf(artikelListe(), QStringLiteral("lo_kz"), QStringLiteral("KL")), -1);
+        QCOMPARE(tableRowOf(artikelListe(), QStringLiteral("lo_kz"), QStringLiteral("KL")), -1);
 
         for (int round = 1; round <= 2; ++round) {
             clickButton(frame->vBestandsinfoArtikel, frame->vBestandsinfoArtikel_Umbuchen, 0);

@@ -10,6 +10,9 @@
 #include "core/models/TvaqTarnDatenModel.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
+#include "table/Table.h"
+#include "toolkit/grid/GridModel.h"
+#include "toolkit/grid/GridView.h"
 
 #include <QFile>
 #include <QTest>
@@ -127,6 +130,34 @@ bool GuiApplFixture::waitIdle(int AMinRequests, int ATimeoutMs)
     return QTest::qWaitFor(
         [&] { return busy == 0 && const_cast<GuiApplFixture *>(this)->server().requests().size() >= AMinRequests; },
         ATimeoutMs);
+}
+
+QPoint gridCellCentre(GridView *AView, GridColumn *AColumn, int ARow)
+{
+    const auto &sections = AView->sections();
+    for (int section = 0; section < int(sections.size()); ++section)
+        for (GridColumn *column : sections[size_t(section)])
+            if (column == AColumn)
+                return AView->visualRect(AView->gridModel()->indexOfSourceRow(ARow, section)).center();
+    return {};
+}
+
+int tableRowOf(Table *ATable, const QString &AField, const QVariant &AValue)
+{
+    const int field = ATable->field(AField)->index();
+    for (int row = 0; row < ATable->recordCount(); ++row)
+        if (ATable->valueAt(row, field) == AValue)
+            return row;
+    return -1;
+}
+
+bool allGroupsExpanded(GridView *AView)
+{
+    QAbstractItemModel *model = AView->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (!AView->isExpanded(model->index(row, 0)))
+            return false;
+    return model->rowCount() > 0;
 }
 
 } // namespace vaqtest

@@ -7,6 +7,10 @@
 
 #include <memory>
 
+class GridColumn;
+class GridView;
+class QPoint;
+class Table;
 class TGuiSystem;
 class TvaqTarnApplGui;
 
@@ -54,5 +58,12 @@ private:
     TvaqTarnApplGui *m_appl = nullptr;
     QString m_error;
 };
+
+// The centre of a column's cell in the grid row that shows the table row ARow (0-based).
+QPoint gridCellCentre(GridView *AView, GridColumn *AColumn, int ARow);
+// The first table row (0-based, visible rows) whose field holds the value; -1 for none.
+int tableRowOf(Table *ATable, const QString &AField, const QVariant &AValue);
+// Every group row of the grid is expanded (and there is one).
+bool allGroupsExpanded(GridView *AView);
 
 } // namespace vaqtest
