@@ -205,7 +205,7 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     // ---- sidebar: "Erledigt" at the top, "Hinzufügen" and the number pad at the bottom
     cbPosErledigt = new TvaqcxCheckBox(QStringLiteral("Erledigt"), pnlFaremSidebar);
     cbPosErledigt->setObjectName(QStringLiteral("cbPosErledigt"));
-    static_cast<QVBoxLayout *>(pnlFaremSidebar->layout())->insertWidget(0, cbPosErledigt);
+    static_cast<QVBoxLayout *>(pnlFaremSidebar->layout())->insertWidget(0, cbPosErledigt, 0, Qt::AlignLeft);
     auto *sidebar = static_cast<QVBoxLayout *>(gbSidebarFunktionen->layout());
     auto *hinzufuegen = new TvaqButton(gbSidebarFunktionen);
     hinzufuegen->setObjectName(QStringLiteral("btnHinzufuegen"));
