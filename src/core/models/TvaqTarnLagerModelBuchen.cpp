@@ -184,7 +184,8 @@ void TvaqTarnLagerModel::LbsAbgangListCheckAndPost(TvaqLbPosTyp APosTyp, const Q
         [this, APosTyp, APosGuid, ALzrIdNr, AMenge, ABestellt, AOffen,
          handler = std::move(AFinishedHandler)](double) {
             const int rows = memLbsAbgangList->recordCount();
-            const double lbsMenge = rows == 1 ? memLbsAbgangList->fieldByName(QStringLiteral("lbs_menge"))->asFloat() : 0;
+            const double lbsMenge =
+                rows == 1 ? memLbsAbgangList->fieldByName(QStringLiteral("lbs_menge"))->asFloat() : 0;
             const TLbsCheckAndPostStatus status = checkAndPostStatus(rows, lbsMenge, AMenge, AOffen);
             switch (status) {
             case TLbsCheckAndPostStatus::cpsKeineBestaende:
