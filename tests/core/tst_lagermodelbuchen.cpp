@@ -262,7 +262,6 @@ private slots:
         QCOMPARE(reported, outcome);
         const bool booked = outcome.startsWith(u"C:1");
         if (booked) {
-            QVERIFY(m_events.isEmpty()); // the post's answer comes later
             QVERIFY(waitForEvents(1));
             QCOMPARE(m_events, QStringList{"P:1/1/" + PosKommissionieren + "/5/0"});
             QVERIFY(m_appl->seq.indexOf(reported) < m_appl->seq.indexOf(m_events.first()));

@@ -396,6 +396,8 @@ CommandAnswer abgangList(CommandContext &ctx, const Position &position)
                                  BuchungColumns
                                      + QList<Column>{{"menge_kom", "Float"}, {"menge_kom_a", "Float"},
                                                      {"lzr_id", "Integer"}, {"lbs_art", "Integer"}});
+    if (!answer.ok)
+        return answer;
     QSqlQuery total = prepared(
         ctx.db, QStringLiteral("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?"),
         {position.guid});
@@ -474,6 +476,8 @@ CommandAnswer zugangList(CommandContext &ctx, const Position &position)
                                      + QList<Column>{{"lzr_id", "Integer"}, {"lbs_art", "Integer"},
                                                      {"menge_res", "Float"}, {"menge_wa", "Float"},
                                                      {"menge_buchen_leh", "Float"}, {"lbm_guid", "String", 38}});
+    if (!answer.ok)
+        return answer;
     QSqlQuery total = prepared(
         ctx.db, QStringLiteral("SELECT COALESCE(SUM(lbm_menge), 0) FROM lagerbuchung WHERE lbm_pos_guid = ?"),
         {position.guid});
