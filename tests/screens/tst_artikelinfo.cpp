@@ -93,12 +93,14 @@ private Q_SLOTS:
 
         QTest::newRow("sales unit") << schrauben() << units << vk << 3 << cLeft
                                     << "<p><b>VK-Einheit KAR</b><br>VK-Menge  100,000<br>Lager-Einheit STK</p>";
-        QTest::newRow("no sales unit: stock unit") << noUnits << units << vk << 0 << cLeft
-                                                   << "<p><b>VK-Einheit STK</b><br>VK-Menge      100<br>Lager-Einheit STK</p>";
+        QTest::newRow("no sales unit: stock unit")
+            << noUnits << units << vk << 0 << cLeft
+            << "<p><b>VK-Einheit STK</b><br>VK-Menge      100<br>Lager-Einheit STK</p>";
         QTest::newRow("purchase unit") << schrauben() << units << ek << 2 << cLeft
                                        << "<p><b>EK-Einheit PAK</b><br>EK-Menge    12,50<br>Lager-Einheit STK</p>";
-        QTest::newRow("no purchase unit: stock unit") << noUnits << units << ek << 2 << cLeft
-                                                      << "<p><b>EK-Einheit STK</b><br>EK-Menge    12,50<br>Lager-Einheit STK</p>";
+        QTest::newRow("no purchase unit: stock unit")
+            << noUnits << units << ek << 2 << cLeft
+            << "<p><b>EK-Einheit STK</b><br>EK-Menge    12,50<br>Lager-Einheit STK</p>";
         QTest::newRow("minimum stock: first two of three rows")
             << schrauben() << TArtikelInfoType::aitLagerMindesbestand << ek << 3 << cLeft
             << "<p><b>LMB (Lo / Min / Max / Stklg / Stand) STK</b><br>"
@@ -151,7 +153,8 @@ private Q_SLOTS:
 
         load(host.frame, QStringLiteral("4711"));
         QCOMPARE(m_gui.commands(), QStringList{QStringLiteral("GetArtikelInfos")});
-        QCOMPARE(host.frame->htLeft->html(), QStringLiteral("<p><b>4711</b><br>Schrauben M6x40<br>verzinkt, DIN 933</p>"));
+        QCOMPARE(host.frame->htLeft->html(),
+                 QStringLiteral("<p><b>4711</b><br>Schrauben M6x40<br>verzinkt, DIN 933</p>"));
         QCOMPARE(host.frame->htMiddle->html(),
                  QStringLiteral("<p><b>VK-Einheit KAR</b><br>VK-Menge  100,000<br>Lager-Einheit STK</p>"));
         QCOMPARE(host.frame->htRight->html(), cRight);
@@ -177,7 +180,8 @@ private Q_SLOTS:
         QVERIFY(m_gui.setSetting(QStringLiteral("Allgemein"), QStringLiteral("ArtikelInfoTyp"),
                                  QStringLiteral("ValueInt"), 1));
         const auto restore = qScopeGuard([this] {
-            m_gui.setSetting(QStringLiteral("Allgemein"), QStringLiteral("ArtikelInfoTyp"), QStringLiteral("ValueInt"), 0);
+            m_gui.setSetting(QStringLiteral("Allgemein"), QStringLiteral("ArtikelInfoTyp"),
+                             QStringLiteral("ValueInt"), 0);
         });
         Host host;
         host.frame->InitAsync(m_gui.appl(), {});
@@ -185,11 +189,12 @@ private Q_SLOTS:
         m_gui.reset();
 
         load(host.frame, QStringLiteral("4711"));
-        QTRY_COMPARE(m_gui.commands(), (QStringList{QStringLiteral("GetArtikelInfos"), QStringLiteral("GetArtikelMinBstInfos")}));
+        QTRY_COMPARE(m_gui.commands(), (QStringList{"GetArtikelInfos", "GetArtikelMinBstInfos"}));
         const auto minBst = m_gui.server().lastRequest(QStringLiteral("GetArtikelMinBstInfos"));
         QCOMPARE(minBst->params.text(QStringLiteral("ArtNr")), QStringLiteral("4711"));
         QCOMPARE(minBst->params.integer(QStringLiteral("LoIdNr"), 0), -1);
-        QVERIFY(host.frame->htMiddle->html().startsWith(QStringLiteral("<p><b>LMB (Lo / Min / Max / Stklg / Stand) STK</b><br>")));
+        QVERIFY(host.frame->htMiddle->html().startsWith(
+            QStringLiteral("<p><b>LMB (Lo / Min / Max / Stklg / Stand) STK</b><br>")));
         QCOMPARE(host.frame->htMiddle->html().count(QStringLiteral("<br>")), 1 + 2);
 
         QList<bool> results;

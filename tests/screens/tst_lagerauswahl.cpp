@@ -77,14 +77,14 @@ private Q_SLOTS:
         host.frame->OnLagerAuswahl = [&chosen](int id) { chosen << id; };
         Table *orte = model()->memLagerorte;
         GridView *grid = host.frame->tvLagerorte;
-        const QPoint kl = vaqtest::gridCellCentre(grid, host.frame->tvLagerorte_Auswahl,
-                                                  vaqtest::tableRowOf(orte, QStringLiteral("lo_kz"), QStringLiteral("KL")));
+        const int klRow = vaqtest::tableRowOf(orte, QStringLiteral("lo_kz"), QStringLiteral("KL"));
+        const QPoint kl = vaqtest::gridCellCentre(grid, host.frame->tvLagerorte_Auswahl, klRow);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, kl);
         QCOMPARE(chosen, QList<int>{2});
 
         QPointingDevice *touch = QTest::createTouchDevice();
-        const QPoint hl = vaqtest::gridCellCentre(grid, host.frame->tvLagerorte_Auswahl,
-                                                  vaqtest::tableRowOf(orte, QStringLiteral("lo_kz"), QStringLiteral("HL")));
+        const int hlRow = vaqtest::tableRowOf(orte, QStringLiteral("lo_kz"), QStringLiteral("HL"));
+        const QPoint hl = vaqtest::gridCellCentre(grid, host.frame->tvLagerorte_Auswahl, hlRow);
         QTest::touchEvent(grid->viewport(), touch).press(0, hl, grid->viewport());
         QTest::touchEvent(grid->viewport(), touch).release(0, hl, grid->viewport());
         QTRY_COMPARE(chosen, (QList<int>{2, 1}));

@@ -89,7 +89,8 @@ private:
     }
     void clickButton(GridView *AView, GridColumn *AColumn, int ARow)
     {
-        QTest::mouseClick(AView->viewport(), Qt::LeftButton, Qt::NoModifier, vaqtest::gridCellCentre(AView, AColumn, ARow));
+        QTest::mouseClick(AView->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          vaqtest::gridCellCentre(AView, AColumn, ARow));
     }
     std::shared_ptr<TvaqTarnCargoParmsUmbuchenDetail> lastTransferCargo() const
     {
@@ -223,8 +224,8 @@ private Q_SLOTS:
         QWidget *shown = location ? static_cast<QWidget *>(view()->LagerOrtBestandInfoFrame())
                                   : static_cast<QWidget *>(view()->LagerArtikelInfoFrame());
         QVERIFY(shown && shown->isVisible());
-        QCOMPARE(m_subHeader, location ? QStringLiteral("Lagerort: ") + ortListe()->field(QStringLiteral("lo_kz"))->asString()
-                                       : QString());
+        const QString lagerort = ortListe()->field(QStringLiteral("lo_kz"))->asString();
+        QCOMPARE(m_subHeader, location ? QStringLiteral("Lagerort: ") + lagerort : QString());
     }
 
     // "LO-Auswahl" shows the locations; choosing one searches "96" and its id.
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(view()->pcMain->currentWidget(), view()->tsLagerUebersicht);
         QCOMPARE(view()->edtSuche->text(), QStringLiteral("962"));
         QCOMPARE(stockCommands(), QStringList{QStringLiteral("GetLagerOrtBestandList")});
-        QCOMPARE(m_gui.server().lastRequest()->params.integer(QStringLiteral("LoIdNr")), 2);
+        QCOMPARE(m_gui.lastParam("GetLagerOrtBestandList", "LoIdNr"), QStringLiteral("2"));
         QTRY_COMPARE(m_subHeader, QStringLiteral("Lagerort: KL"));
     }
 
@@ -255,7 +256,8 @@ private Q_SLOTS:
         TFrameBestandsInfoArtikel *frame = view()->LagerArtikelInfoFrame();
         const int qs = tableRowOf(artikelListe(), QStringLiteral("lbsidnr"), 6);
         QVERIFY(qs > 0);
-        QCOMPARE(artikelListe()->valueAt(qs, artikelListe()->field(QStringLiteral("menge_lbs_fv"))->index()).toDouble(), 0.0);
+        const int fv = artikelListe()->field(QStringLiteral("menge_lbs_fv"))->index();
+        QCOMPARE(artikelListe()->valueAt(qs, fv).toDouble(), 0.0);
         QVERIFY(allGroupsExpanded(frame->vBestandsinfoArtikel));
         QVERIFY(frame->FrameArtikelInfo1->htLeft->html().contains(QStringLiteral("Speiseoel raffiniert")));
 
@@ -268,7 +270,7 @@ private Q_SLOTS:
 
         m_gui.reset();
         back(1);
-        QCOMPARE(stockCommands(), (QStringList{QStringLiteral("GetLagerbestandDetail"), QStringLiteral("GetArtikelInfos")}));
+        QCOMPARE(stockCommands(), (QStringList{"GetLagerbestandDetail", "GetArtikelInfos"}));
         QCOMPARE(view()->edtSuche->text(), QStringLiteral("5001"));
         QTRY_COMPARE(frame->vBestandsinfoArtikel->focusedRecordIndex(), qs);
         QVERIFY(allGroupsExpanded(frame->vBestandsinfoArtikel));
@@ -312,7 +314,7 @@ private Q_SLOTS:
         clickButton(grid, frame->vBestandsInfoLagerort_ArtikelInfo, oil);
         QVERIFY(m_gui.waitIdle(1));
         QTRY_COMPARE(stockCommands().value(0), QStringLiteral("GetLagerbestandDetail"));
-        QCOMPARE(m_gui.server().lastRequest(QStringLiteral("GetLagerbestandDetail"))->params.text(QStringLiteral("ArtNr")),
+        QCOMPARE(m_gui.lastParam("GetLagerbestandDetail", "ArtNr"),
                  QStringLiteral("4711"));
         QVERIFY(view()->LagerArtikelInfoFrame()->isVisible());
         QCOMPARE(view()->edtSuche->text(), QStringLiteral("4711"));
@@ -334,7 +336,7 @@ private Q_SLOTS:
         cargo->ZuLpIdNr = 202;
         cargo->CustomInfo1 = QStringLiteral("Zu Lo / Lp KL / K-A-02");
         show(cargo, 1);
-        QCOMPARE(m_gui.server().lastRequest(QStringLiteral("GetLagerbestandDetail"))->params.text(QStringLiteral("Restriction")),
+        QCOMPARE(m_gui.lastParam("GetLagerbestandDetail", "Restriction"),
                  QStringLiteral("lo_idnr <> 2"));
         TFrameBestandsInfoArtikel *frame = view()->LagerArtikelInfoFrame();
         QTRY_VERIFY(frame->FrameArtikelInfo1->htRight->html().contains(QStringLiteral("Zu Lo / Lp KL / K-A-02")));
@@ -346,7 +348,7 @@ private Q_SLOTS:
             QCOMPARE(lastTransferCargo()->LpIdnr, 202);
             m_gui.reset();
             back(1);
-            QCOMPARE(m_gui.server().lastRequest(QStringLiteral("GetLagerbestandDetail"))->params.text(QStringLiteral("Restriction")),
+            QCOMPARE(m_gui.lastParam("GetLagerbestandDetail", "Restriction"),
                      QStringLiteral("lo_idnr <> 2"));
         }
     }

@@ -154,7 +154,8 @@ private Q_SLOTS:
         QFETCH(double, offen);
         QFETCH(bool, zweiFelder);
         QFETCH(double, packung);
-        const auto vorschlag = TFrameLbsAbgangBuchen::MengenVorschlag(lautBestand, bestand, offen, zweiFelder, packung, 3);
+        const auto vorschlag =
+            TFrameLbsAbgangBuchen::MengenVorschlag(lautBestand, bestand, offen, zweiFelder, packung, 3);
         QTEST(vorschlag.Menge1, "menge1");
         QTEST(vorschlag.MengeBuchen, "mengeBuchen");
     }
@@ -205,7 +206,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_host->events.size(), 1);
         QVERIFY(m_gui.waitIdle());
         QCOMPARE(m_gui.commands(), QStringList{QStringLiteral("LbsAbgangListeGefall")});
-        QCOMPARE(m_gui.server().lastRequest()->params.text(QStringLiteral("Mode")), QStringLiteral("Update"));
+        QCOMPARE(m_gui.lastParam("LbsAbgangListeGefall", "Mode"), QStringLiteral("Update"));
         QCOMPARE(reserviert(4), 12.0);
         const Event event = m_host->events.first();
         QVERIFY(event.success);
@@ -291,9 +292,8 @@ private Q_SLOTS:
     void reShowTakesTheEventBack()
     {
         int other = 0;
-        GetTarnLagerModel()->SetOnLbsAbgangListPostFinished([&other](bool, TvaqLbPosTyp, const QString &, double, bool) {
-            ++other;
-        });
+        GetTarnLagerModel()->SetOnLbsAbgangListPostFinished(
+            [&other](bool, TvaqLbPosTyp, const QString &, double, bool) { ++other; });
         zeigen();
         bearbeiten(4);
         QTest::keyClick(frame()->edtMenge1, Qt::Key_Return);

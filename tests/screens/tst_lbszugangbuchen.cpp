@@ -88,7 +88,7 @@ private:
     QList<QVariantList> bookings(const QString &APos)
     {
         return m_gui.server().query(
-            QStringLiteral("SELECT b.lbs_lp_idnr, b.lbs_menge, z.lew_charge, z.lew_datum, m.lbm_guid FROM lagerbuchung m "
+            QStringLiteral("SELECT b.lbs_lp_idnr, b.lbs_menge, z.lew_charge, z.lew_datum FROM lagerbuchung m "
                            "JOIN lagerbestand b ON b.lbs_id = m.lbm_lbs_id JOIN lagerzugang z ON "
                            "z.lzr_id = b.lbs_lzr_idnr WHERE m.lbm_pos_guid = ?"),
             {position(APos, QString()).PosGuid});
@@ -184,8 +184,8 @@ private Q_SLOTS:
         QTest::keyClicks(frame()->edtAEChargenDatum, QStringLiteral("31.12.2025"));
         QTest::mouseClick(frame()->cbPosErledigt, Qt::LeftButton);
         hinzufuegen();
-        QCOMPARE(m_gui.server().lastRequest()->params.text(QStringLiteral("Mode")), QStringLiteral("Add"));
-        QCOMPARE(m_gui.server().lastRequest()->params.integer(QStringLiteral("LpIdNr")), 102);
+        QCOMPARE(m_gui.lastParam("LbsZugangListeGefall", "Mode"), QStringLiteral("Add"));
+        QCOMPARE(m_gui.lastParam("LbsZugangListeGefall", "LpIdNr"), QStringLiteral("102"));
         const QList<QVariantList> booked = bookings(QStringLiteral("20013"));
         QCOMPARE(booked.size(), 1);
         QCOMPARE(booked.first().mid(0, 4), (QVariantList{102, 24.0, QStringLiteral("CH-NEU-1"),
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QTest::mouseClick(frame()->tvLbsZugangList->viewport(), Qt::LeftButton, Qt::NoModifier,
                           vaqtest::gridCellCentre(frame()->tvLbsZugangList, frame()->tvLbsZugangList_Loeschen, 0));
         QVERIFY(m_gui.waitIdle(2));
-        QCOMPARE(m_gui.server().lastRequest()->params.text(QStringLiteral("Mode")), QStringLiteral("Delete"));
+        QCOMPARE(m_gui.lastParam("LbsZugangListeGefall", "Mode"), QStringLiteral("Delete"));
         QVERIFY(bookings(QStringLiteral("20013")).isEmpty());
         QCOMPARE(m_host->events.last(), (QPair<double, bool>{0.0, false}));
         QCOMPARE(frame()->edtMengeGesamt->value(), 0.0);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         frame()->edtMenge1->setFocus();
         QTest::keyClicks(frame()->edtMenge1, QStringLiteral("1"));
         hinzufuegen();
-        QCOMPARE(m_gui.server().lastRequest()->params.integer(QStringLiteral("LpIdNr")), -1);
+        QCOMPARE(m_gui.lastParam("LbsZugangListeGefall", "LpIdNr"), QStringLiteral("-1"));
         QTRY_VERIFY(m_gui.seq.join(u'|').contains(QStringLiteral("E:")));
         QVERIFY(m_host->events.isEmpty());
         QCOMPARE(frame()->edtMenge1->value(), 1.0);

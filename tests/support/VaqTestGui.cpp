@@ -125,6 +125,12 @@ QStringList GuiApplFixture::commands() const
     return out;
 }
 
+QString GuiApplFixture::lastParam(const QString &ACommand, const QString &AName) const
+{
+    const auto request = const_cast<GuiApplFixture *>(this)->server().lastRequest(ACommand);
+    return request ? request->params.text(AName) : QString();
+}
+
 bool GuiApplFixture::waitIdle(int AMinRequests, int ATimeoutMs)
 {
     return QTest::qWaitFor(

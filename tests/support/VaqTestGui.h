@@ -43,6 +43,8 @@ public:
     void reset();
     // The command names since the last reset, in order.
     QStringList commands() const;
+    // A parameter of the last request of the command as sent; empty without one.
+    QString lastParam(const QString &ACommand, const QString &AName) const;
     // Waits until every busy phase has ended (and at least AMinRequests requests arrived).
     bool waitIdle(int AMinRequests = 0, int ATimeoutMs = 15000);
     // Gives a setting of the general client the value (AColumn: ValueInt, ValueBool, ...) on
