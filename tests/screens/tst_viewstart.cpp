@@ -16,6 +16,7 @@
 
 #include <QPlainTextEdit>
 #include <QTcpServer>
+#include <QToolButton>
 
 using enum TTarnViewName;
 using vaqtest::ScreenHarness;
@@ -225,6 +226,7 @@ private Q_SLOTS:
         if (sent)
             QCOMPARE(param(requests[0], QStringLiteral("User")), user.toUpper());
         QCOMPARE(login->edtPw->text(), password);
+        QCOMPARE(login->edtPw->displayText(), QString(password.size(), QLatin1Char('*')));
         QCOMPARE(QApplication::focusWidget(), login->edtUser);
         QVERIFY(login->actLogin->isEnabled());
         QCOMPARE(h->manager->Currentview(), login);
@@ -245,6 +247,23 @@ private Q_SLOTS:
         vaqtest::keyIntoFocus(Qt::Key_Return);
         QVERIFY(h->waitFinished(fnHauptmenue));
         QCOMPARE(server().requests(QStringLiteral("LoginAppServer")).size(), 1);
+    }
+
+    // The eye in the password edit shows the password while it is on.
+    void passwordReveal()
+    {
+        auto h = atLogin();
+        QVERIFY(h);
+        auto *login = h->current<TViewLogin>();
+        login->edtPw->setFocus();
+        vaqtest::typeIntoFocus(QStringLiteral("geheim"));
+        const QList<QToolButton *> buttons = login->edtPw->findChildren<QToolButton *>();
+        QCOMPARE(buttons.size(), 1);
+        vaqtest::tap(buttons[0]);
+        QCOMPARE(login->edtPw->displayText(), QStringLiteral("geheim"));
+        vaqtest::tap(buttons[0]);
+        QCOMPARE(login->edtPw->displayText(), QStringLiteral("******"));
+        QCOMPARE(QApplication::focusWidget(), login->edtPw);
     }
 
     // Every show empties password and status and starts at the user name.

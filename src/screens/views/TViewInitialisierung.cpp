@@ -29,8 +29,6 @@ TViewInitialisierung::TViewInitialisierung(QWidget *AOwner, TvaqTarnApplGui *Ava
     MemoInfo->setObjectName(QStringLiteral("MemoInfo"));
     MemoInfo->setReadOnly(true);
     MemoInfo->setFocusPolicy(Qt::NoFocus);
-    if (GuiSystem())
-        GuiSystem()->ecs_Normal_Schwarz.apply(MemoInfo);
 
     alMain = new TvaqActionList(this);
     actReload = new TvaqAction(QStringLiteral("Erneut versuchen"), this);
@@ -46,6 +44,10 @@ TViewInitialisierung::TViewInitialisierung(QWidget *AOwner, TvaqTarnApplGui *Ava
     btnReload->setAction(actReload);
     btnReload->setAutoDefault(true); // Enter as well as Space
     btnReload->setMinimumHeight(41);
+    if (TGuiSystem *gui = GuiSystem()) {
+        gui->ecs_Normal_Schwarz.apply(MemoInfo);
+        btnReload->setFont(gui->cxDefaultEditStyleController1.font());
+    }
 
     auto *layout = new QVBoxLayout(pMain);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -60,7 +60,10 @@ TViewLogin::TViewLogin(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
     edtPw = new TvaqcxTextEdit(pMain);
     edtPw->setObjectName(QStringLiteral("edtPw"));
     edtPw->setEchoMode(QLineEdit::Password);
-    edtPw->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    // The edit takes its echo character on a style change, which a sheet given before the
+    // first polish does not cause.
+    edtPw->ensurePolished();
+    edtPw->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }")); // "*"
     edtPw->vaqProperties()->setReturnAsTab(false);
     actPwReveal = edtPw->addAction(QIcon(QStringLiteral(":/vaqTarnViews/icons/reveal.svg")), QLineEdit::TrailingPosition);
     actPwReveal->setObjectName(QStringLiteral("actPwReveal"));
@@ -94,6 +97,7 @@ TViewLogin::TViewLogin(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
         gui->cxDefaultEditStyleController1.apply(edtUser);
         gui->cxDefaultEditStyleController1.apply(edtPw);
         gui->ecs_Groß_Schwarz.apply(lblStatus);
+        btnLogin->setFont(gui->cxDefaultEditStyleController1.font());
     }
 
     auto *layout = new QVBoxLayout(pMain);
