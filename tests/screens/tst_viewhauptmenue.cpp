@@ -8,6 +8,8 @@
 #include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/base/TvaqTarnUserInfo.h"
 #include "core/models/TvaqTarnDatenModel.h"
+#include "core/models/TvaqTarnDvwModel.h"
+#include "core/models/TvaqTarnLagerModel.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/views/TViewHautpmenue.h"
@@ -133,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(h->seq.filter(QStringLiteral("Mandant:")), QStringList());
         QCOMPARE(h->seq.contains(QStringLiteral("E:Fehler bei Init Stammdaten|")), !loaded);
         QCOMPARE(h->finishedCount(fnHauptmenue), 1);
-        QVERIFY(GetTarnDatenModel());
+        QVERIFY(GetTarnDatenModel() && GetTarnLagerModel() && GetTarnDvwModel());
     }
 
     // Choosing another client shows it at once, before the master data is back; the chain then
@@ -209,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(errors.size(), error.isEmpty() ? 0 : 1);
         if (!error.isEmpty())
             QVERIFY2(errors[0].startsWith(error), qPrintable(errors[0]));
-        QVERIFY(GetTarnDatenModel());
+        QVERIFY(GetTarnDatenModel() && GetTarnLagerModel() && GetTarnDvwModel());
         QCOMPARE(vaqtest::commandNames(server()), cChain);
     }
 
@@ -235,7 +237,7 @@ private Q_SLOTS:
         QFETCH(bool, byTouch);
         QVERIFY(loggedIn(11, QStringLiteral("LAGER1"), QStringLiteral("01"), QStringLiteral("01")));
         QVERIFY(shownAfterLogin());
-        TvaqTarnDatenModel *daten = GetTarnDatenModel();
+        const QList<QObject *> models{GetTarnDatenModel(), GetTarnLagerModel(), GetTarnDvwModel()};
         server().clearRequests();
         TvaqcxButton *button = QList<TvaqcxButton *>{menu()->cxButton1, menu()->cxButton2, menu()->cxButton3,
                                                      menu()->cxButton4}[tile];
@@ -258,7 +260,7 @@ private Q_SLOTS:
         view->DoFinishBack();
         QVERIFY(h->waitFinished(fnHauptmenue, 2));
         QCOMPARE(vaqtest::commandNames(server()), QStringList());
-        QCOMPARE(GetTarnDatenModel(), daten);
+        QCOMPARE((QList<QObject *>{GetTarnDatenModel(), GetTarnLagerModel(), GetTarnDvwModel()}), models);
     }
 };
 

@@ -8,6 +8,8 @@
 #include "core/base/TvaqTarnLogCore.h"
 #include "core/base/TvaqTarnUserInfo.h"
 #include "core/models/TvaqTarnDatenModel.h"
+#include "core/models/TvaqTarnDvwModel.h"
+#include "core/models/TvaqTarnLagerModel.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/main/TarnViewRegistration.h"
 
@@ -50,6 +52,8 @@ ScreenHarness::~ScreenHarness()
 {
     manager.reset(); // the views first: the menu frees the master-data model
     FreeTarnDatenModel();
+    FreeTarnLagerModel();
+    FreeTarnDvwModel();
     FreeTarnApplGui();
     TvaqTarnViewRegistry::Global() = FSavedRegistry;
     QFile::remove(vaqDefaultIniPath());

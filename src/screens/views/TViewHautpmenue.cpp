@@ -4,6 +4,8 @@
 #include "core/base/TarnGuard.h"
 #include "core/base/TvaqTarnUserInfo.h"
 #include "core/models/TvaqTarnDatenModel.h"
+#include "core/models/TvaqTarnDvwModel.h"
+#include "core/models/TvaqTarnLagerModel.h"
 #include "screens/framework/FlowLayout.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
@@ -158,6 +160,8 @@ void TViewHautpmenue::SetActionsVisible()
 void TViewHautpmenue::InitDatenModelAsync(bool ALoadData)
 {
     TvaqTarnDatenModel *daten = CreateTarnDatenModel(FvaqTarnApplGui);
+    CreateTarnLagerModel(FvaqTarnApplGui);
+    CreateTarnDvwModel(FvaqTarnApplGui);
     if (!ALoadData) {
         DoViewShowFinished();
         return;

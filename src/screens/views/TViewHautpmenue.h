@@ -10,7 +10,8 @@ class TvaqcxComboBox;
 // The main menu (fnHauptmenue): four tiles lead to picking, goods receipt, the stock overview
 // and restocking; a user with several allowed clients switches the client here. The menu
 // makes the shared master-data, stock and document-file models and loads the master data
-// after the login and after every client change. It frees the master-data model with itself.
+// after the login and after every client change. It frees the master-data model with itself;
+// the stock and document-file models stay for the main form to free.
 class TViewHautpmenue : public TvaqTarnBaseView
 {
     Q_OBJECT
