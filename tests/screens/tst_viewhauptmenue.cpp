@@ -215,6 +215,21 @@ private Q_SLOTS:
         QCOMPARE(vaqtest::commandNames(server()), cChain);
     }
 
+    // A skin that styles every push button leaves the tiles in their own colours.
+    void tilesKeepTheirColoursUnderASkin()
+    {
+        qApp->setStyleSheet(QStringLiteral("QPushButton { background-color: black; color: red; font-size: 9px; }"));
+        const auto noSkin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        QVERIFY(loggedIn(11, QStringLiteral("LAGER1"), QStringLiteral("01"), QStringLiteral("01")));
+        QVERIFY(shownAfterLogin());
+        const QList<QColor> colours{QColor(13, 156, 176), QColor(167, 197, 6), QColor(0, 128, 0), QColor(255, 0, 128)};
+        const QList<TvaqcxButton *> tiles{menu()->cxButton1, menu()->cxButton2, menu()->cxButton3, menu()->cxButton4};
+        for (int i = 0; i < tiles.size(); ++i) {
+            QCOMPARE(tiles[i]->grab().toImage().pixelColor(8, 8), colours[i]);
+            QCOMPARE(tiles[i]->font().pixelSize(), 40);
+        }
+    }
+
     void tileOpensView_data()
     {
         QTest::addColumn<int>("tile");
