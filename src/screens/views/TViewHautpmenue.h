@@ -2,6 +2,7 @@
 
 #include "screens/framework/TvaqTarnBaseView.h"
 
+class QColor;
 class TvaqAction;
 class TvaqActionList;
 class TvaqcxButton;

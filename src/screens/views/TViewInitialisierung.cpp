@@ -33,6 +33,7 @@ TViewInitialisierung::TViewInitialisierung(QWidget *AOwner, TvaqTarnApplGui *Ava
     alMain = new TvaqActionList(this);
     actReload = new TvaqAction(QStringLiteral("Erneut versuchen"), this);
     actReload->setObjectName(QStringLiteral("actReload"));
+    actReload->setVisible(false); // not even for the first paint before the show starts
     connect(actReload, &QAction::triggered, this, [this] {
         vaqGuard(QStringLiteral("TViewInitialisierung.actReload"), [this] { actReloadExecute(); });
     });
