@@ -252,6 +252,9 @@ private Q_SLOTS:
         QFETCH(bool, byTouch);
         QVERIFY(loggedIn(11, QStringLiteral("LAGER1"), QStringLiteral("01"), QStringLiteral("01")));
         QVERIFY(shownAfterLogin());
+        // The opened view stands in as a fake also once the program registers it: this is
+        // about the menu (the harness restores the registry).
+        TvaqTarnViewRegistry::Global().RegisterView(target, FakeTarnView::Class(TarnViewNameIdent(target)));
         const QList<QObject *> models{GetTarnDatenModel(), GetTarnLagerModel(), GetTarnDvwModel()};
         server().clearRequests();
         TvaqcxButton *button = QList<TvaqcxButton *>{menu()->cxButton1, menu()->cxButton2, menu()->cxButton3,
