@@ -1,5 +1,6 @@
 #include "FrameControls.h"
 
+#include "screens/framework/TvaqTarnCargoParms.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
@@ -86,10 +87,26 @@ void formatMengenColumns(TvaqTarnGuiUtils *AUtils, GridView *AView, bool AInitDo
         AUtils->FormatColumnAsMenge(AInitDone, AView->columnByFieldName(QString::fromLatin1(field)));
 }
 
-bool hatBestand(const Table &AList)
+std::shared_ptr<TvaqTarnCargoParmsUmbuchenDetail> umbuchenCargo(const Table &AList, const QString &AArtNrField,
+                                                                 const GridView *AView)
 {
-    return AList.field(QStringLiteral("menge_lbs_fv"))->asFloat() > 0
-        || AList.field(QStringLiteral("menge_lbs_qs"))->asFloat() > 0;
+    if (AList.recordCount() == 0
+        || (AList.field(QStringLiteral("menge_lbs_fv"))->asFloat() <= 0
+            && AList.field(QStringLiteral("menge_lbs_qs"))->asFloat() <= 0))
+        return {};
+    auto cargo = std::make_shared<TvaqTarnCargoParmsUmbuchenDetail>();
+    cargo->ArtNr = AList.field(AArtNrField)->asString();
+    cargo->LbsIdnr = AList.field(QStringLiteral("lbsidnr"))->asInteger();
+    cargo->SaveRecordNo = AView->focusedRecordIndex();
+    return cargo;
+}
+
+void showLoadedRows(TvaqTarnGuiUtils *AUtils, GridView *AView, int ARecordNo)
+{
+    if (AView->isLocked())
+        return;
+    AView->expandAllGroups();
+    AUtils->SetAndFocusGridRecord(AView, ARecordNo, true);
 }
 
 } // namespace FrameControls

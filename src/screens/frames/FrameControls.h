@@ -4,11 +4,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class GridColumn;
 class GridView;
 class QAction;
 class Table;
+class TvaqTarnCargoParmsUmbuchenDetail;
 class TvaqTarnGuiUtils;
 class TvaqcxCurrencyEdit;
 class VaqEditControl;
@@ -43,7 +45,13 @@ double mengeAusPackungen(const TvaqcxCurrencyEdit *APackungen, const TvaqcxCurre
 // ones. Both stock frames caption the planned quantities alike.
 QList<GridColumn *> addMengenColumns(GridView *AView);
 void formatMengenColumns(TvaqTarnGuiUtils *AUtils, GridView *AView, bool AInitDone);
-// The current stock row holds freely usable or quality-control stock (it can be transferred).
-bool hatBestand(const Table &AList);
+// The transfer of the list's current stock row (the article from AArtNrField, the focused
+// record of AView kept for coming back); null when the row holds neither freely usable nor
+// quality-control stock.
+std::shared_ptr<TvaqTarnCargoParmsUmbuchenDetail> umbuchenCargo(const Table &AList, const QString &AArtNrField,
+                                                                 const GridView *AView);
+// A stock frame's loaded rows: every group expanded, record ARecordNo focused and visible.
+// Waits (does nothing) while the view is locked by its layout load, which calls it again.
+void showLoadedRows(TvaqTarnGuiUtils *AUtils, GridView *AView, int ARecordNo);
 
 } // namespace FrameControls

@@ -122,24 +122,17 @@ void TFrameBestandsInfoArtikel::LadeDatenAsync(const QString &AArtikelnummer, co
 
 void TFrameBestandsInfoArtikel::ShowLoadedRows()
 {
-    if (!FDatenGeladen || vBestandsinfoArtikel->isLocked())
-        return;
-    vBestandsinfoArtikel->expandAllGroups();
-    if (TvaqTarnApplGui *appl = FvaqTarnApplGui ? FvaqTarnApplGui : GetTarnApplGui())
-        appl->GuiUtils()->SetAndFocusGridRecord(vBestandsinfoArtikel, FSaveGridRecordNo, true);
+    TvaqTarnApplGui *appl = FvaqTarnApplGui ? FvaqTarnApplGui : GetTarnApplGui();
+    if (FDatenGeladen && appl)
+        showLoadedRows(appl->GuiUtils(), vBestandsinfoArtikel, FSaveGridRecordNo);
 }
 
 void TFrameBestandsInfoArtikel::actUmlagernExecute()
 {
-    TvaqTarnLagerModel *model = GetTarnLagerModel();
+    const TvaqTarnLagerModel *model = GetTarnLagerModel();
     if (!model)
         return;
-    const Table &list = *model->memArtikelLagerbestandList;
-    if (list.recordCount() == 0 || !FrameControls::hatBestand(list))
-        return;
-    auto cargo = std::make_shared<TvaqTarnCargoParmsUmbuchenDetail>();
-    cargo->ArtNr = list.field(QStringLiteral("lew_artnr"))->asString();
-    cargo->LbsIdnr = list.field(QStringLiteral("lbsidnr"))->asInteger();
-    cargo->SaveRecordNo = vBestandsinfoArtikel->focusedRecordIndex();
-    DoFrameFinished(TTarnViewName::fnLagerUmbuchenDetail, cargo);
+    if (auto cargo =
+            umbuchenCargo(*model->memArtikelLagerbestandList, QStringLiteral("lew_artnr"), vBestandsinfoArtikel))
+        DoFrameFinished(TTarnViewName::fnLagerUmbuchenDetail, cargo);
 }

@@ -139,11 +139,9 @@ void TFrameBestandsinfoLagerort::LadeDatenAsync(int ALagerortIdNr, int ALagerpla
 
 void TFrameBestandsinfoLagerort::ShowLoadedRows()
 {
-    if (!FDatenGeladen || vBestandsInfoLagerort->isLocked())
-        return;
-    vBestandsInfoLagerort->expandAllGroups();
-    if (TvaqTarnApplGui *appl = FvaqTarnApplGui ? FvaqTarnApplGui : GetTarnApplGui())
-        appl->GuiUtils()->SetAndFocusGridRecord(vBestandsInfoLagerort, FSaveGridRecordNo, true);
+    TvaqTarnApplGui *appl = FvaqTarnApplGui ? FvaqTarnApplGui : GetTarnApplGui();
+    if (FDatenGeladen && appl)
+        showLoadedRows(appl->GuiUtils(), vBestandsInfoLagerort, FSaveGridRecordNo);
 }
 
 void TFrameBestandsinfoLagerort::actBestandsinfoArtikelExecute()
@@ -159,15 +157,9 @@ void TFrameBestandsinfoLagerort::actBestandsinfoArtikelExecute()
 
 void TFrameBestandsinfoLagerort::actUmbuchenExecute()
 {
-    TvaqTarnLagerModel *model = GetTarnLagerModel();
+    const TvaqTarnLagerModel *model = GetTarnLagerModel();
     if (!model)
         return;
-    const Table &list = *model->memLagerOrtBestandList;
-    if (list.recordCount() == 0 || !hatBestand(list))
-        return;
-    auto cargo = std::make_shared<TvaqTarnCargoParmsUmbuchenDetail>();
-    cargo->ArtNr = list.field(QStringLiteral("artnr"))->asString();
-    cargo->LbsIdnr = list.field(QStringLiteral("lbsidnr"))->asInteger();
-    cargo->SaveRecordNo = vBestandsInfoLagerort->focusedRecordIndex();
-    DoFrameFinished(TTarnViewName::fnLagerUmbuchenDetail, cargo);
+    if (auto cargo = umbuchenCargo(*model->memLagerOrtBestandList, QStringLiteral("artnr"), vBestandsInfoLagerort))
+        DoFrameFinished(TTarnViewName::fnLagerUmbuchenDetail, cargo);
 }
