@@ -4,6 +4,7 @@
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
+#include "table/TableItemModel.h"
 #include "toolkit/edit/TvaqCustomVorLabelEditProperties.h"
 #include "toolkit/edit/TvaqcxCurrencyEdit.h"
 #include "toolkit/grid/GridView.h"
@@ -36,6 +37,16 @@ void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<vo
                          AKey = 0;
                          vaqGuard(AWhere, execute);
                      });
+}
+
+void bindGrid(GridView *AView, Table *ATable, TableItemModel *&AModel)
+{
+    if (AView->table() == ATable)
+        return;
+    TableItemModel *old = AModel;
+    AModel = new TableItemModel(ATable, AView);
+    AView->setDataSource(ATable, AModel);
+    delete old;
 }
 
 GridColumn *addDataColumn(GridView *AView, const char *AField, const QString &ACaption)

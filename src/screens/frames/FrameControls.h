@@ -10,6 +10,7 @@ class GridColumn;
 class GridView;
 class QAction;
 class Table;
+class TableItemModel;
 class TvaqTarnCargoParmsUmbuchenDetail;
 class TvaqTarnGuiUtils;
 class TvaqcxCurrencyEdit;
@@ -24,6 +25,10 @@ void bindAction(QAction *AAction, const QString &AWhere, std::function<void()> A
 // Enter in the edit runs AExecute under the shared guard instead of moving on (scan and
 // search fields: the scanner ends every code with Enter).
 void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute);
+
+// Shows ATable in AView through an item model of its own (owned by the view); made anew only
+// when the table changes (the shared models are made again after a new login).
+void bindGrid(GridView *AView, Table *ATable, TableItemModel *&AModel);
 
 // Columns of the grids, named as the stored layouts key them: the view's name, "_" and the
 // field name.

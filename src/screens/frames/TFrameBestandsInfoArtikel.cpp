@@ -8,7 +8,6 @@
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
-#include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/grid/GridView.h"
 #include "util/VaqExceptionGuard.h"
@@ -59,12 +58,8 @@ TFrameBestandsInfoArtikel::TFrameBestandsInfoArtikel(QWidget *AOwner)
 
 void TFrameBestandsInfoArtikel::BindData()
 {
-    TvaqTarnLagerModel *model = GetTarnLagerModel();
-    if (!model || vBestandsinfoArtikel->table() == model->memArtikelLagerbestandList)
-        return;
-    delete FModel;
-    FModel = new TableItemModel(model->memArtikelLagerbestandList, this);
-    vBestandsinfoArtikel->setDataSource(model->memArtikelLagerbestandList, FModel);
+    if (TvaqTarnLagerModel *model = GetTarnLagerModel())
+        bindGrid(vBestandsinfoArtikel, model->memArtikelLagerbestandList, FModel);
 }
 
 void TFrameBestandsInfoArtikel::OnInit(bool &AAutoNotify)

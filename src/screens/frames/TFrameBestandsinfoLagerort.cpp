@@ -6,7 +6,6 @@
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
-#include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/grid/GridView.h"
 #include "util/VaqExceptionGuard.h"
@@ -81,12 +80,8 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
 
 void TFrameBestandsinfoLagerort::BindData()
 {
-    TvaqTarnLagerModel *model = GetTarnLagerModel();
-    if (!model || vBestandsInfoLagerort->table() == model->memLagerOrtBestandList)
-        return;
-    delete FModel;
-    FModel = new TableItemModel(model->memLagerOrtBestandList, this);
-    vBestandsInfoLagerort->setDataSource(model->memLagerOrtBestandList, FModel);
+    if (TvaqTarnLagerModel *model = GetTarnLagerModel())
+        bindGrid(vBestandsInfoLagerort, model->memLagerOrtBestandList, FModel);
 }
 
 QString TFrameBestandsinfoLagerort::GetMainSubHeaderText() const
