@@ -1,0 +1,7 @@
+#include "TarnViewRegistration.h"
+
+#include "screens/framework/TvaqTarnBaseView.h"
+
+void RegisterTarnViews()
+{
+}
