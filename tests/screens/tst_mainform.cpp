@@ -263,6 +263,24 @@ private Q_SLOTS:
         QCOMPARE(clicks, 1);
     }
 
+    // An end without a start leaves the count below zero; the next start shows the indicator
+    // and the dimmer all the same.
+    void unbalancedBusyEnd()
+    {
+        Harness h;
+        QVERIFY(h.reach(fnInit));
+        h.busyEnd();
+        QCOMPARE(h.form.AsyncWorkCount(), -1);
+        QVERIFY(!h.form.DimmerForm()->isVisible());
+        h.busyStart();
+        QCOMPARE(h.form.AsyncWorkCount(), 0);
+        QVERIFY(h.form.DimmerForm()->isVisible());
+        QVERIFY(h.form.dxActivityIndicator1->isActive());
+        h.busyEnd();
+        QVERIFY(!h.form.DimmerForm()->isVisible());
+        QVERIFY(!h.form.dxActivityIndicator1->isVisible());
+    }
+
     // What becomes of keys typed during a busy phase, by what the completion that ends it does.
     void heldKeys_data()
     {

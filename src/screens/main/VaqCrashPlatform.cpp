@@ -172,26 +172,6 @@ void PrepareFixedTexts(const QByteArray &AMarker, const QByteArray &AFixedLines,
     gReporting = false;
 }
 
-const char *SignalName(int ASignal)
-{
-    switch (ASignal) {
-    case SIGSEGV:
-        return "SIGSEGV";
-    case SIGFPE:
-        return "SIGFPE";
-    case SIGILL:
-        return "SIGILL";
-    case SIGABRT:
-        return "SIGABRT";
-#ifdef SIGBUS
-    case SIGBUS:
-        return "SIGBUS";
-#endif
-    default:
-        return "?";
-    }
-}
-
 } // namespace
 
 #ifdef Q_OS_WIN
@@ -337,6 +317,24 @@ namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kFatalSignalCount = int(sizeof kFatalSignals / sizeof kFatalSignals[0]);
+
+const char *SignalName(int ASignal)
+{
+    switch (ASignal) {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGBUS:
+        return "SIGBUS";
+    default:
+        return "?";
+    }
+}
 
 std::atomic<int> gFatalFd{-1};
 struct sigaction gPrevious[kFatalSignalCount];
