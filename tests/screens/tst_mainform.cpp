@@ -5,6 +5,8 @@
 #include "VaqTestServer.h"
 #include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/base/TvaqTarnUserInfo.h"
+#include "core/models/TvaqTarnDvwModel.h"
+#include "core/models/TvaqTarnLagerModel.h"
 #include "screens/framework/ActivityIndicator.h"
 #include "screens/framework/TDimmerForm.h"
 #include "screens/framework/TvaqTarnFehlerMeldungForm.h"
@@ -207,6 +209,21 @@ private Q_SLOTS:
         h.appl()->UserInfo()->SetUserInfo({QStringLiteral("02"), 7, QStringLiteral("CHEF"), TUserLevel::ulStandard});
         QCOMPARE(h.form.lblUser->text(), QStringLiteral("User: CHEF"));
         QCOMPARE(h.form.lblMandant->text(), QStringLiteral("Mandant: 02"));
+    }
+
+    // The main form's end frees the shared models the main menu made, and last the
+    // application object.
+    void destroyFreesTheSharedModels()
+    {
+        {
+            Harness h;
+            QVERIFY(h.reach(fnInit));
+            QVERIFY(CreateTarnLagerModel(h.appl()));
+            QVERIFY(CreateTarnDvwModel(h.appl()));
+        }
+        QVERIFY(!GetTarnLagerModel());
+        QVERIFY(!GetTarnDvwModel());
+        QVERIFY(!GetTarnApplGui());
     }
 
     // Two overlapping slow answers: dimmer and spinner until the second ends; taps and clicks

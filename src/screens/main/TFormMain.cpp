@@ -5,6 +5,8 @@
 #include "core/base/TTarnRegSettings.h"
 #include "core/base/TarnConstTypes.h"
 #include "core/base/TvaqTarnUserInfo.h"
+#include "core/models/TvaqTarnDvwModel.h"
+#include "core/models/TvaqTarnLagerModel.h"
 #include "log/VaqLog.h"
 #include "screens/framework/ActivityIndicator.h"
 #include "screens/framework/TDimmerForm.h"
@@ -288,6 +290,8 @@ void TFormMain::FormDestroy()
     }
     delete FViewManager;
     FViewManager = nullptr;
+    FreeTarnLagerModel();
+    FreeTarnDvwModel();
     delete FFehlerMeldungsForm;
     FFehlerMeldungsForm = nullptr;
     delete FDimmerForm;

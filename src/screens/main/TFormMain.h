@@ -44,7 +44,9 @@ class TFormMain : public TvaqIndividualForm
 public:
     // FormCreate.
     explicit TFormMain(QWidget *AOwner = nullptr);
-    // FormDestroy.
+    // FormDestroy: unbinds from the status channel, busy notifier and user information, then
+    // frees the view manager (and every view), the shared stock and document-file models, the
+    // overlays and last the GUI application object.
     ~TFormMain() override;
 
     // Header: back button left, title in the middle, logo with user and client right; a
