@@ -1,7 +1,7 @@
 #pragma once
 
 // The parts of the crash reporter that differ between Windows and POSIX systems
-// (VaqCrashPlatform.cpp holds both).
+// (VaqCrashPlatformWin.cpp, VaqCrashPlatformPosix.cpp).
 
 #include <QByteArray>
 #include <QString>
@@ -25,11 +25,6 @@ void InstallFatalHandlers(const QByteArray &AMarker, const QByteArray &AFixedLin
 void RemoveFatalHandlers();
 // Before an abort that has been reported already: the abort is not reported a second time.
 void ResetAbortHandler();
-
-// The calling thread is the one reports call the main thread.
-void MarkMainThread();
-// "Hauptthread" or the thread's id.
-QString CurrentThreadText();
 
 // The calling thread's stack, innermost first, without the ASkipFrames innermost frames; empty
 // where the system gives none.

@@ -1,6 +1,7 @@
 #include "VaqCrashReporter.h"
 
 #include "VaqCrashPlatform.h"
+#include "VaqFatalText.h"
 
 #include "log/VaqLog.h"
 #include "toolkit/forms/TvaqIndividualForm.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QSaveFile>
+#include <QThread>
 #include <QWidget>
 
 #include <atomic>
@@ -61,6 +63,13 @@ QString Cut(const QString &AText, int AChars)
     return AText.size() <= AChars ? AText : AText.left(AChars) + QStringLiteral(" …");
 }
 
+QString ThreadText()
+{
+    if (VaqFatalText::IsMainThread())
+        return QStringLiteral("Hauptthread");
+    return QStringLiteral("Thread 0x%1").arg(quint64(reinterpret_cast<quintptr>(QThread::currentThreadId())), 0, 16);
+}
+
 QString TypeName(const std::type_info &AType)
 {
 #ifdef VAQ_HAS_CXXABI
@@ -101,7 +110,7 @@ QString TypeName(const std::type_info &AType)
 VaqCrashReporter::VaqCrashReporter(const QString &AReportPath) : FReportPath(AReportPath)
 {
     g_instance = this;
-    VaqCrashPlatform::MarkMainThread();
+    VaqFatalText::MarkMainThread();
     WriteKept(QByteArray());
 }
 
@@ -188,7 +197,7 @@ QByteArray VaqCrashReporter::FormatReport(const Report &AReport, const QStringLi
     QString head = QString::fromUtf8(Marker());
     head += Field(QStringLiteral("Zeit"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
     head += QString::fromUtf8(VersionLines());
-    head += Field(QStringLiteral("Thread"), VaqCrashPlatform::CurrentThreadText());
+    head += Field(QStringLiteral("Thread"), ThreadText());
     head += Field(QStringLiteral("Art"), Cut(AReport.Kind, kLineChars));
     head += Field(QStringLiteral("Meldung"), Cut(AReport.Message, kMessageChars));
     if (!AReport.Where.isEmpty())
