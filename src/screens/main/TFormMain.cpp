@@ -74,6 +74,16 @@ QPixmap logoPixmap(const QSize &ABox, qreal ARatio)
     return pixmap;
 }
 
+// The labels beside the logo: a text too long for the room left is cut, in full as tool tip.
+constexpr int cLogoWidth = 72;
+constexpr int cUserLabelWidth = 251 - cLogoWidth - 16;
+
+void SetUserLabel(QLabel *ALabel, const QString &AText)
+{
+    ALabel->setToolTip(AText);
+    ALabel->setText(ALabel->fontMetrics().elidedText(AText, Qt::ElideRight, cUserLabelWidth));
+}
+
 // Text of one header line: as it is, with its line breaks as breaks of the header.
 QString HeaderLine(const QString &AText)
 {
@@ -205,7 +215,7 @@ void TFormMain::CreateComponents()
     pHeaderRechts->setFixedWidth(251);
     cxImage1 = new QLabel(pHeaderRechts);
     cxImage1->setObjectName(QStringLiteral("cxImage1"));
-    cxImage1->setPixmap(logoPixmap(QSize(96, 80), devicePixelRatioF() > 1 ? 2.0 : 1.0));
+    cxImage1->setPixmap(logoPixmap(QSize(cLogoWidth, 60), devicePixelRatioF() > 1 ? 2.0 : 1.0));
     cxImage1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblUser = new TvaqcxLabel(pHeaderRechts);
     lblUser->setObjectName(QStringLiteral("lblUser"));
@@ -214,8 +224,9 @@ void TFormMain::CreateComponents()
     for (TvaqcxLabel *label : {lblUser, lblMandant}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setMaximumWidth(cUserLabelWidth);
         if (TGuiSystem *gui = GuiSystem())
-            gui->ecs_Normal_Schwarz.apply(label);
+            gui->cxDefaultEditStyleController1.apply(label);
     }
     auto *rightLayout = new QGridLayout(pHeaderRechts);
     rightLayout->setContentsMargins(4, 2, 10, 2);
@@ -398,8 +409,8 @@ void TFormMain::OnAsyncWorkInt(TvaqTarnAsyncWorkType AAsyncWorkType)
 void TFormMain::OnUserInfoChangedInt()
 {
     const TvaqTarnUserInfoRec &user = GetTarnApplGui()->UserInfo()->UserInfoRec();
-    lblUser->setText(QStringLiteral("User: %1").arg(user.UserName));
-    lblMandant->setText(QStringLiteral("Mandant: %1").arg(user.Mandant));
+    SetUserLabel(lblUser, QStringLiteral("User: %1").arg(user.UserName));
+    SetUserLabel(lblMandant, QStringLiteral("Mandant: %1").arg(user.Mandant));
 }
 
 void TFormMain::OnDoViewShowInt(TvaqTarnBaseView *ACurrentView)
