@@ -10,8 +10,13 @@ namespace vaqtest {
 ClientSetup::ClientSetup(const QString &AIniPath) : m_iniPath(vaqDefaultIniPath())
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_registry.path());
+    m_ok = m_registry.isValid() && useIni(AIniPath);
+}
+
+bool ClientSetup::useIni(const QString &AIniPath)
+{
     QFile::remove(m_iniPath);
-    m_ok = m_registry.isValid() && QFile::copy(AIniPath, m_iniPath);
+    return QFile::copy(AIniPath, m_iniPath);
 }
 
 ClientSetup::~ClientSetup()

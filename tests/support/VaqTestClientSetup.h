@@ -23,6 +23,8 @@ public:
     ClientSetup &operator=(const ClientSetup &) = delete;
 
     bool ok() const { return m_ok; }
+    // Another client ini from now on (the application object reads it when it is made).
+    bool useIni(const QString &AIniPath);
     QString iniPath() const { return m_iniPath; }
 
 private:
