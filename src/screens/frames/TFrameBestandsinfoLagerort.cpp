@@ -50,7 +50,9 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
     platz->setVisible(false);
     addDataColumn(view, "lo_kz", QStringLiteral("Lagerort"))->setVisible(false);
     // Widths in proportion; auto width scales them to the view (the actions keep theirs).
-    addDataColumn(view, "artnr", QStringLiteral("Artikel-Nr"))->setPosition(0, 0, 0, 2);
+    GridColumn *artnr = addDataColumn(view, "artnr", QStringLiteral("Artikel-Nr"));
+    artnr->setPosition(0, 0, 0, 2);
+    artnr->setWidth(115); // indented below its place
     addDataColumn(view, "art_bez1", QStringLiteral("Bezeichnung 1"))->setPosition(1, 0, 0);
     addDataColumn(view, "art_bez2", QStringLiteral("Bezeichnung 2"))->setPosition(1, 0, 1);
     addDataColumn(view, "lbs_lzr_idnr", QStringLiteral("LZR-ID"))->setPosition(2, 0, 0);
@@ -60,12 +62,14 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
     datum->setPosition(2, 2, 0);
     datum->setVisible(false);
     int slot = 0;
-    for (GridColumn *menge : addMengenColumns(view))
+    for (GridColumn *menge : addMengenColumns(view)) {
         menge->setPosition(3, slot++, 0, 2);
-    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez1"))->setWidth(220);
-    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez2"))->setWidth(220);
+        menge->setWidth(105);
+    }
+    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez1"))->setWidth(230);
+    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez2"))->setWidth(230);
     for (const char *name : {"lew_charge", "BelegNr"})
-        view->columnByFieldName(QString::fromLatin1(name))->setWidth(140);
+        view->columnByFieldName(QString::fromLatin1(name))->setWidth(130);
     vBestandsInfoLagerort_ArtikelInfo = addButtonColumn(view, QStringLiteral("vBestandsInfoLagerort_ArtikelInfo"),
                                                         QStringLiteral("Artikel Info"), actBestandsinfoArtikel, 8);
     vBestandsInfoLagerort_ArtikelInfo->setPosition(4, 0, 0, 2);
