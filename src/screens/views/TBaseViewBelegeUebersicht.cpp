@@ -181,7 +181,7 @@ void TBaseViewBelegeUebersicht::BuildHeadGrid()
     GridColumn *status = column("Status", "dak_datum", Status, 1, 0, 1, 100);
     status->setVisible(false);
     status->setGroupIndex(0);
-    GridColumn *lager = column("LagerbestandVerf", "LagerbestandVerf", Actions, 0, 0, 2, 60);
+    GridColumn *lager = column("LagerbestandVerf", "LagerbestandVerf", Actions, 0, 0, 2, 90);
     lager->setHeaderImageIndex(14);
     images(lager, {{QStringLiteral("0"), 6}, {QStringLiteral("1"), 7}, {QStringLiteral("2"), 4}});
     GridColumn *pps = column("PPSAGFStatus", "PPSAGFStatus", Actions, 1, 0, 2, 60);
