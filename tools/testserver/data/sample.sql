@@ -322,43 +322,73 @@ INSERT INTO mindestbestand VALUES (4, '4711', 1, 1000, 6000, 100);
 INSERT INTO mindestbestand VALUES (5, '7001', 7, 10, 50, 1);
 
 -- ---------------------------------------------------------------- stock
--- A storage receipt (Lagerzugang) carries article, batch and best-before date; the stock
--- rows (Lagerbestand) say how much of a receipt lies on which place. lbs_art 0 is freely
--- usable, 1 is held in quality control.
+-- A storage receipt (Lagerzugang) carries article, batch, best-before date and serial
+-- number; lzr_id is the reference printed on its label, lew_idnr the receipt record. The
+-- stock rows (Lagerbestand) say how much of a receipt lies on which place and of which kind:
+-- lbs_art 1 freely usable, 2 in quality control, 3 blocked. menge_res and menge_bes are the
+-- planned outgoing and incoming quantities, menge_kom the quantity picked from the row.
+--
+-- What the stock screens find here: 4711 in both locations with places; receipts 5001, 5002
+-- and 5004 on two places each, the others on one; 5001 (oil) in three batches with
+-- best-before dates, 01-01-2 holding all three; a row only in quality control (5004 on
+-- K-A-03), a returned cordless screwdriver with its serial number in quality control (5012)
+-- and a blocked row (5010, expired flour); no stock for the shipping articles; 02-01-2 and
+-- K-A-04 empty.
 
 CREATE TABLE lagerzugang (
   lzr_id     INTEGER PRIMARY KEY,
+  lew_idnr   INTEGER NOT NULL UNIQUE,
   lew_artnr  TEXT NOT NULL REFERENCES artikel(art_nr),
   lew_charge TEXT,
   lew_datum  TEXT,
+  lew_snr    TEXT,
   BelegNr    TEXT
 );
-INSERT INTO lagerzugang VALUES (5001, '4711', NULL, NULL, 'BS240311');
-INSERT INTO lagerzugang VALUES (5002, '4712', NULL, NULL, 'BS240311');
-INSERT INTO lagerzugang VALUES (5003, '5001', 'CH-2405-A', '2025-05-31', 'BS240402');
-INSERT INTO lagerzugang VALUES (5004, '5001', 'CH-2406-B', '2025-06-30', 'BS240415');
-INSERT INTO lagerzugang VALUES (5005, '5002', 'M-0424', '2024-12-31', 'BS240402');
-INSERT INTO lagerzugang VALUES (5006, '6001', NULL, NULL, 'BS240415');
-INSERT INTO lagerzugang VALUES (5007, '7001', NULL, NULL, 'BS240301');
+INSERT INTO lagerzugang VALUES (5001, 80101, '4711', NULL, NULL, NULL, 'BS240311');
+INSERT INTO lagerzugang VALUES (5002, 80102, '4712', NULL, NULL, NULL, 'BS240311');
+INSERT INTO lagerzugang VALUES (5003, 80201, '5001', 'CH-2405-A', '2025-05-31', NULL, 'BS240402');
+INSERT INTO lagerzugang VALUES (5004, 80202, '5001', 'CH-2406-B', '2025-06-30', NULL, 'BS240415');
+INSERT INTO lagerzugang VALUES (5005, 80203, '5002', 'M-0424', '2024-12-31', NULL, 'BS240402');
+INSERT INTO lagerzugang VALUES (5006, 80301, '6001', NULL, NULL, NULL, 'BS240415');
+INSERT INTO lagerzugang VALUES (5007, 80401, '7001', NULL, NULL, NULL, 'BS240301');
+INSERT INTO lagerzugang VALUES (5008, 80501, '4712', NULL, NULL, NULL, 'BS240415');
+INSERT INTO lagerzugang VALUES (5009, 80502, '5001', 'CH-2404-C', '2025-04-30', NULL, 'BS240318');
+INSERT INTO lagerzugang VALUES (5010, 80503, '5002', 'M-0324', '2024-09-30', NULL, 'BS240318');
+INSERT INTO lagerzugang VALUES (5011, 80504, '5002', 'M-0524', '2025-04-30', NULL, 'BS240510');
+INSERT INTO lagerzugang VALUES (5012, 80505, '6001', NULL, NULL, 'AS18-0042719', 'RE240506');
 
 CREATE TABLE lagerbestand (
   lbs_id       INTEGER PRIMARY KEY,
   lbs_lzr_idnr INTEGER NOT NULL REFERENCES lagerzugang(lzr_id),
   lbs_lp_idnr  INTEGER NOT NULL REFERENCES lagerplatz(lp_idnr),
-  lbs_art      INTEGER NOT NULL DEFAULT 0,
+  lbs_art      INTEGER NOT NULL DEFAULT 1,
   lbs_menge    REAL NOT NULL,
   menge_res    REAL NOT NULL DEFAULT 0,
-  menge_bes    REAL NOT NULL DEFAULT 0
+  menge_bes    REAL NOT NULL DEFAULT 0,
+  menge_kom    REAL NOT NULL DEFAULT 0
 );
-INSERT INTO lagerbestand VALUES (1, 5001, 101, 0, 4800, 0, 0);
-INSERT INTO lagerbestand VALUES (2, 5001, 201, 0, 650, 120, 0);
-INSERT INTO lagerbestand VALUES (3, 5002, 202, 0, 380, 0, 400);
-INSERT INTO lagerbestand VALUES (4, 5003, 102, 0, 240, 24, 0);
-INSERT INTO lagerbestand VALUES (5, 5004, 102, 0, 120, 0, 0);
-INSERT INTO lagerbestand VALUES (6, 5004, 203, 1, 12, 0, 0);
-INSERT INTO lagerbestand VALUES (7, 5005, 103, 0, 500, 50, 0);
-INSERT INTO lagerbestand VALUES (8, 5006, 104, 0, 8, 2, 0);
-INSERT INTO lagerbestand VALUES (9, 5007, 701, 0, 35, 0, 0);
+INSERT INTO lagerbestand VALUES (1, 5001, 101, 1, 4800, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (2, 5001, 201, 1, 650, 120, 0, 100);
+INSERT INTO lagerbestand VALUES (3, 5002, 202, 1, 380, 0, 400, 0);
+INSERT INTO lagerbestand VALUES (4, 5003, 102, 1, 240, 24, 0, 0);
+INSERT INTO lagerbestand VALUES (5, 5004, 102, 1, 72, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (6, 5004, 203, 2, 12, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (7, 5005, 103, 1, 500, 50, 0, 0);
+INSERT INTO lagerbestand VALUES (8, 5006, 104, 1, 8, 2, 0, 0);
+INSERT INTO lagerbestand VALUES (9, 5007, 701, 1, 35, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (10, 5002, 104, 1, 1000, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (11, 5008, 101, 1, 1200, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (12, 5009, 102, 1, 48, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (13, 5010, 103, 3, 40, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (14, 5011, 203, 1, 150, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (15, 5012, 104, 2, 1, 0, 0, 0);
+
+-- More minimum stock per location (table above). With the freely usable stock this gives
+-- restocking proposals for 4712 and 5001 into KL and for 5002 into HL; 4712 has a minimum
+-- in all three locations of client 01 (QS keeps at most 500 and needs none).
+INSERT INTO mindestbestand VALUES (11, '4712', 1, 800, 3000, 200);
+INSERT INTO mindestbestand VALUES (12, '4712', 3, 0, 500, 100);
+INSERT INTO mindestbestand VALUES (13, '5002', 1, 600, 1500, 50);
 
 -- ---------------------------------------------------------------- documents
 -- dab_typ: 1 picking (Kommissionieren), 2 goods receipt (Wareneingang), 3 web app.
@@ -452,6 +482,12 @@ CREATE TABLE dapos (
 INSERT INTO dapos VALUES (10011, 1001, 1, '{A0000000-0000-4000-8000-000000010011}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 500, 0, 2.5, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.08, 40, '2024-05-06', 201, 2, '2024-05-02T08:15:00');
 INSERT INTO dapos VALUES (10012, 1001, 2, '{A0000000-0000-4000-8000-000000010012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 500, 0, 1.0, 0, '', 2, 'Im Karton zu 200', 0, 0, 0, NULL, NULL, 0, 0.03, 15, '2024-05-06', 202, 2, '2024-05-02T08:15:00');
 INSERT INTO dapos VALUES (10013, 1001, 3, '{A0000000-0000-4000-8000-000000010013}', '6001', '4098765432109', 'Akkuschrauber 18V', 'mit 2 Akkus im Koffer', 'STK', 2, 0, 4.2, 0, '', 0, NULL, 0, 0, 0, NULL, NULL, 5, 129.0, 245.1, '2024-05-06', 104, 1, '2024-05-02T08:15:00');
+-- Head 1001 also holds a position without EAN, one of kind 1 (weight and best-before date)
+-- whose EAN a GS1 scan "01" + "04012345678918" yields, and a shipping article without stock
+-- booking (dap_lb_inaktiv).
+INSERT INTO dapos VALUES (10014, 1001, 4, '{A0000000-0000-4000-8000-000000010014}', '9002', '', 'Versandkarton klein', '300x200x200 mm', 'STK', 10, 0, NULL, NULL, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.9, 9, '2024-05-06', NULL, NULL, '2024-05-02T08:15:00');
+INSERT INTO dapos VALUES (10015, 1001, 5, '{A0000000-0000-4000-8000-000000010015}', '5002', '4012345678918', 'Weizenmehl Type 405', '1 kg Beutel', 'KG', 25, 0, 25.0, 0, '', 1, NULL, 0, 0, 0, '2024-12-31', NULL, 0, 0.89, 22.25, '2024-05-06', 103, 1, '2024-05-02T08:15:00');
+INSERT INTO dapos VALUES (10016, 1001, 6, '{A0000000-0000-4000-8000-000000010016}', '9010', '4000000090105', 'Fuellmaterial', 'Papierpolster, Rolle', 'STK', 2, 0, NULL, NULL, '', 0, NULL, 1, 0, 0, NULL, NULL, 0, 3.5, 7, '2024-05-06', NULL, NULL, '2024-05-02T08:15:00');
 INSERT INTO dapos VALUES (10021, 1002, 1, '{A0000000-0000-4000-8000-000000010021}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 200, 200, 1.0, 1.0, 'J', 2, NULL, 0, 0, 1, NULL, NULL, 0, 0.08, 16, '2024-05-07', 201, 2, '2024-05-03T10:40:00');
 INSERT INTO dapos VALUES (10022, 1002, 2, '{A0000000-0000-4000-8000-000000010022}', '5001', '4012345678901', 'Speiseoel raffiniert', '1 l Flasche', 'STK', 24, 0, 22.0, 0, '', 1, NULL, 0, 0, 0, '2025-05-31', NULL, 0, 2.19, 52.56, '2024-05-07', 102, 1, '2024-05-03T10:02:00');
 INSERT INTO dapos VALUES (10031, 1003, 1, '{A0000000-0000-4000-8000-000000010031}', '5002', '4012345678918', 'Weizenmehl Type 405', '1 kg Beutel', 'KG', 50, 0, 50.0, 0, '', 1, NULL, 0, 0, 0, '2024-12-31', NULL, 0, 0.89, 44.5, '2024-05-06', 103, 1, '2024-05-06T07:40:00');
@@ -465,7 +501,8 @@ INSERT INTO dapos VALUES (20011, 2001, 1, '{A0000000-0000-4000-8000-000000020011
 INSERT INTO dapos VALUES (20012, 2001, 2, '{A0000000-0000-4000-8000-000000020012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 2000, 0, 4.0, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.02, 40, '2024-05-08', 101, 1, '2024-05-08T06:55:00');
 INSERT INTO dapos VALUES (40011, 4001, 1, '{A0000000-0000-4000-8000-000000040011}', '7001', '4055555000017', 'Gartenschlauch 25 m', '1/2 Zoll', 'STK', 10, 0, 25.0, 0, '', 0, NULL, 0, 0, 0, NULL, NULL, 0, 14.9, 149, '2024-05-10', 701, 7, '2024-05-07T09:00:00');
 
--- Sub-positions: the split of a position over batches or places; das_ktyp is a one-letter text.
+-- Sub-positions: the split of a position over batches or places; das_ktyp is a one-letter text
+-- ("1" or "2" as for positions).
 CREATE TABLE dapossub (
   das_id         INTEGER PRIMARY KEY,
   das_dapid      INTEGER NOT NULL REFERENCES dapos(dap_id),
@@ -495,6 +532,7 @@ CREATE TABLE dapossub (
 );
 INSERT INTO dapossub VALUES (100221, 10022, '{B0000000-0000-4000-8000-000000100221}', '5001', 'Speiseoel raffiniert', 'Charge CH-2405-A', 'STK', 12, 0, 11.0, 0, '', 'MHD 31.05.2025', 'HL 01-01-2', 0, '1', '4012345678901', 1, 0, 0, '2025-05-31', NULL, 0, 102, '2024-05-03T10:02:00');
 INSERT INTO dapossub VALUES (100222, 10022, '{B0000000-0000-4000-8000-000000100222}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 0, 11.0, 0, '', 'MHD 30.06.2025', 'HL 01-01-2', 0, '1', '4012345678901', 2, 0, 0, '2025-06-30', NULL, 0, 102, '2024-05-03T10:02:00');
+INSERT INTO dapossub VALUES (100223, 10022, '{B0000000-0000-4000-8000-000000100223}', '5001', 'Speiseoel raffiniert', 'Charge CH-2407-C', 'STK', 6, 0, 5.5, 0, '', NULL, 'HL 01-01-2', 0, '2', '4012345678901', 3, 0, 0, NULL, NULL, 0, 102, '2024-05-03T10:02:00');
 INSERT INTO dapossub VALUES (100311, 10031, '{B0000000-0000-4000-8000-000000100311}', '5002', 'Weizenmehl Type 405', 'Charge M-0424', 'KG', 50, 0, 50.0, 0, '', NULL, 'HL 01-02-1', 0, '1', '4012345678918', 1, 0, 0, '2024-12-31', NULL, 0, 103, '2024-05-06T07:40:00');
 INSERT INTO dapossub VALUES (100531, 10053, '{B0000000-0000-4000-8000-000000100531}', '5001', 'Speiseoel raffiniert', 'Charge CH-2405-A', 'STK', 12, 12, 11.0, 11.0, 'J', NULL, 'HL 01-01-2', 0, '1', '4012345678901', 1, 0, 1, '2025-05-31', '2025-05-31', 0, 102, '2024-05-05T09:10:00');
 INSERT INTO dapossub VALUES (100532, 10053, '{B0000000-0000-4000-8000-000000100532}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 0, 11.0, 0, '', NULL, 'HL 01-01-2', 0, '1', '4012345678901', 2, 0, 0, '2025-06-30', NULL, 0, 102, '2024-05-05T09:10:00');
@@ -502,7 +540,11 @@ INSERT INTO dapossub VALUES (100533, 10053, '{B0000000-0000-4000-8000-0000001005
 
 -- ---------------------------------------------------------------- document files
 -- dv_file names the download below /files/; the server fills dv_blob at start with a small
--- real file of the name's type (pdf or jpg). dv_kz: GLI picking, GWE goods receipt, ART article.
+-- real file of the name's type (pdf or jpg). dv_kz: GLI picking, GWE goods receipt, GF a
+-- business case without function code, ART article. dv_funktionkz: the code sent with an
+-- upload. The links of AB240502 are those a client must not follow out of its folder: a
+-- Windows share, one climbing out with "/" and "..", and ".." alone; AB240502 and AB240503
+-- each hold a "Foto.jpg" of their own.
 
 CREATE TABLE dokument (
   dv_id        INTEGER PRIMARY KEY,
@@ -516,13 +558,20 @@ CREATE TABLE dokument (
   dv_link      TEXT NOT NULL,
   neu_datetime TEXT NOT NULL,
   FileTimeStamp TEXT NOT NULL,
-  dv_blob      BLOB
+  dv_blob      BLOB,
+  dv_funktionkz TEXT NOT NULL DEFAULT ''
 );
-INSERT INTO dokument VALUES (1, '{C0000000-0000-4000-8000-000000000001}', 'GLI', 'AB', 'AB240501', NULL, 'Lieferschein AB240501', 'Lieferschein-AB240501.pdf', '{APPSERVERBASEURL}/files/Lieferschein-AB240501.pdf', '2024-05-02T08:20:00', '2024-05-02T08:20:00', NULL);
-INSERT INTO dokument VALUES (2, '{C0000000-0000-4000-8000-000000000002}', 'GLI', 'AB', 'AB240501', NULL, 'Foto Palette', 'Foto-AB240501.jpg', '{APPSERVERBASEURL}/files/Foto-AB240501.jpg', '2024-05-02T09:05:00', '2024-05-02T09:05:00', NULL);
-INSERT INTO dokument VALUES (3, '{C0000000-0000-4000-8000-000000000003}', 'GWE', 'BS', 'BS240510', NULL, 'Lieferschein Lieferant', 'Lieferschein-BS240510.pdf', '{APPSERVERBASEURL}/files/Lieferschein-BS240510.pdf', '2024-05-08T07:10:00', '2024-05-08T07:10:00', NULL);
-INSERT INTO dokument VALUES (4, '{C0000000-0000-4000-8000-000000000004}', 'ART', '', NULL, '6001', 'Datenblatt Akkuschrauber', 'Datenblatt-6001.pdf', '{APPSERVERBASEURL}/files/Datenblatt-6001.pdf', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL);
-INSERT INTO dokument VALUES (5, '{C0000000-0000-4000-8000-000000000005}', 'ART', '', NULL, '6001', 'Produktfoto', 'Produktfoto-6001.jpg', '{APPSERVERBASEURL}/files/Produktfoto-6001.jpg', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL);
+INSERT INTO dokument VALUES (1, '{C0000000-0000-4000-8000-000000000001}', 'GLI', 'AB', 'AB240501', NULL, 'Lieferschein AB240501', 'Lieferschein-AB240501.pdf', '{APPSERVERBASEURL}/files/Lieferschein-AB240501.pdf', '2024-05-02T08:20:00', '2024-05-02T08:20:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (2, '{C0000000-0000-4000-8000-000000000002}', 'GLI', 'AB', 'AB240501', NULL, 'Foto Palette', 'Foto-AB240501.jpg', '{APPSERVERBASEURL}/files/Foto-AB240501.jpg', '2024-05-02T09:05:00', '2024-05-02T09:05:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (3, '{C0000000-0000-4000-8000-000000000003}', 'GWE', 'BS', 'BS240510', NULL, 'Lieferschein Lieferant', 'Lieferschein-BS240510.pdf', '{APPSERVERBASEURL}/files/Lieferschein-BS240510.pdf', '2024-05-08T07:10:00', '2024-05-08T07:10:00', NULL, 'GWE');
+INSERT INTO dokument VALUES (4, '{C0000000-0000-4000-8000-000000000004}', 'ART', '', NULL, '6001', 'Datenblatt Akkuschrauber', 'Datenblatt-6001.pdf', '{APPSERVERBASEURL}/files/Datenblatt-6001.pdf', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL, '');
+INSERT INTO dokument VALUES (5, '{C0000000-0000-4000-8000-000000000005}', 'ART', '', NULL, '6001', 'Produktfoto', 'Produktfoto-6001.jpg', '{APPSERVERBASEURL}/files/Produktfoto-6001.jpg', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL, '');
+INSERT INTO dokument VALUES (6, '{C0000000-0000-4000-8000-000000000006}', 'GLI', 'AB', 'AB240501', NULL, 'Packliste', 'Packliste-AB240501.pdf', '{APPSERVERBASEURL}/files/Packliste-AB240501.pdf', '2024-05-02T10:30:00', '2024-05-02T10:30:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (7, '{C0000000-0000-4000-8000-000000000007}', 'GLI', 'AB', 'AB240502', NULL, 'Aufmass Baustelle', 'Aufmass-AB240502.pdf', '\\fileserver\dvw$\AB\AB240502\Aufmass.pdf', '2024-05-03T08:00:00', '2024-05-03T08:00:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (8, '{C0000000-0000-4000-8000-000000000008}', 'GLI', 'AB', 'AB240502', NULL, 'Foto Anlieferung', 'AB240502/Foto.jpg', '{APPSERVERBASEURL}/files/AB240502/Foto.jpg', '2024-05-03T08:10:00', '2024-05-03T08:10:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (9, '{C0000000-0000-4000-8000-000000000009}', 'GLI', 'AB', 'AB240502', NULL, 'Wartungsbericht', 'Wartung-AB240502.pdf', '{APPSERVERBASEURL}/files/../../../Ueberschrieben.pdf', '2024-05-03T08:20:00', '2024-05-03T08:20:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (10, '{C0000000-0000-4000-8000-000000000010}', 'GLI', 'AB', 'AB240502', NULL, 'Notiz', 'Notiz-AB240502.pdf', '..', '2024-05-03T08:30:00', '2024-05-03T08:30:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (11, '{C0000000-0000-4000-8000-000000000011}', 'GLI', 'AB', 'AB240503', NULL, 'Foto Anlieferung', 'AB240503/Foto.jpg', '{APPSERVERBASEURL}/files/AB240503/Foto.jpg', '2024-05-06T08:00:00', '2024-05-06T08:00:00', NULL, 'GLI');
 
 -- ---------------------------------------------------------------- printouts
 -- Files made by "GefallDruck"; the download route serves them below /files/ like the
