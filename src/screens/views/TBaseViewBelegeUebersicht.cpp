@@ -257,7 +257,7 @@ void TBaseViewBelegeUebersicht::EndShow()
 
 void TBaseViewBelegeUebersicht::FoldOrSizeAreaPane()
 {
-    QList<int> sizes = cxSplitter1->sizes();
+    const QList<int> sizes = cxSplitter1->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     int width = 0;
     if (FBelegModel->memDaBereich->recordCount() >= 2)
