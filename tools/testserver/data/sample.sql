@@ -3,7 +3,8 @@
 -- Column names are the ones the client reads; the server's answers select them by name.
 --
 -- Demo users (password in brackets): LAGER1 (lager1), LAGER2 (lager2), CHEF (chef123),
--- GESPERRT (gesperrt, locked), PRAKTIKANT (praktikant, no client allowed yet).
+-- GESPERRT (gesperrt, locked), PRAKTIKANT (praktikant, no client allowed yet), DISPO (dispo),
+-- AUSHILFE (aushilfe).
 -- Passwords are stored as PBKDF2-SHA256 (20000 rounds).
 
 -- ---------------------------------------------------------------- clients and users
@@ -31,6 +32,9 @@ INSERT INTO benutzer VALUES (12, 'LAGER2', 'd85fc052fb3f53c08c67fd3bbb618bc7', '
 INSERT INTO benutzer VALUES (20, 'CHEF', '10c6f4ce261d318ba60064cbc271798e', '2b68e1384c0273f1203a7c1827dc5d75c8c64486852c708754801a64e1700f95', 3, '01', '01,02', 1);
 INSERT INTO benutzer VALUES (30, 'GESPERRT', 'd90e369a8ce239a263e5540cbe6271f1', '7ed6d5e7a3486363a4a3c1433c6923298f2ccb83dde22b39667e37955930fdc0', 0, '01', '01', 0);
 INSERT INTO benutzer VALUES (40, 'PRAKTIKANT', '2a79e045d0295566942be3c5ad90152e', '793894b0dde5259a8a4c98f8183ee499c3cec9d36aba6423b84da06aed135309', 0, '01', '', 1);
+-- the client list keeps the server's order; AUSHILFE works in a client outside its list
+INSERT INTO benutzer VALUES (21, 'DISPO', '465d50dfade506a96f6892a8d4f88b8a', '060ebbeb013b9b58fb2c9c2ed8aec96eeb301c762405c074932af446ce62a598', 2, '01', '02,01', 1);
+INSERT INTO benutzer VALUES (22, 'AUSHILFE', '9bfe5b6355a5a1893a19b5a9b8fb6a15', '6da89f9929496e000a88c9eba19dca2dd746c90dc155949e9ba17950f62b141f', 0, '01', '02,03', 1);
 
 -- ---------------------------------------------------------------- configuration
 -- SType 'D' defines a setting and holds its default, 'S' holds a value that was set.
@@ -356,6 +360,8 @@ INSERT INTO lagerzugang VALUES (5009, 80502, '5001', 'CH-2404-C', '2025-04-30', 
 INSERT INTO lagerzugang VALUES (5010, 80503, '5002', 'M-0324', '2024-09-30', NULL, 'BS240318');
 INSERT INTO lagerzugang VALUES (5011, 80504, '5002', 'M-0524', '2025-04-30', NULL, 'BS240510');
 INSERT INTO lagerzugang VALUES (5012, 80505, '6001', NULL, NULL, 'AS18-0042719', 'RE240506');
+-- a receipt picked empty: no stock row left
+INSERT INTO lagerzugang VALUES (5013, 80506, '4712', NULL, NULL, NULL, 'BS240301');
 
 CREATE TABLE lagerbestand (
   lbs_id       INTEGER PRIMARY KEY,
@@ -382,6 +388,49 @@ INSERT INTO lagerbestand VALUES (12, 5009, 102, 1, 48, 0, 0, 0);
 INSERT INTO lagerbestand VALUES (13, 5010, 103, 3, 40, 0, 0, 0);
 INSERT INTO lagerbestand VALUES (14, 5011, 203, 1, 150, 0, 0, 0);
 INSERT INTO lagerbestand VALUES (15, 5012, 104, 2, 1, 0, 0, 0);
+
+-- Bookings of document positions, by the position's GUID (dap_faguid or das_fsguid). A
+-- picking position reserves quantities on stock rows (lagerreservierung); menge_kom of a row
+-- is the total reserved on it, older picks recorded nowhere else included. Each booking of a
+-- goods-receipt position (lagerbuchung) made a receipt and the stock row it names.
+-- For booking out: picking position 10022 (5001) finds receipt 5003 on one place and 5004 on
+-- two, 10012 (4712) the receipts 5002 on two places, 5008 on one and 5013 on none. For
+-- booking in: goods-receipt positions 20011 and 20012 (4711 and 4712, without batch, with a
+-- fixed place each) and 20013 (5001, with batch and best-before date, no fixed place).
+CREATE TABLE lagerreservierung (
+  lrv_pos_guid TEXT NOT NULL,
+  lrv_lbs_id   INTEGER NOT NULL REFERENCES lagerbestand(lbs_id),
+  lrv_menge    REAL NOT NULL,
+  PRIMARY KEY (lrv_pos_guid, lrv_lbs_id)
+);
+
+CREATE TABLE lagerbuchung (
+  lbm_guid     TEXT PRIMARY KEY,
+  lbm_pos_guid TEXT NOT NULL,
+  lbm_lbs_id   INTEGER NOT NULL REFERENCES lagerbestand(lbs_id),
+  lbm_menge    REAL NOT NULL
+);
+
+-- What a booking in of the article asks for: booked into stock at all, batch, best-before
+-- date, serial number, size, colour (1 yes). An article without a row asks for nothing. Its
+-- fixed place is the place whose lp_fix_artnr names it.
+CREATE TABLE artikel_lager (
+  alg_artnr       TEXT PRIMARY KEY REFERENCES artikel(art_nr),
+  alg_lagerbuchen INTEGER NOT NULL DEFAULT 1,
+  alg_charge      INTEGER NOT NULL DEFAULT 0,
+  alg_datum       INTEGER NOT NULL DEFAULT 0,
+  alg_seriennr    INTEGER NOT NULL DEFAULT 0,
+  alg_groesse     INTEGER NOT NULL DEFAULT 0,
+  alg_farbe       INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO artikel_lager VALUES ('4711', 1, 0, 0, 0, 0, 0);
+INSERT INTO artikel_lager VALUES ('4712', 1, 0, 0, 0, 0, 0);
+INSERT INTO artikel_lager VALUES ('5001', 1, 1, 1, 0, 0, 0);
+INSERT INTO artikel_lager VALUES ('5002', 1, 1, 1, 0, 0, 0);
+INSERT INTO artikel_lager VALUES ('6001', 1, 0, 0, 1, 0, 0);
+INSERT INTO artikel_lager VALUES ('8001', 1, 0, 0, 0, 0, 1);
+INSERT INTO artikel_lager VALUES ('8002', 1, 0, 0, 0, 0, 1);
+INSERT INTO artikel_lager VALUES ('7001', 1, 0, 0, 0, 0, 0);
 
 -- More minimum stock per location (table above). With the freely usable stock this gives
 -- restocking proposals for 4712 and 5001 into KL and for 5002 into HL; 4712 has a minimum
@@ -499,6 +548,7 @@ INSERT INTO dapos VALUES (10053, 1005, 3, '{A0000000-0000-4000-8000-000000010053
 INSERT INTO dapos VALUES (10054, 1005, 4, '{A0000000-0000-4000-8000-000000010054}', '6001', '4098765432109', 'Akkuschrauber 18V', 'mit 2 Akkus im Koffer', 'STK', 1, 1, 2.1, 2.1, 'J', 0, NULL, 0, 0, 1, NULL, NULL, 5, 129.0, 122.55, '2024-05-09', 104, 1, '2024-05-05T09:10:00');
 INSERT INTO dapos VALUES (20011, 2001, 1, '{A0000000-0000-4000-8000-000000020011}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 2400, 0, 12.0, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.05, 120, '2024-05-08', 101, 1, '2024-05-08T06:55:00');
 INSERT INTO dapos VALUES (20012, 2001, 2, '{A0000000-0000-4000-8000-000000020012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 2000, 0, 4.0, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.02, 40, '2024-05-08', 101, 1, '2024-05-08T06:55:00');
+INSERT INTO dapos VALUES (20013, 2001, 3, '{A0000000-0000-4000-8000-000000020013}', '5001', '4012345678901', 'Speiseoel raffiniert', '1 l Flasche', 'STK', 120, 0, 110.0, 0, '', 1, NULL, 0, 0, 0, '2025-08-31', NULL, 0, 1.45, 174, '2024-05-08', NULL, NULL, '2024-05-08T06:55:00');
 INSERT INTO dapos VALUES (40011, 4001, 1, '{A0000000-0000-4000-8000-000000040011}', '7001', '4055555000017', 'Gartenschlauch 25 m', '1/2 Zoll', 'STK', 10, 0, 25.0, 0, '', 0, NULL, 0, 0, 0, NULL, NULL, 0, 14.9, 149, '2024-05-10', 701, 7, '2024-05-07T09:00:00');
 
 -- Sub-positions: the split of a position over batches or places; das_ktyp is a one-letter text
