@@ -1,7 +1,9 @@
 #include "TarnViewRegistration.h"
 
+#include "screens/views/TViewBelegeUebersicht.h"
 #include "screens/views/TViewHautpmenue.h"
 #include "screens/views/TViewInitialisierung.h"
+#include "screens/views/TViewKopfDaten.h"
 #include "screens/views/TViewLogin.h"
 
 void RegisterTarnViews()
@@ -9,4 +11,8 @@ void RegisterTarnViews()
     TvaqTarnBaseView::RegisterTarnView<TViewInitialisierung>(TTarnViewName::fnInit);
     TvaqTarnBaseView::RegisterTarnView<TViewLogin>(TTarnViewName::fnLogin);
     TvaqTarnBaseView::RegisterTarnView<TViewHautpmenue>(TTarnViewName::fnHauptmenue);
+    TvaqTarnBaseView::RegisterTarnView<TViewBelegeUebersichtKommissionieren>(
+        TTarnViewName::fnBelegeUebersichtKommissionieren);
+    TvaqTarnBaseView::RegisterTarnView<TViewBelegeUebersichtWareneingang>(TTarnViewName::fnBelegeUebersichtWareneingang);
+    TvaqTarnBaseView::RegisterTarnView<TViewKopfDaten>(TTarnViewName::fnBelegeKopfDaten);
 }

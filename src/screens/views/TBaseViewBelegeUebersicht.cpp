@@ -172,12 +172,12 @@ void TBaseViewBelegeUebersicht::BuildHeadGrid()
     };
     images(column("dak_fertig", "dak_fertig", Status, 0, 0, 2, 60),
            {{QString(), 6}, {QStringLiteral("J"), 4}, {QStringLiteral("T"), 7}, {QStringLiteral("N"), 6}});
-    column("dak_gfnr", "dak_gfnr", GfNr, 0, 0, 1, 150);
-    column("dak_extgfnr", "dak_extgfnr", GfNr, 0, 1, 1, 150);
-    column("dak_bez1", "dak_bez1", Bez, 0, 0, 1, 300);
-    column("dak_bez2", "dak_bez2", Bez, 0, 1, 1, 300);
-    column("dak_info", "dak_info", Bez, 1, 0, 1, 300);
-    column("dak_info2", "dak_info2", Bez, 1, 1, 1, 300);
+    column("dak_gfnr", "dak_gfnr", GfNr, 0, 0, 1, 220);
+    column("dak_extgfnr", "dak_extgfnr", GfNr, 0, 1, 1, 220);
+    column("dak_bez1", "dak_bez1", Bez, 0, 0, 1, 260);
+    column("dak_bez2", "dak_bez2", Bez, 0, 1, 1, 260);
+    column("dak_info", "dak_info", Bez, 1, 0, 1, 260);
+    column("dak_info2", "dak_info2", Bez, 1, 1, 1, 260);
     GridColumn *status = column("Status", "dak_datum", Status, 1, 0, 1, 100);
     status->setVisible(false);
     status->setGroupIndex(0);
