@@ -15,6 +15,7 @@
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/views/TViewBelegeUebersicht.h"
 #include "table/Table.h"
+#include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/edit/TvaqcxRadioGroup.h"
 #include "toolkit/edit/TvaqcxTextEdit.h"
@@ -357,6 +358,14 @@ private Q_SLOTS:
             QCOMPARE(view->BelegModel()->memDaBereich->recordCount(), 1);
             QCOMPARE(view->cxSplitter1->sizes().value(0), 0);
             QCOMPARE(view->BelegModel()->memDaKopf->field("dak_id")->asInteger(), 2001);
+            QCOMPARE(lastParam("DaBereicheGet", "BereichTyp"), QStringLiteral("2"));
+            // The goods-receipt overview opens its own positions view, with its model.
+            QVERIFY(s.navigate([&] { view->actShowPosView->trigger(); }));
+            QCOMPARE(s.fake()->objectName(), QStringLiteral("positionenWe"));
+            const auto cargo = std::dynamic_pointer_cast<TvaqTarnCargoParamsPositionen>(s.fake()->Shows.last().Cargo);
+            QVERIFY(cargo && cargo->BelegeModel == view->BelegModel());
+            QVERIFY(s.back());
+            QCOMPARE(view->cxSplitter1->sizes().value(0), 0);
             QVERIFY(s.show(fnHauptmenue));
             QCOMPARE(storedWidth(fnBelegeUebersichtWareneingang), -1);
 
