@@ -2,14 +2,10 @@
 
 #include "FakeTarnView.h"
 #include "VaqTestServer.h"
+#include "VaqTestViews.h"
 #include "appserver/AppServerTransport.h"
-#include "appserver/TvaqJwtKey.h"
 #include "appserver/TvaqAppServerFunctions.h"
-#include "core/appserver/TvaqTarnAppServerCore.h"
-#include "core/appserver/TvaqTarnLayoutmanager.h"
 #include "core/base/TTarnRegSettings.h"
-#include "core/base/TvaqTarnAsyncCore.h"
-#include "core/base/TvaqTarnUserInfo.h"
 #include "screens/framework/TvaqTarnViewManager.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
@@ -42,14 +38,10 @@ QPointingDevice *touchScreen()
 }
 
 // A view container on screen with the two overviews and stand-ins for the views around them.
-struct Screen
+struct Screen : vaqtest::ViewScreen
 {
-    QWidget container;
-    TvaqTarnViewRegistry registry;
-    TvaqTarnViewManager manager;
-    QList<TvaqTarnBaseView *> finished;
-
     Screen()
+        : ViewScreen({1280, 760})
     {
         registry.RegisterView(fnBelegeUebersichtKommissionieren,
                               TvaqTarnBaseView::ViewClassOf<TViewBelegeUebersichtKommissionieren>());
@@ -58,22 +50,8 @@ struct Screen
         registry.RegisterView(fnHauptmenue, FakeTarnView::Class(QStringLiteral("menu")));
         registry.RegisterView(fnBelegePositionenKommissionieren, FakeTarnView::Class(QStringLiteral("positionen")));
         registry.RegisterView(fnBelegePositionenWareneingang, FakeTarnView::Class(QStringLiteral("positionenWe")));
-        manager.setViewRegistry(&registry);
-        manager.setViewContainer(&container);
-        manager.OnDoViewShowFinished = [this](TvaqTarnBaseView *view) { finished << view; };
-        container.resize(1280, 760);
-        container.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&container));
     }
 
-    // Runs a navigation and waits until the view it leads to has finished its show.
-    bool navigate(const std::function<void()> &action)
-    {
-        const qsizetype before = finished.size();
-        action();
-        return QTest::qWaitFor([&] { return finished.size() > before && finished.last() == manager.Currentview(); },
-                               15000);
-    }
     bool show(TTarnViewName name)
     {
         return navigate([&] { manager.ShowView(name, false, nullptr); });
@@ -140,9 +118,7 @@ class TestBelegeUebersicht : public QObject
 private:
     vaqtest::TestServerFixture m_fixture;
     std::unique_ptr<TGuiSystem> m_gui;
-    TvaqTarnApplGui *m_appl = nullptr;
-    int m_busy = 0;
-    QStringList m_errors;
+    std::unique_ptr<vaqtest::ViewAppl> m_views;
 
     QStringList commands()
     {
@@ -156,13 +132,10 @@ private:
         const auto request = m_fixture.server().lastRequest(command);
         return request ? request->params.text(name, QStringLiteral("<none>")) : QStringLiteral("<no request>");
     }
-    bool settled()
-    {
-        return QTest::qWaitFor([&] { return m_busy == 0; }, 15000) && m_busy == 0;
-    }
+    bool settled() { return m_views->settled(); }
     int storedWidth(TTarnViewName view)
     {
-        return m_appl->RegSettings()->ReadViewInteger(view, kBereichWidth, -1);
+        return m_views->appl->RegSettings()->ReadViewInteger(view, kBereichWidth, -1);
     }
     static void forgetWidths()
     {
@@ -180,30 +153,15 @@ private Q_SLOTS:
         forgetWidths();
         QVERIFY2(m_fixture.start(), qPrintable(m_fixture.server().errorString()));
         AppServerTransport::setCaFile(m_fixture.server().certificatePath());
-        QVERIFY(vaqtest::writeClientIni(vaqDefaultIniPath(), m_fixture.url(), m_fixture.key(),
-                                        m_fixture.server().certificatePath()));
         m_gui = std::make_unique<TGuiSystem>();
-        m_appl = CreateTarnApplGui();
-        bool configured = false;
-        m_appl->AppServerCore()->InitAsync([&](bool ok) { configured = ok; });
-        QVERIFY(QTest::qWaitFor([&] { return configured; }, 15000));
-        bool defined = false;
-        m_appl->Layoutmanager()->InitAsync([&] { defined = true; });
-        QVERIFY(QTest::qWaitFor([&] { return defined; }, 15000));
-        m_appl->UserInfo()->SetUserInfo({QStringLiteral("01"), 20, QStringLiteral("CHEF"), TUserLevel::ulStandard});
-        m_appl->AsyncCore()->SetOnAsyncWork(
-            [this](TvaqTarnAsyncWorkType type) { m_busy += type == TvaqTarnAsyncWorkType::awtStart ? 1 : -1; });
-        m_appl->LogCore()->SetOnLog([this](TvaqProtocolType type, const QString &text, const QString &) {
-            if (type == TvaqProtocolType::ptFehler)
-                m_errors << text;
-        });
+        m_views = std::make_unique<vaqtest::ViewAppl>();
+        QVERIFY(m_views->start(m_fixture, true));
     }
 
     void cleanupTestCase()
     {
-        FreeTarnApplGui();
+        m_views.reset();
         m_gui.reset();
-        QFile::remove(vaqDefaultIniPath());
         forgetWidths();
         TvaqAppServerFunctions::Finalize();
     }
@@ -212,8 +170,8 @@ private Q_SLOTS:
     {
         m_fixture.server().clearRequests();
         m_fixture.server().clearFaults();
-        m_errors.clear();
-        QCOMPARE(m_busy, 0);
+        m_views->errors.clear();
+        QCOMPARE(m_views->busy, 0);
     }
 
     // First show: layouts, areas, heads, grouped by date with every group open; the show
@@ -395,7 +353,7 @@ private Q_SLOTS:
         TBaseViewBelegeUebersicht *view = s.overview();
         QVERIFY(settled());
         QCOMPARE(s.finished.count(view), 1);
-        QCOMPARE(m_errors, QStringList{"Testfehler"});
+        QCOMPARE(m_views->errors, QStringList{"Testfehler"});
         QVERIFY(view->BelegModel()->memDaKopf->isEmpty());
         QVERIFY(view->BelegModel()->memDaBereich->eventsEnabled());
         QVERIFY(!view->tvDaBereich->isUpdating() && !view->btvDaKopf->isUpdating());

@@ -2,12 +2,9 @@
 
 #include "FakeTarnView.h"
 #include "VaqTestServer.h"
+#include "VaqTestViews.h"
 #include "appserver/AppServerTransport.h"
 #include "appserver/TvaqAppServerFunctions.h"
-#include "appserver/TvaqJwtKey.h"
-#include "core/appserver/TvaqTarnAppServerCore.h"
-#include "core/base/TvaqTarnAsyncCore.h"
-#include "core/base/TvaqTarnUserInfo.h"
 #include "core/models/TvaqTarnModelBelege.h"
 #include "screens/frames/TBelegInfoFrame.h"
 #include "screens/framework/TvaqTarnViewManager.h"
@@ -38,38 +35,24 @@ class TestKopfDaten : public QObject
 private:
     vaqtest::TestServerFixture m_fixture;
     std::unique_ptr<TGuiSystem> m_gui;
-    TvaqTarnApplGui *m_appl = nullptr;
-    int m_busy = 0;
-    QStringList m_errors;
+    std::unique_ptr<vaqtest::ViewAppl> m_views;
 
     QString storedInfo3()
     {
         return m_fixture.server().query(QStringLiteral("SELECT dak_info3 FROM dakopf WHERE dak_id = 1008")).value(0).value(0).toString();
     }
-    bool settled()
-    {
-        return QTest::qWaitFor([&] { return m_busy == 0; }, 15000) && m_busy == 0;
-    }
+    bool settled() { return m_views->settled(); }
 
     // The head view over a positions stand-in, for head 1008 of a freshly loaded model.
-    struct Screen
+    struct Screen : vaqtest::ViewScreen
     {
-        QWidget container;
-        TvaqTarnViewRegistry registry;
-        TvaqTarnViewManager manager;
         std::unique_ptr<TvaqTarnModelBelege> model;
-        QList<TvaqTarnBaseView *> finished;
 
         explicit Screen(TvaqTarnApplGui *appl)
+            : ViewScreen({1024, 600})
         {
             registry.RegisterView(fnBelegeKopfDaten, TvaqTarnBaseView::ViewClassOf<TViewKopfDaten>());
             registry.RegisterView(fnBelegePositionenKommissionieren, FakeTarnView::Class(QStringLiteral("positionen")));
-            manager.setViewRegistry(&registry);
-            manager.setViewContainer(&container);
-            manager.OnDoViewShowFinished = [this](TvaqTarnBaseView *view) { finished << view; };
-            container.resize(1024, 600);
-            container.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&container));
 
             model = std::make_unique<TvaqTarnModelBelege>(nullptr, appl);
             model->SetBereichTyp(TvaqDaBereichTyp::dbtKommissionieren);
@@ -80,13 +63,6 @@ private:
             QVERIFY(QTest::qWaitFor([&] { return model->memDaKopf->locate(QStringLiteral("dak_id"), 1008); }, 15000));
         }
 
-        bool navigate(const std::function<void()> &action)
-        {
-            const qsizetype before = finished.size();
-            action();
-            return QTest::qWaitFor(
-                [&] { return finished.size() > before && finished.last() == manager.Currentview(); }, 15000);
-        }
         // Positions stand-in, then the head view with the model.
         TViewKopfDaten *openHead()
         {
@@ -117,27 +93,15 @@ private Q_SLOTS:
     {
         QVERIFY2(m_fixture.start(), qPrintable(m_fixture.server().errorString()));
         AppServerTransport::setCaFile(m_fixture.server().certificatePath());
-        QVERIFY(vaqtest::writeClientIni(vaqDefaultIniPath(), m_fixture.url(), m_fixture.key(),
-                                        m_fixture.server().certificatePath()));
         m_gui = std::make_unique<TGuiSystem>();
-        m_appl = CreateTarnApplGui();
-        bool configured = false;
-        m_appl->AppServerCore()->InitAsync([&](bool ok) { configured = ok; });
-        QVERIFY(QTest::qWaitFor([&] { return configured; }, 15000));
-        m_appl->UserInfo()->SetUserInfo({QStringLiteral("01"), 20, QStringLiteral("CHEF"), TUserLevel::ulStandard});
-        m_appl->AsyncCore()->SetOnAsyncWork(
-            [this](TvaqTarnAsyncWorkType type) { m_busy += type == TvaqTarnAsyncWorkType::awtStart ? 1 : -1; });
-        m_appl->LogCore()->SetOnLog([this](TvaqProtocolType type, const QString &text, const QString &) {
-            if (type == TvaqProtocolType::ptFehler)
-                m_errors << text;
-        });
+        m_views = std::make_unique<vaqtest::ViewAppl>();
+        QVERIFY(m_views->start(m_fixture, false));
     }
 
     void cleanupTestCase()
     {
-        FreeTarnApplGui();
+        m_views.reset();
         m_gui.reset();
-        QFile::remove(vaqDefaultIniPath());
         TvaqAppServerFunctions::Finalize();
     }
 
@@ -146,7 +110,7 @@ private Q_SLOTS:
         m_fixture.server().clearFaults();
         m_fixture.server().clearRequests();
         m_fixture.server().query(QStringLiteral("UPDATE dakopf SET dak_info3 = ? WHERE dak_id = 1008"), {kSaved});
-        m_errors.clear();
+        m_views->errors.clear();
     }
 
     void frameLayout_data()
@@ -216,7 +180,7 @@ private Q_SLOTS:
     // the model's order as sub-header. An unchanged text, also with its CR LF, sends nothing.
     void showAndUnchangedSave()
     {
-        Screen s(m_appl);
+        Screen s(m_views->appl);
         TViewKopfDaten *view = s.openHead();
         QVERIFY(view);
         TBelegInfoFrame *frame = view->BelegInfoFrame1;
@@ -258,7 +222,7 @@ private Q_SLOTS:
     // view, the server and the head row hold it.
     void changedSave()
     {
-        Screen s(m_appl);
+        Screen s(m_views->appl);
         TViewKopfDaten *view = s.openHead();
         QVERIFY(view);
         typeAtEnd(view, QStringLiteral(" / Tor 2"));
@@ -292,15 +256,15 @@ private Q_SLOTS:
         fault.command = QStringLiteral("DaKopfUpdate");
         fault.times = 1;
         m_fixture.server().addFault(fault);
-        Screen s(m_appl);
+        Screen s(m_views->appl);
         TViewKopfDaten *view = s.openHead();
         QVERIFY(view);
         const QString saved = s.info3();
         typeAtEnd(view, QStringLiteral(" (eilt)"));
         QTest::mouseClick(view->btnPosSpeichern, Qt::LeftButton);
         QVERIFY(settled());
-        QVERIFY(QTest::qWaitFor([&] { return !m_errors.isEmpty(); }, 15000));
-        QCOMPARE(m_errors, QStringList{"Testfehler"});
+        QVERIFY(QTest::qWaitFor([&] { return !m_views->errors.isEmpty(); }, 15000));
+        QCOMPARE(m_views->errors, QStringList{"Testfehler"});
         QCOMPARE(s.manager.Currentview(), view);
         QCOMPARE(s.model->memDaKopf->state(), TableState::Edit);
         QVERIFY(TViewKopfDaten::SameText(s.info3(), kSaved + QStringLiteral(" (eilt)")));
