@@ -172,8 +172,8 @@ void TBaseViewBelegeUebersicht::BuildHeadGrid()
     };
     images(column("dak_fertig", "dak_fertig", Status, 0, 0, 2, 60),
            {{QString(), 6}, {QStringLiteral("J"), 4}, {QStringLiteral("T"), 7}, {QStringLiteral("N"), 6}});
-    column("dak_gfnr", "dak_gfnr", GfNr, 0, 0, 1, 220);
-    column("dak_extgfnr", "dak_extgfnr", GfNr, 0, 1, 1, 220);
+    column("dak_gfnr", "dak_gfnr", GfNr, 0, 0, 1, 160);
+    column("dak_extgfnr", "dak_extgfnr", GfNr, 0, 1, 1, 160);
     column("dak_bez1", "dak_bez1", Bez, 0, 0, 1, 260);
     column("dak_bez2", "dak_bez2", Bez, 0, 1, 1, 260);
     column("dak_info", "dak_info", Bez, 1, 0, 1, 260);
