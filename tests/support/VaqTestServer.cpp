@@ -33,6 +33,15 @@ bool writeClientIni(const QString &path, const QUrl &serverUrl, const QByteArray
     return file.write(text) == text.size();
 }
 
+TvaqAppServerFunctions::TvaqAppServerCmdResult askCommand(const TestAppServer &server, int userId,
+                                                          const QString &mandant, const QString &command,
+                                                          const QList<QPair<QString, QString>> &params,
+                                                          Table &table)
+{
+    return TvaqAppServerFunctions::vaqAppServerCMDToDataSet(userCommand(server, command, params, userId, mandant),
+                                                            &table);
+}
+
 TestServerFixture::TestServerFixture(bool tls) : m_key(randomJwtKey())
 {
     TestAppServer::Options options;
@@ -59,6 +68,20 @@ bool TestServerFixture::start()
 QString TestServerFixture::iniPath() const
 {
     return m_dir.filePath(QStringLiteral("vaqTarn.ini"));
+}
+
+TvaqAppServerFunctions::TvaqAppServerCmdParams userCommand(const TestAppServer &server, const QString &command,
+                                                          const QList<QPair<QString, QString>> &params, int userId,
+                                                          const QString &mandant)
+{
+    TvaqAppServerFunctions::TvaqAppServerCmdParams p;
+    p.InitVaqUserMode();
+    p.Host = server.url().toString();
+    p.Cmd = command;
+    p.Token = TvaqAppServerAuth::MakeVaqUserToken(userId, mandant, QStringLiteral("vaqTarn"));
+    for (const auto &[name, value] : params)
+        p.ParamList.Add(name, value, TvaqCmdParam::ftString);
+    return p;
 }
 
 QNetworkRequest serverRequest(const TestAppServer &server, const QString &path, const QString &authorization)

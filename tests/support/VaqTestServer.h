@@ -2,6 +2,8 @@
 
 #include "lib/TestAppServer.h"
 
+#include "appserver/TvaqAppServerFunctions.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
@@ -42,6 +44,17 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<TestAppServer> m_server;
 };
+
+// One command as the client's synchronous call sends it, with a token of the user for the
+// client and the parameters as text; the answer's table goes into table.
+TvaqAppServerFunctions::TvaqAppServerCmdResult askCommand(const TestAppServer &server, int userId,
+                                                          const QString &mandant, const QString &command,
+                                                          const QList<QPair<QString, QString>> &params,
+                                                          Table &table);
+// A command to the server as a user of a client sends it, every parameter as text.
+TvaqAppServerFunctions::TvaqAppServerCmdParams userCommand(const TestAppServer &server, const QString &command,
+                                                          const QList<QPair<QString, QString>> &params,
+                                                          int userId = 11, const QString &mandant = QStringLiteral("01"));
 
 // The outcome of one plain HTTP exchange.
 struct HttpReply

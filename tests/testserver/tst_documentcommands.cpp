@@ -2,7 +2,6 @@
 #include "VaqTestServer.h"
 
 #include "appserver/AppServerTransport.h"
-#include "appserver/TvaqAppServerAuth.h"
 #include "appserver/TvaqAppServerFunctions.h"
 #include "table/Table.h"
 
@@ -20,14 +19,7 @@ private:
 
     F::TvaqAppServerCmdResult ask(const QString &command, const Params &params, Table &table, const QString &mandant)
     {
-        F::TvaqAppServerCmdParams p;
-        p.InitVaqUserMode();
-        p.Host = m_fixture.url().toString();
-        p.Cmd = command;
-        p.Token = TvaqAppServerAuth::MakeVaqUserToken(20, mandant, QStringLiteral("vaqTarn"));
-        for (const auto &[name, value] : params)
-            p.ParamList.Add(name, value, TvaqCmdParam::ftString);
-        return F::vaqAppServerCMDToDataSet(p, &table);
+        return vaqtest::askCommand(m_fixture.server(), 20, mandant, command, params, table);
     }
 
 private Q_SLOTS:

@@ -2,7 +2,6 @@
 #include "VaqTestServer.h"
 
 #include "appserver/AppServerTransport.h"
-#include "appserver/TvaqAppServerAuth.h"
 #include "appserver/TvaqAppServerFunctions.h"
 #include "table/Table.h"
 
@@ -21,14 +20,7 @@ private:
     F::TvaqAppServerCmdResult ask(const QString &command, const Params &params, Table &table, int userId = 11,
                                   const QString &mandant = QStringLiteral("01"))
     {
-        F::TvaqAppServerCmdParams p;
-        p.InitVaqUserMode();
-        p.Host = m_fixture.url().toString();
-        p.Cmd = command;
-        p.Token = TvaqAppServerAuth::MakeVaqUserToken(userId, mandant, QStringLiteral("vaqTarn"));
-        for (const auto &[name, value] : params)
-            p.ParamList.Add(name, value, TvaqCmdParam::ftString);
-        return F::vaqAppServerCMDToDataSet(p, &table);
+        return vaqtest::askCommand(m_fixture.server(), userId, mandant, command, params, table);
     }
 
     static QStringList column(Table &table, const QString &name)

@@ -1,5 +1,7 @@
 #include "TvaqTarnDatenModel.h"
 
+#include "TarnSharedModel.h"
+
 #include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/appserver/TvaqTarnSettingsCache.h"
 #include "core/base/TarnGuard.h"
@@ -21,8 +23,6 @@
 namespace {
 
 using Result = TvaqAppServerFunctions::TvaqAppServerCmdResult;
-
-QPointer<TvaqTarnDatenModel> g_TarnDatenModel;
 
 Table *newTable(QObject *AOwner, const char *AName)
 {
@@ -95,21 +95,17 @@ QString TLagerplaetzeFreiFilter::GetBHTFilter() const
 
 TvaqTarnDatenModel *CreateTarnDatenModel(TvaqTarnAppl *AvaqTarnAppl)
 {
-    if (!g_TarnDatenModel)
-        g_TarnDatenModel = new TvaqTarnDatenModel(nullptr, AvaqTarnAppl);
-    return g_TarnDatenModel;
+    return TTarnSharedModel<TvaqTarnDatenModel>::Create(AvaqTarnAppl);
 }
 
 TvaqTarnDatenModel *GetTarnDatenModel()
 {
-    return g_TarnDatenModel;
+    return TTarnSharedModel<TvaqTarnDatenModel>::Get();
 }
 
 void FreeTarnDatenModel()
 {
-    TvaqTarnDatenModel *model = g_TarnDatenModel;
-    g_TarnDatenModel = nullptr;
-    delete model;
+    TTarnSharedModel<TvaqTarnDatenModel>::Free();
 }
 
 // ---------------------------------------------------------------- tables

@@ -322,43 +322,73 @@ INSERT INTO mindestbestand VALUES (4, '4711', 1, 1000, 6000, 100);
 INSERT INTO mindestbestand VALUES (5, '7001', 7, 10, 50, 1);
 
 -- ---------------------------------------------------------------- stock
--- A storage receipt (Lagerzugang) carries article, batch and best-before date; the stock
--- rows (Lagerbestand) say how much of a receipt lies on which place. lbs_art 0 is freely
--- usable, 1 is held in quality control.
+-- A storage receipt (Lagerzugang) carries article, batch, best-before date and serial
+-- number; lzr_id is the reference printed on its label, lew_idnr the receipt record. The
+-- stock rows (Lagerbestand) say how much of a receipt lies on which place and of which kind:
+-- lbs_art 1 freely usable, 2 in quality control, 3 blocked. menge_res and menge_bes are the
+-- planned outgoing and incoming quantities, menge_kom the quantity picked from the row.
+--
+-- What the stock screens find here: 4711 in both locations with places; receipts 5001, 5002
+-- and 5004 on two places each, the others on one; 5001 (oil) in three batches with
+-- best-before dates, 01-01-2 holding all three; a row only in quality control (5004 on
+-- K-A-03), a returned cordless screwdriver with its serial number in quality control (5012)
+-- and a blocked row (5010, expired flour); no stock for the shipping articles; 02-01-2 and
+-- K-A-04 empty.
 
 CREATE TABLE lagerzugang (
   lzr_id     INTEGER PRIMARY KEY,
+  lew_idnr   INTEGER NOT NULL UNIQUE,
   lew_artnr  TEXT NOT NULL REFERENCES artikel(art_nr),
   lew_charge TEXT,
   lew_datum  TEXT,
+  lew_snr    TEXT,
   BelegNr    TEXT
 );
-INSERT INTO lagerzugang VALUES (5001, '4711', NULL, NULL, 'BS240311');
-INSERT INTO lagerzugang VALUES (5002, '4712', NULL, NULL, 'BS240311');
-INSERT INTO lagerzugang VALUES (5003, '5001', 'CH-2405-A', '2025-05-31', 'BS240402');
-INSERT INTO lagerzugang VALUES (5004, '5001', 'CH-2406-B', '2025-06-30', 'BS240415');
-INSERT INTO lagerzugang VALUES (5005, '5002', 'M-0424', '2024-12-31', 'BS240402');
-INSERT INTO lagerzugang VALUES (5006, '6001', NULL, NULL, 'BS240415');
-INSERT INTO lagerzugang VALUES (5007, '7001', NULL, NULL, 'BS240301');
+INSERT INTO lagerzugang VALUES (5001, 80101, '4711', NULL, NULL, NULL, 'BS240311');
+INSERT INTO lagerzugang VALUES (5002, 80102, '4712', NULL, NULL, NULL, 'BS240311');
+INSERT INTO lagerzugang VALUES (5003, 80201, '5001', 'CH-2405-A', '2025-05-31', NULL, 'BS240402');
+INSERT INTO lagerzugang VALUES (5004, 80202, '5001', 'CH-2406-B', '2025-06-30', NULL, 'BS240415');
+INSERT INTO lagerzugang VALUES (5005, 80203, '5002', 'M-0424', '2024-12-31', NULL, 'BS240402');
+INSERT INTO lagerzugang VALUES (5006, 80301, '6001', NULL, NULL, NULL, 'BS240415');
+INSERT INTO lagerzugang VALUES (5007, 80401, '7001', NULL, NULL, NULL, 'BS240301');
+INSERT INTO lagerzugang VALUES (5008, 80501, '4712', NULL, NULL, NULL, 'BS240415');
+INSERT INTO lagerzugang VALUES (5009, 80502, '5001', 'CH-2404-C', '2025-04-30', NULL, 'BS240318');
+INSERT INTO lagerzugang VALUES (5010, 80503, '5002', 'M-0324', '2024-09-30', NULL, 'BS240318');
+INSERT INTO lagerzugang VALUES (5011, 80504, '5002', 'M-0524', '2025-04-30', NULL, 'BS240510');
+INSERT INTO lagerzugang VALUES (5012, 80505, '6001', NULL, NULL, 'AS18-0042719', 'RE240506');
 
 CREATE TABLE lagerbestand (
   lbs_id       INTEGER PRIMARY KEY,
   lbs_lzr_idnr INTEGER NOT NULL REFERENCES lagerzugang(lzr_id),
   lbs_lp_idnr  INTEGER NOT NULL REFERENCES lagerplatz(lp_idnr),
-  lbs_art      INTEGER NOT NULL DEFAULT 0,
+  lbs_art      INTEGER NOT NULL DEFAULT 1,
   lbs_menge    REAL NOT NULL,
   menge_res    REAL NOT NULL DEFAULT 0,
-  menge_bes    REAL NOT NULL DEFAULT 0
+  menge_bes    REAL NOT NULL DEFAULT 0,
+  menge_kom    REAL NOT NULL DEFAULT 0
 );
-INSERT INTO lagerbestand VALUES (1, 5001, 101, 0, 4800, 0, 0);
-INSERT INTO lagerbestand VALUES (2, 5001, 201, 0, 650, 120, 0);
-INSERT INTO lagerbestand VALUES (3, 5002, 202, 0, 380, 0, 400);
-INSERT INTO lagerbestand VALUES (4, 5003, 102, 0, 240, 24, 0);
-INSERT INTO lagerbestand VALUES (5, 5004, 102, 0, 120, 0, 0);
-INSERT INTO lagerbestand VALUES (6, 5004, 203, 1, 12, 0, 0);
-INSERT INTO lagerbestand VALUES (7, 5005, 103, 0, 500, 50, 0);
-INSERT INTO lagerbestand VALUES (8, 5006, 104, 0, 8, 2, 0);
-INSERT INTO lagerbestand VALUES (9, 5007, 701, 0, 35, 0, 0);
+INSERT INTO lagerbestand VALUES (1, 5001, 101, 1, 4800, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (2, 5001, 201, 1, 650, 120, 0, 100);
+INSERT INTO lagerbestand VALUES (3, 5002, 202, 1, 380, 0, 400, 0);
+INSERT INTO lagerbestand VALUES (4, 5003, 102, 1, 240, 24, 0, 0);
+INSERT INTO lagerbestand VALUES (5, 5004, 102, 1, 72, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (6, 5004, 203, 2, 12, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (7, 5005, 103, 1, 500, 50, 0, 0);
+INSERT INTO lagerbestand VALUES (8, 5006, 104, 1, 8, 2, 0, 0);
+INSERT INTO lagerbestand VALUES (9, 5007, 701, 1, 35, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (10, 5002, 104, 1, 1000, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (11, 5008, 101, 1, 1200, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (12, 5009, 102, 1, 48, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (13, 5010, 103, 3, 40, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (14, 5011, 203, 1, 150, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (15, 5012, 104, 2, 1, 0, 0, 0);
+
+-- More minimum stock per location (table above). With the freely usable stock this gives
+-- restocking proposals for 4712 and 5001 into KL and for 5002 into HL; 4712 has a minimum
+-- in all three locations of client 01 (QS keeps at most 500 and needs none).
+INSERT INTO mindestbestand VALUES (11, '4712', 1, 800, 3000, 200);
+INSERT INTO mindestbestand VALUES (12, '4712', 3, 0, 500, 100);
+INSERT INTO mindestbestand VALUES (13, '5002', 1, 600, 1500, 50);
 
 -- ---------------------------------------------------------------- documents
 -- dab_typ: 1 picking (Kommissionieren), 2 goods receipt (Wareneingang), 3 web app.
@@ -497,7 +527,11 @@ INSERT INTO dapossub VALUES (100533, 10053, '{B0000000-0000-4000-8000-0000001005
 
 -- ---------------------------------------------------------------- document files
 -- dv_file names the download below /files/; the server fills dv_blob at start with a small
--- real file of the name's type (pdf or jpg). dv_kz: GLI picking, GWE goods receipt, ART article.
+-- real file of the name's type (pdf or jpg). dv_kz: GLI picking, GWE goods receipt, GF a
+-- business case without function code, ART article. dv_funktionkz: the code sent with an
+-- upload. The links of AB240502 are those a client must not follow out of its folder: a
+-- Windows share, one climbing out with "/" and "..", and ".." alone; AB240502 and AB240503
+-- each hold a "Foto.jpg" of their own.
 
 CREATE TABLE dokument (
   dv_id        INTEGER PRIMARY KEY,
@@ -511,13 +545,20 @@ CREATE TABLE dokument (
   dv_link      TEXT NOT NULL,
   neu_datetime TEXT NOT NULL,
   FileTimeStamp TEXT NOT NULL,
-  dv_blob      BLOB
+  dv_blob      BLOB,
+  dv_funktionkz TEXT NOT NULL DEFAULT ''
 );
-INSERT INTO dokument VALUES (1, '{C0000000-0000-4000-8000-000000000001}', 'GLI', 'AB', 'AB240501', NULL, 'Lieferschein AB240501', 'Lieferschein-AB240501.pdf', '{APPSERVERBASEURL}/files/Lieferschein-AB240501.pdf', '2024-05-02T08:20:00', '2024-05-02T08:20:00', NULL);
-INSERT INTO dokument VALUES (2, '{C0000000-0000-4000-8000-000000000002}', 'GLI', 'AB', 'AB240501', NULL, 'Foto Palette', 'Foto-AB240501.jpg', '{APPSERVERBASEURL}/files/Foto-AB240501.jpg', '2024-05-02T09:05:00', '2024-05-02T09:05:00', NULL);
-INSERT INTO dokument VALUES (3, '{C0000000-0000-4000-8000-000000000003}', 'GWE', 'BS', 'BS240510', NULL, 'Lieferschein Lieferant', 'Lieferschein-BS240510.pdf', '{APPSERVERBASEURL}/files/Lieferschein-BS240510.pdf', '2024-05-08T07:10:00', '2024-05-08T07:10:00', NULL);
-INSERT INTO dokument VALUES (4, '{C0000000-0000-4000-8000-000000000004}', 'ART', '', NULL, '6001', 'Datenblatt Akkuschrauber', 'Datenblatt-6001.pdf', '{APPSERVERBASEURL}/files/Datenblatt-6001.pdf', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL);
-INSERT INTO dokument VALUES (5, '{C0000000-0000-4000-8000-000000000005}', 'ART', '', NULL, '6001', 'Produktfoto', 'Produktfoto-6001.jpg', '{APPSERVERBASEURL}/files/Produktfoto-6001.jpg', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL);
+INSERT INTO dokument VALUES (1, '{C0000000-0000-4000-8000-000000000001}', 'GLI', 'AB', 'AB240501', NULL, 'Lieferschein AB240501', 'Lieferschein-AB240501.pdf', '{APPSERVERBASEURL}/files/Lieferschein-AB240501.pdf', '2024-05-02T08:20:00', '2024-05-02T08:20:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (2, '{C0000000-0000-4000-8000-000000000002}', 'GLI', 'AB', 'AB240501', NULL, 'Foto Palette', 'Foto-AB240501.jpg', '{APPSERVERBASEURL}/files/Foto-AB240501.jpg', '2024-05-02T09:05:00', '2024-05-02T09:05:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (3, '{C0000000-0000-4000-8000-000000000003}', 'GWE', 'BS', 'BS240510', NULL, 'Lieferschein Lieferant', 'Lieferschein-BS240510.pdf', '{APPSERVERBASEURL}/files/Lieferschein-BS240510.pdf', '2024-05-08T07:10:00', '2024-05-08T07:10:00', NULL, 'GWE');
+INSERT INTO dokument VALUES (4, '{C0000000-0000-4000-8000-000000000004}', 'ART', '', NULL, '6001', 'Datenblatt Akkuschrauber', 'Datenblatt-6001.pdf', '{APPSERVERBASEURL}/files/Datenblatt-6001.pdf', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL, '');
+INSERT INTO dokument VALUES (5, '{C0000000-0000-4000-8000-000000000005}', 'ART', '', NULL, '6001', 'Produktfoto', 'Produktfoto-6001.jpg', '{APPSERVERBASEURL}/files/Produktfoto-6001.jpg', '2024-01-15T12:00:00', '2024-01-15T12:00:00', NULL, '');
+INSERT INTO dokument VALUES (6, '{C0000000-0000-4000-8000-000000000006}', 'GLI', 'AB', 'AB240501', NULL, 'Packliste', 'Packliste-AB240501.pdf', '{APPSERVERBASEURL}/files/Packliste-AB240501.pdf', '2024-05-02T10:30:00', '2024-05-02T10:30:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (7, '{C0000000-0000-4000-8000-000000000007}', 'GLI', 'AB', 'AB240502', NULL, 'Aufmass Baustelle', 'Aufmass-AB240502.pdf', '\\fileserver\dvw$\AB\AB240502\Aufmass.pdf', '2024-05-03T08:00:00', '2024-05-03T08:00:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (8, '{C0000000-0000-4000-8000-000000000008}', 'GLI', 'AB', 'AB240502', NULL, 'Foto Anlieferung', 'AB240502/Foto.jpg', '{APPSERVERBASEURL}/files/AB240502/Foto.jpg', '2024-05-03T08:10:00', '2024-05-03T08:10:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (9, '{C0000000-0000-4000-8000-000000000009}', 'GLI', 'AB', 'AB240502', NULL, 'Wartungsbericht', 'Wartung-AB240502.pdf', '{APPSERVERBASEURL}/files/../../../Ueberschrieben.pdf', '2024-05-03T08:20:00', '2024-05-03T08:20:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (10, '{C0000000-0000-4000-8000-000000000010}', 'GLI', 'AB', 'AB240502', NULL, 'Notiz', 'Notiz-AB240502.pdf', '..', '2024-05-03T08:30:00', '2024-05-03T08:30:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (11, '{C0000000-0000-4000-8000-000000000011}', 'GLI', 'AB', 'AB240503', NULL, 'Foto Anlieferung', 'AB240503/Foto.jpg', '{APPSERVERBASEURL}/files/AB240503/Foto.jpg', '2024-05-06T08:00:00', '2024-05-06T08:00:00', NULL, 'GLI');
 
 -- ---------------------------------------------------------------- printouts
 -- Files made by "GefallDruck"; the download route serves them below /files/ like the

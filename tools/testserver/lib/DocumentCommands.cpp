@@ -12,29 +12,11 @@ namespace {
 using Column = AnswerTable::Column;
 using Type = RestrictionSchema::Type;
 
+using CommandAnswers::badParameter;
 using CommandAnswers::databaseError;
 using CommandAnswers::missingParameter;
-
-CommandAnswer badParameter(const QString &text)
-{
-    return CommandAnswer::error(ServerError::BadParameter, text);
-}
-
-QSqlQuery prepared(QSqlDatabase db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query;
-}
-
-CommandAnswer tableAnswer(QSqlDatabase db, const QString &sql, const QVariantList &values,
-                          const QList<Column> &columns)
-{
-    QSqlQuery query = prepared(db, sql, values);
-    return CommandAnswers::table(query, columns);
-}
+using CommandAnswers::prepared;
+using CommandAnswers::table;
 
 // The head DakId of the caller's client, open or closed; an error answer when there is none.
 std::optional<CommandAnswer> checkHead(CommandContext &ctx, int &dakId)
@@ -60,11 +42,11 @@ CommandAnswer daBereicheGet(CommandContext &ctx)
 {
     if (!ctx.params.has(QStringLiteral("BereichTyp")))
         return missingParameter(QStringLiteral("BereichTyp"));
-    return tableAnswer(ctx.db,
-                       QStringLiteral("SELECT dab_bez, dab_id, dab_typ FROM dabereich "
-                                      "WHERE dab_mandant = ? AND dab_typ = ? ORDER BY dab_id"),
-                       {ctx.caller.mandant, ctx.params.integer(QStringLiteral("BereichTyp"), -1)},
-                       {{"dab_bez", "String", 50}, {"dab_id", "Integer"}, {"dab_typ", "Integer"}});
+    return table(ctx.db,
+                 QStringLiteral("SELECT dab_bez, dab_id, dab_typ FROM dabereich "
+                                "WHERE dab_mandant = ? AND dab_typ = ? ORDER BY dab_id"),
+                 {ctx.caller.mandant, ctx.params.integer(QStringLiteral("BereichTyp"), -1)},
+                 {{"dab_bez", "String", 50}, {"dab_id", "Integer"}, {"dab_typ", "Integer"}});
 }
 
 // ---------------------------------------------------------------- heads
@@ -73,7 +55,7 @@ CommandAnswer daBereicheGet(CommandContext &ctx)
 // whether that covers the open quantity q (2), part of it (1) or nothing (0).
 const QString StockJoin = QStringLiteral(
     "LEFT JOIN (SELECT z.lew_artnr AS artnr, SUM(b.lbs_menge) AS gesamt, "
-    "SUM(CASE WHEN b.lbs_art = 0 THEN b.lbs_menge - b.menge_res ELSE 0 END) AS abzk "
+    "SUM(CASE WHEN b.lbs_art = 1 THEN b.lbs_menge - b.menge_res ELSE 0 END) AS abzk "
     "FROM lagerbestand b JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr GROUP BY z.lew_artnr) s ");
 
 QString availability(const QString &abzk, const QString &open)
@@ -132,15 +114,15 @@ CommandAnswer daKopfGet(CommandContext &ctx)
         values += where.values;
     }
     sql += QStringLiteral(" ORDER BY k.dak_datum, k.dak_id");
-    return tableAnswer(ctx.db, sql, values,
-                       {{"dak_id", "Integer"},        {"dak_gfkreis", "String", 3},   {"dak_gfnr", "String", 10},
-                        {"dak_nakurz", "String", 7},  {"dak_fertig", "String", 1},    {"dak_import", "String", 1},
-                        {"dak_timestamp", "DateTime"}, {"dak_datum", "Date"},          {"dak_dabid", "Integer"},
-                        {"dak_gruppe", "String", 50}, {"dak_bez1", "String", 50},     {"dak_bez2", "String", 50},
-                        {"dak_info", "Memo"},         {"dak_info2", "Memo"},          {"dak_info3", "Memo"},
-                        {"dak_gfguid", "String", 38}, {"dak_ladress", "String", 7},   {"dak_rechan", "String", 7},
-                        {"dak_vertreter", "String", 7}, {"dak_extgfnr", "String", 15}, {"dak_nacharbeit", "String", 1},
-                        {"AnzDvw", "Integer"},        {"LagerbestandVerf", "Integer"}, {"PPSAGFStatus", "Integer"}});
+    return table(ctx.db, sql, values,
+                 {{"dak_id", "Integer"},        {"dak_gfkreis", "String", 3},   {"dak_gfnr", "String", 10},
+                  {"dak_nakurz", "String", 7},  {"dak_fertig", "String", 1},    {"dak_import", "String", 1},
+                  {"dak_timestamp", "DateTime"}, {"dak_datum", "Date"},          {"dak_dabid", "Integer"},
+                  {"dak_gruppe", "String", 50}, {"dak_bez1", "String", 50},     {"dak_bez2", "String", 50},
+                  {"dak_info", "Memo"},         {"dak_info2", "Memo"},          {"dak_info3", "Memo"},
+                  {"dak_gfguid", "String", 38}, {"dak_ladress", "String", 7},   {"dak_rechan", "String", 7},
+                  {"dak_vertreter", "String", 7}, {"dak_extgfnr", "String", 15}, {"dak_nacharbeit", "String", 1},
+                  {"AnzDvw", "Integer"},        {"LagerbestandVerf", "Integer"}, {"PPSAGFStatus", "Integer"}});
 }
 
 // "DaKopfUpdate" in two forms: DakId with dak_info3 stores the third info text; DakId with
@@ -221,19 +203,19 @@ CommandAnswer daPosGet(CommandContext &ctx)
             "LEFT JOIN lagerplatz lp ON lp.lp_idnr = p.dap_lpidnr_std %2 ON s.artnr = p.dap_artnr "
             "WHERE p.dap_dakid = ? ORDER BY p.dap_sort, p.dap_id")
             .arg(availability(QStringLiteral("s.abzk"), QStringLiteral("p.dap_menge - p.dap_mengeks")), StockJoin);
-    return tableAnswer(ctx.db, sql, {dakId},
-                       {{"dap_id", "Integer"},           {"dap_dakid", "Integer"},       {"dap_artnr", "String", 15},
-                        {"dap_bez1", "String", 50},      {"dap_bez2", "String", 50},     {"dap_menge", "Float"},
-                        {"dap_mengeks", "Float"},        {"dap_timestamp", "DateTime"},  {"dap_ktyp", "Integer"},
-                        {"dap_fertig", "String", 1},     {"dap_ean", "String", 15},      {"dap_mhd", "Date"},
-                        {"dap_mhdks", "Date"},           {"dap_einh", "String", 3},      {"dap_faguid", "String", 38},
-                        {"dap_rabatt1", "Float"},        {"dap_netto", "Float"},         {"dap_pnetto", "Float"},
-                        {"dap_anzscann", "Integer"},     {"dap_spid", "Integer"},        {"dap_sort", "Integer"},
-                        {"dap_gewicht", "Float"},        {"dap_gewichtks", "Float"},     {"dap_lb_inaktiv", "Boolean"},
-                        {"lo_kz", "String", 15},         {"lp_kz", "String", 15},        {"dap_ldatum", "Date"},
-                        {"dap_lpidnr_std", "Integer"},   {"dap_loidnr_std", "Integer"},  {"dap_info", "Memo"},
-                        {"HasSubPos", "Boolean"},        {"LagerbestandGesamt", "Float"}, {"LagerbestandAbzK", "Float"},
-                        {"LagerbestandVerf", "Integer"}, {"AnzDVW", "Boolean"}});
+    return table(ctx.db, sql, {dakId},
+                 {{"dap_id", "Integer"},           {"dap_dakid", "Integer"},       {"dap_artnr", "String", 15},
+                  {"dap_bez1", "String", 50},      {"dap_bez2", "String", 50},     {"dap_menge", "Float"},
+                  {"dap_mengeks", "Float"},        {"dap_timestamp", "DateTime"},  {"dap_ktyp", "Integer"},
+                  {"dap_fertig", "String", 1},     {"dap_ean", "String", 15},      {"dap_mhd", "Date"},
+                  {"dap_mhdks", "Date"},           {"dap_einh", "String", 3},      {"dap_faguid", "String", 38},
+                  {"dap_rabatt1", "Float"},        {"dap_netto", "Float"},         {"dap_pnetto", "Float"},
+                  {"dap_anzscann", "Integer"},     {"dap_spid", "Integer"},        {"dap_sort", "Integer"},
+                  {"dap_gewicht", "Float"},        {"dap_gewichtks", "Float"},     {"dap_lb_inaktiv", "Boolean"},
+                  {"lo_kz", "String", 15},         {"lp_kz", "String", 15},        {"dap_ldatum", "Date"},
+                  {"dap_lpidnr_std", "Integer"},   {"dap_loidnr_std", "Integer"},  {"dap_info", "Memo"},
+                  {"HasSubPos", "Boolean"},        {"LagerbestandGesamt", "Float"}, {"LagerbestandAbzK", "Float"},
+                  {"LagerbestandVerf", "Integer"}, {"AnzDVW", "Boolean"}});
 }
 
 // "DaPosSubGet" DakId -> the sub-positions of every position of the head.
@@ -255,17 +237,17 @@ CommandAnswer daPosSubGet(CommandContext &ctx)
             "%2 ON s.artnr = u.das_artnr "
             "WHERE p.dap_dakid = ? ORDER BY p.dap_sort, u.das_sort, u.das_id")
             .arg(availability(QStringLiteral("s.abzk"), QStringLiteral("u.das_menge - u.das_mengeks")), StockJoin);
-    return tableAnswer(ctx.db, sql, {dakId},
-                       {{"das_id", "Integer"},           {"das_dapid", "Integer"},       {"das_artnr", "String", 15},
-                        {"das_bez1", "String", 50},      {"das_bez2", "String", 50},     {"das_menge", "Float"},
-                        {"das_mengeks", "Float"},        {"das_timestamp", "DateTime"},  {"das_ktyp", "String", 1},
-                        {"das_fertig", "String", 1},     {"das_ean", "String", 15},      {"das_mhd", "Date"},
-                        {"das_mhdks", "Date"},           {"das_einh", "String", 3},      {"das_fsguid", "String", 38},
-                        {"das_rabatt1", "Float"},        {"das_anzscann", "Integer"},    {"das_spid", "Integer"},
-                        {"das_sort", "Integer"},         {"das_gewicht", "Float"},       {"das_gewichtks", "Float"},
-                        {"das_lb_inaktiv", "Boolean"},   {"das_lort", "String", 15},     {"lo_kz", "String", 15},
-                        {"lp_kz", "String", 15},         {"das_Info", "Memo"},           {"LagerbestandGesamt", "Float"},
-                        {"LagerbestandAbzK", "Float"},   {"LagerbestandVerf", "Integer"}, {"AnzDvw", "Boolean"}});
+    return table(ctx.db, sql, {dakId},
+                 {{"das_id", "Integer"},           {"das_dapid", "Integer"},       {"das_artnr", "String", 15},
+                  {"das_bez1", "String", 50},      {"das_bez2", "String", 50},     {"das_menge", "Float"},
+                  {"das_mengeks", "Float"},        {"das_timestamp", "DateTime"},  {"das_ktyp", "String", 1},
+                  {"das_fertig", "String", 1},     {"das_ean", "String", 15},      {"das_mhd", "Date"},
+                  {"das_mhdks", "Date"},           {"das_einh", "String", 3},      {"das_fsguid", "String", 38},
+                  {"das_rabatt1", "Float"},        {"das_anzscann", "Integer"},    {"das_spid", "Integer"},
+                  {"das_sort", "Integer"},         {"das_gewicht", "Float"},       {"das_gewichtks", "Float"},
+                  {"das_lb_inaktiv", "Boolean"},   {"das_lort", "String", 15},     {"lo_kz", "String", 15},
+                  {"lp_kz", "String", 15},         {"das_Info", "Memo"},           {"LagerbestandGesamt", "Float"},
+                  {"LagerbestandAbzK", "Float"},   {"LagerbestandVerf", "Integer"}, {"AnzDvw", "Boolean"}});
 }
 
 } // namespace

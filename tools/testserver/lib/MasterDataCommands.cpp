@@ -10,35 +10,9 @@ namespace {
 
 using Column = AnswerTable::Column;
 using Type = RestrictionSchema::Type;
+using CommandAnswers::badParameter;
 using CommandAnswers::missingParameter;
-
-CommandAnswer refused(const QString &error)
-{
-    return CommandAnswer::error(ServerError::BadParameter, error);
-}
-
-CommandAnswer run(QSqlDatabase db, const QString &sql, const QVariantList &values, const QList<Column> &columns)
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return CommandAnswers::table(query, columns);
-}
-
-// Appends " AND (condition)" for a non-empty restriction; false with the parser's error.
-bool addRestriction(const RestrictionParser &parser, const CommandParams &params, QString &sql, QVariantList &values,
-                    QString *error)
-{
-    SqlFragment where;
-    if (!parser.parseRestriction(params.text(QStringLiteral("Restriction")), &where, error))
-        return false;
-    if (!where.sql.isEmpty()) {
-        sql += QStringLiteral(" AND (") + where.sql + u')';
-        values += where.values;
-    }
-    return true;
-}
+using CommandAnswers::table;
 
 // ---------------------------------------------------------------- storage places
 
@@ -83,14 +57,14 @@ CommandAnswer getLagerPlaetzeList(CommandContext &ctx)
     for (const char *name : {"Restriction", "NurFreie", "ArtNr", "Belegung", "Bestand4ArtNr"})
         search = search || p.has(QString::fromLatin1(name));
     if (!search) {
-        return run(ctx.db,
-                   QStringLiteral("SELECT lp.lp_idnr, lp.lp_kz, lp.lp_bezeichnung, lp.lp_lo_idnr, lp.lp_breite, "
-                                  "lp.lp_tiefe, lp.lp_hoehe, lp.lp_fix_artnr, COALESCE(lp.lp_fix_artnr, '') <> ''")
-                       + PlaceFrom + PlaceOrder,
-                   {ctx.caller.mandant},
-                   {{"lp_idnr", "Integer"}, {"lp_kz", "String", 20}, {"lp_bezeichnung", "String", 50},
-                    {"lp_lo_idnr", "Integer"}, {"lp_breite", "Float"}, {"lp_tiefe", "Float"}, {"lp_hoehe", "Float"},
-                    {"lp_fix_artnr", "String", 20}, {"IsFixerLP", "Boolean"}});
+        return table(ctx.db,
+                     QStringLiteral("SELECT lp.lp_idnr, lp.lp_kz, lp.lp_bezeichnung, lp.lp_lo_idnr, lp.lp_breite, "
+                                    "lp.lp_tiefe, lp.lp_hoehe, lp.lp_fix_artnr, COALESCE(lp.lp_fix_artnr, '') <> ''")
+                         + PlaceFrom + PlaceOrder,
+                     {ctx.caller.mandant},
+                     {{"lp_idnr", "Integer"}, {"lp_kz", "String", 20}, {"lp_bezeichnung", "String", 50},
+                      {"lp_lo_idnr", "Integer"}, {"lp_breite", "Float"}, {"lp_tiefe", "Float"}, {"lp_hoehe", "Float"},
+                      {"lp_fix_artnr", "String", 20}, {"IsFixerLP", "Boolean"}});
     }
 
     const QString artNr = p.text(QStringLiteral("ArtNr"));
@@ -119,20 +93,20 @@ CommandAnswer getLagerPlaetzeList(CommandContext &ctx)
     sql += PlaceFrom;
     values << ctx.caller.mandant;
     QString error;
-    if (!addRestriction(placeParser(), p, sql, values, &error))
-        return refused(error);
+    if (!placeParser().appendRestriction(p.text(QStringLiteral("Restriction")), sql, values, &error))
+        return badParameter(error);
     if (p.boolean(QStringLiteral("NurFreie")))
         sql += QStringLiteral(" AND NOT ") + occupied;
     if (!artNr.isEmpty()) {
         sql += QStringLiteral(" AND COALESCE(lp.lp_fix_artnr, '') IN ('', ?)");
         values << artNr;
     }
-    return run(ctx.db, sql + PlaceOrder, values,
-               {{"lp_idnr", "Integer"}, {"lp_kz", "String", 20}, {"lp_bezeichnung", "String", 50},
-                {"lp_lo_idnr", "Integer"}, {"lp_breite", "Float"}, {"lp_tiefe", "Float"}, {"lp_hoehe", "Float"},
-                {"lp_regal_zeile", "Integer"}, {"lp_regal_lp", "Integer"}, {"lp_regal_hp", "Integer"},
-                {"lp_regal_pp", "Integer"}, {"Belegt", "Boolean"}, {"Bestand4Artikel", "Float"},
-                {"lp_fix_artnr", "String", 20}, {"IsFixerLP", "Boolean"}});
+    return table(ctx.db, sql + PlaceOrder, values,
+                 {{"lp_idnr", "Integer"}, {"lp_kz", "String", 20}, {"lp_bezeichnung", "String", 50},
+                  {"lp_lo_idnr", "Integer"}, {"lp_breite", "Float"}, {"lp_tiefe", "Float"}, {"lp_hoehe", "Float"},
+                  {"lp_regal_zeile", "Integer"}, {"lp_regal_lp", "Integer"}, {"lp_regal_hp", "Integer"},
+                  {"lp_regal_pp", "Integer"}, {"Belegt", "Boolean"}, {"Bestand4Artikel", "Float"},
+                  {"lp_fix_artnr", "String", 20}, {"IsFixerLP", "Boolean"}});
 }
 
 // The client's active locations; LagerplatzAktiv true: only those managed by storage places.
@@ -142,9 +116,9 @@ CommandAnswer getLagerOrteList(CommandContext &ctx)
                                  "WHERE lo_mandant = ? AND lo_aktiv = 1");
     if (ctx.params.boolean(QStringLiteral("LagerplatzAktiv")))
         sql += QStringLiteral(" AND lo_lagerplatz = 1");
-    return run(ctx.db, sql + QStringLiteral(" ORDER BY lo_kz"), {ctx.caller.mandant},
-               {{"lo_idnr", "Integer"}, {"lo_kz", "String", 10}, {"lo_m_kz", "String", 5},
-                {"lo_bezeichnung", "String", 50}});
+    return table(ctx.db, sql + QStringLiteral(" ORDER BY lo_kz"), {ctx.caller.mandant},
+                 {{"lo_idnr", "Integer"}, {"lo_kz", "String", 10}, {"lo_m_kz", "String", 5},
+                  {"lo_bezeichnung", "String", 50}});
 }
 
 // ---------------------------------------------------------------- units
@@ -166,11 +140,11 @@ CommandAnswer getDataInfos(CommandContext &ctx)
                                  "FROM tabelle WHERE tab_kz = ?");
     QVariantList values{key};
     QString error;
-    if (!addRestriction(parser, ctx.params, sql, values, &error))
-        return refused(error);
-    return run(ctx.db, sql + QStringLiteral(" ORDER BY rowid"), values,
-               {{"tab_kz", "String", 5}, {"tab_code", "String", 10}, {"tab_bezeichnung", "String", 50},
-                {"tab_cvar1", "String", 20}, {"tab_nvar1", "Float"}, {"tab_nvar2", "Float"}});
+    if (!parser.appendRestriction(ctx.params.text(QStringLiteral("Restriction")), sql, values, &error))
+        return badParameter(error);
+    return table(ctx.db, sql + QStringLiteral(" ORDER BY rowid"), values,
+                 {{"tab_kz", "String", 5}, {"tab_code", "String", 10}, {"tab_bezeichnung", "String", 50},
+                  {"tab_cvar1", "String", 20}, {"tab_nvar1", "Float"}, {"tab_nvar2", "Float"}});
 }
 
 // ---------------------------------------------------------------- articles
@@ -226,11 +200,11 @@ CommandAnswer getArtikelInfos(CommandContext &ctx)
     QString error;
     SqlFragment extra;
     if (!parser.parseFieldList(p.text(QStringLiteral("ZusatzFields")), &extra, &error))
-        return refused(error);
+        return badParameter(error);
     for (qsizetype i = 0; i < extra.names.size(); ++i) {
         for (const Column &c : std::as_const(columns))
             if (c.name.compare(extra.names.at(i), Qt::CaseInsensitive) == 0)
-                return refused(QStringLiteral("ZusatzFields nicht zulässig: Spaltenname \"%1\" doppelt")
+                return badParameter(QStringLiteral("ZusatzFields nicht zulässig: Spaltenname \"%1\" doppelt")
                                    .arg(extra.names.at(i)));
         columns.append({extra.names.at(i), answerType(extra.types.at(i)), extra.types.at(i) == Type::Text ? 255 : 0});
     }
@@ -239,26 +213,14 @@ CommandAnswer getArtikelInfos(CommandContext &ctx)
     sql += QStringLiteral(" FROM artikel a WHERE a.art_mandant = ?");
     QVariantList values{ctx.caller.mandant};
 
-    const int lzrIdnr = p.integer(QStringLiteral("LzrIdnr"), 0);
-    const QString ean = p.text(QStringLiteral("Ean"));
-    const QString artNr = p.text(QStringLiteral("ArtNr"));
-    if (lzrIdnr > 0) {
-        sql += QStringLiteral(" AND a.art_nr = (SELECT lew_artnr FROM lagerzugang WHERE lzr_id = ?)");
-        values << lzrIdnr;
-    } else if (!ean.isEmpty()) {
-        sql += QStringLiteral(" AND a.art_ean = ?");
-        values << ean;
-    } else if (!artNr.isEmpty()) {
-        sql += QStringLiteral(" AND (a.art_nr = ? OR a.art_ean = ?)");
-        values << artNr << artNr;
-    }
-    if (!addRestriction(parser, p, sql, values, &error))
-        return refused(error);
+    appendArticleCondition(p, sql, values);
+    if (!parser.appendRestriction(p.text(QStringLiteral("Restriction")), sql, values, &error))
+        return badParameter(error);
     SqlFragment order;
     if (!parser.parseOrderBy(p.text(QStringLiteral("Orderby")), &order, &error, extra.names))
-        return refused(error);
+        return badParameter(error);
     sql += QStringLiteral(" ORDER BY ") + (order.sql.isEmpty() ? QStringLiteral("a.art_nr") : order.sql);
-    return run(ctx.db, sql, values, columns);
+    return table(ctx.db, sql, values, columns);
 }
 
 // The minimum stock of article ArtNr per location (LoIdNr > 0: that location only), with the
@@ -278,9 +240,9 @@ CommandAnswer getArtikelMinBstInfos(CommandContext &ctx)
         sql += QStringLiteral(" AND m.lmb_lo_idnr = ?");
         values << loIdNr;
     }
-    return run(ctx.db, sql + QStringLiteral(" ORDER BY lo.lo_kz"), values,
-               {{"lmb_idnr", "Integer"}, {"lo_kz", "String", 10}, {"lmb_menge", "Float"}, {"lmb_menge_max", "Float"},
-                {"lmb_stueckelung", "Float"}, {"Lagerbestand", "Float"}});
+    return table(ctx.db, sql + QStringLiteral(" ORDER BY lo.lo_kz"), values,
+                 {{"lmb_idnr", "Integer"}, {"lo_kz", "String", 10}, {"lmb_menge", "Float"}, {"lmb_menge_max", "Float"},
+                  {"lmb_stueckelung", "Float"}, {"Lagerbestand", "Float"}});
 }
 
 } // namespace

@@ -517,6 +517,19 @@ bool RestrictionParser::parseRestriction(const QString &text, SqlFragment *out, 
                  [](Parser &p) { return p.condition(); });
 }
 
+bool RestrictionParser::appendRestriction(const QString &text, QString &sql, QVariantList &values,
+                                          QString *error) const
+{
+    SqlFragment where;
+    if (!parseRestriction(text, &where, error))
+        return false;
+    if (!where.sql.isEmpty()) {
+        sql += QStringLiteral(" AND (") + where.sql + u')';
+        values += where.values;
+    }
+    return true;
+}
+
 bool RestrictionParser::parseOrderBy(const QString &text, SqlFragment *out, QString *error,
                                      const QStringList &fieldNames) const
 {

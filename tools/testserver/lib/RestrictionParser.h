@@ -63,6 +63,9 @@ public:
     explicit RestrictionParser(RestrictionSchema schema);
 
     bool parseRestriction(const QString &text, SqlFragment *out, QString *error) const;
+    // Parses a restriction and, when it is not empty, appends " AND (condition)" to sql and
+    // its values to values; false (nothing appended) with the error.
+    bool appendRestriction(const QString &text, QString &sql, QVariantList &values, QString *error) const;
     bool parseOrderBy(const QString &text, SqlFragment *out, QString *error,
                       const QStringList &fieldNames = QStringList()) const;
     bool parseFieldList(const QString &text, SqlFragment *out, QString *error) const;

@@ -106,6 +106,20 @@ CommandAnswer CommandAnswers::missingParameter(const QString &name)
     return CommandAnswer::error(ServerError::BadParameter, QStringLiteral("Parameter %1 fehlt").arg(name));
 }
 
+CommandAnswer CommandAnswers::badParameter(const QString &text)
+{
+    return CommandAnswer::error(ServerError::BadParameter, text);
+}
+
+QSqlQuery CommandAnswers::prepared(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query;
+}
+
 CommandAnswer CommandAnswers::table(QSqlQuery &query, const QList<AnswerTable::Column> &columns)
 {
     if (!query.exec())
@@ -113,6 +127,33 @@ CommandAnswer CommandAnswers::table(QSqlQuery &query, const QList<AnswerTable::C
     CommandAnswer answer;
     answer.table = AnswerTable::fromQuery(query, columns);
     return answer;
+}
+
+CommandAnswer CommandAnswers::table(QSqlDatabase db, const QString &sql, const QVariantList &values,
+                                    const QList<AnswerTable::Column> &columns)
+{
+    QSqlQuery query = prepared(db, sql, values);
+    return table(query, columns);
+}
+
+bool appendArticleCondition(const CommandParams &params, QString &sql, QVariantList &values)
+{
+    const int lzrIdnr = params.integer(QStringLiteral("LzrIdnr"), 0);
+    const QString ean = params.text(QStringLiteral("Ean"));
+    const QString artNr = params.text(QStringLiteral("ArtNr"));
+    if (lzrIdnr > 0) {
+        sql += QStringLiteral(" AND a.art_nr = (SELECT lew_artnr FROM lagerzugang WHERE lzr_id = ?)");
+        values << lzrIdnr;
+    } else if (!ean.isEmpty()) {
+        sql += QStringLiteral(" AND a.art_ean = ?");
+        values << ean;
+    } else if (!artNr.isEmpty()) {
+        sql += QStringLiteral(" AND (a.art_nr = ? OR a.art_ean = ?)");
+        values << artNr << artNr;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void CommandRegistry::add(CommandSpec spec)
@@ -140,4 +181,6 @@ void registerServerCommands(CommandRegistry &registry)
     registerMasterDataCommands(registry);
     registerPrintCommands(registry);
     registerDocumentCommands(registry);
+    registerStockCommands(registry);
+    registerDvwCommands(registry);
 }

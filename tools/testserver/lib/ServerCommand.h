@@ -85,9 +85,22 @@ struct CommandAnswer
 namespace CommandAnswers {
 CommandAnswer databaseError(const QSqlQuery &query);
 CommandAnswer missingParameter(const QString &name);
+// A refused parameter (S02) with the reason.
+CommandAnswer badParameter(const QString &text);
+// A query on db with sql prepared and values bound in order; not run yet.
+QSqlQuery prepared(QSqlDatabase db, const QString &sql, const QVariantList &values);
 // Runs a prepared query with its bound values and turns the rows into the answer's table.
 CommandAnswer table(QSqlQuery &query, const QList<AnswerTable::Column> &columns);
+// The same for sql with values, prepared on db.
+CommandAnswer table(QSqlDatabase db, const QString &sql, const QVariantList &values,
+                    const QList<AnswerTable::Column> &columns);
 } // namespace CommandAnswers
+
+// The article a request names, as a condition on the article table "a": the article of the
+// storage receipt LzrIdnr > 0, else the articles of the EAN Ean, else the article whose number
+// or EAN is ArtNr. Appends " AND ..." to sql and its values; false (nothing appended) when the
+// request names none.
+bool appendArticleCondition(const CommandParams &params, QString &sql, QVariantList &values);
 
 struct CommandContext
 {
@@ -135,3 +148,5 @@ void registerCoreCommands(CommandRegistry &registry);
 void registerMasterDataCommands(CommandRegistry &registry);
 void registerPrintCommands(CommandRegistry &registry);
 void registerDocumentCommands(CommandRegistry &registry);
+void registerStockCommands(CommandRegistry &registry);
+void registerDvwCommands(CommandRegistry &registry);

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "TBaseModel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+class Table;
+
+// The business case or article whose files are listed and to which uploads go.
+struct TDvwCurrentDaten
+{
+    QString GfKreis;
+    QString GfNr;
+    QString ArtNr;
+    int DakId = 0; // kept for the views; no command sends it
+
+    // Texts empty, DakId 0.
+    void Init();
+};
+
+// Which list the next load fetches.
+enum class TDvwDatenTyp { dtUnknown, dtDvw4Gf, dtdvw4Artikel };
+
+using TvaqTarnDvwAfterScrollEvent = std::function<void()>;
+
+// The document files of one business case or one article: the list (memDVW), the download
+// of one file, uploads of one file or of many, and local copies of every listed file for
+// the preview. Exactly one instance, made by the main menu with CreateTarnDvwModel and
+// reached through GetTarnDvwModel. Main thread only; a completion that arrives after the
+// model was freed does nothing (its handler is not called).
+//
+// Local copies live in the file functions' private temporary folder, named only by the safe
+// base name of the server's link (TvaqFileFunctions::vaqSafeFileName); the preview puts the
+// file's vaqGuid and "_" in front, so equal names of different files never share a copy.
+//
+//     auto *dvw = GetTarnDvwModel();
+//     dvw->DvwCurrentDaten = {gfKreis, gfNr, QString(), dakId};
+//     dvw->SetDvwDatenTyp(TDvwDatenTyp::dtDvw4Gf);
+//     dvw->LadeDvwDokList4CurrentDatenAsync([dvw] { dvw->LadeDvwDokumente4PreviewAsync({}); });
+class TvaqTarnDvwModel : public TBaseModel
+{
+    Q_OBJECT
+public:
+    using TFinishedHandler = std::function<void()>;
+    // The stream holds the file's bytes from position 0 and is freed when the handler returns.
+    using TDokumentFinishedHandler = std::function<void(bool ASuccess, QIODevice *AStream)>;
+    using TAddDokFinishedHandler = std::function<void(bool ASuccess, const QString &AText)>;
+    using TAddDokMultiFinishedHandler = std::function<void(bool ASuccess)>;
+
+    // At most this many uploads of a multi-file upload are in flight.
+    static constexpr int MaxUploadsInFlight = 3;
+    // After the last upload has started, a multi-file upload waits at most this many steps
+    // for the outstanding answers.
+    static constexpr int UploadWaitSteps = 201;
+
+    // Use CreateTarnDvwModel; a model made directly is not the shared one.
+    TvaqTarnDvwModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl);
+    ~TvaqTarnDvwModel() override;
+
+    // The file list: dv_kz, dv_key, dv_gfnr, dv_bez (description), dv_link (the file's path
+    // on the server side, memo), vaqGuid (the file's id), FileTimeStamp, LocalFileName (the
+    // local copy; filled by the preview only) and neu_datetime. Its scroll raises
+    // OnDvwAfterScroll.
+    Table *const memDVW;
+    // The same rows with a cursor of its own: the preview walks it, the grid's row stays.
+    Table *const memDVWTemp;
+
+    TDvwCurrentDaten DvwCurrentDaten;
+
+    TDvwDatenTyp DvwDatenTyp() const { return FDvwDatenTyp; }
+    void SetDvwDatenTyp(TDvwDatenTyp AValue) { FDvwDatenTyp = AValue; }
+
+    // GfKreis directly followed by GfNr, or the article number, of the last list load.
+    QString SubHeaderText() const { return FSubHeaderText; }
+
+    // Raised whenever memDVW's current row changes, and at the end of a preview preparation.
+    const TvaqTarnDvwAfterScrollEvent &OnDvwAfterScroll() const { return FOnDvwAfterScroll; }
+    void SetOnDvwAfterScroll(TvaqTarnDvwAfterScrollEvent AHandler) { FOnDvwAfterScroll = std::move(AHandler); }
+
+    // Loads the list of DvwDatenTyp into memDVW: "DvwGetDokList4GF" (GfKreis, GfNr,
+    // IncludeFileDateTime true) or "DvwGetDokList4Artikel" (ArtNr), and sets SubHeaderText. A
+    // failed load leaves memDVW empty. AFinishedHandler runs when the load has completed,
+    // successful or not. dtUnknown loads nothing and calls no handler. A running preview
+    // preparation ends at its next step.
+    void LadeDvwDokList4CurrentDatenAsync(TFinishedHandler AFinishedHandler);
+
+    // Reports "Lade Dokument ..." and downloads the file of memDVW's current row
+    // ("DvwGetDokument", Guid, DokTyp "BASE64STREAM"). AFinishedHandler (may be empty) gets
+    // the decoded bytes, or false and an empty stream.
+    void LadeDvwDokumentAsync(TDokumentFinishedHandler AFinishedHandler);
+
+    // Uploads the whole content of AFileStream ("DvwAddDokument": DvwFunktionKz, GfKreis,
+    // GfNr, ArtNr of DvwCurrentDaten, FileName = ABezeichnung, Blob = the bytes); the stream
+    // is read before the call returns. Reports "Dvw Dokument speichern ...", then "Upload
+    // erfolgreich" or the warning "Fehler bei upload: " + code " - " text; AFinishedHandler
+    // (may be empty) gets (true, "Upload erfolgreich") or (false, code " - " text). Outside a
+    // multi-file upload the upload is a busy phase of its own.
+    void AddDvwDok4CurrentDaten(const QString &ABezeichnung, QIODevice *AFileStream,
+                                TAddDokFinishedHandler AFinishedHandler);
+
+    // Uploads the files in list order, each under its name without folder, at most
+    // MaxUploadsInFlight at once, as one busy phase. A file that cannot be opened is reported
+    // and skipped. The result is false when a file was skipped or an upload failed, and when
+    // answers are still outstanding UploadWaitSteps steps after the last upload started
+    // (then the error "Timout beim Upload der Dateien"; later answers are dropped). An empty
+    // list reports the warning "Empty FileList" and gives false at once. Both texts and the
+    // handler only when a handler is given.
+    void AddDvwDok4CurrentDatenMulti(const QStringList &AFileList, TAddDokMultiFinishedHandler AFinishedHandler);
+
+    // Prepares a local copy of every listed file, walking memDVWTemp: reports "Bereite Datei
+    // %d von %d vor" per row; a copy that exists as a regular file and is not older than the
+    // row's FileTimeStamp is used as it is, else the file is downloaded and saved, one
+    // download at a time; LocalFileName names the copy (it stays empty when there is no
+    // usable name or saving fails). Ends, of an empty list too, with memDVW's and
+    // memDVWTemp's controls and events back on, OnDvwAfterScroll, an empty info text, the
+    // busy end and AFinishedHandler (may be empty). Only one preparation runs: a list load or
+    // a new preparation ends the running one at its next step (controls and events back on,
+    // busy end, its handler); a download it had started still fills LocalFileName of its
+    // file's row when that is still listed.
+    void LadeDvwDokumente4PreviewAsync(TFinishedHandler AFinishedHandler);
+
+    // The private temporary folder followed by the safe base name of ADvwLink; "" when the
+    // link has no usable name ("", ".", "..", or a separator at its end) or the folder cannot
+    // be made (reported as an error).
+    QString MakeDokumentTempFileName(const QString &ADvwLink);
+
+    // Writes the whole stream from position 0 to MakeDokumentTempFileName(ADvwLink),
+    // replacing a file of that name but never a folder or a link; returns the name, or "" for
+    // a null stream, a link without usable name, or a failure (reported as an error).
+    QString SaveDokumentStreamToFile(const QString &ADvwLink, QIODevice *AFileStream);
+
+    // The function code of an upload: "GLI" for a GfNr beginning with "AB", "GWE" for "BS"
+    // (case-sensitive), else "".
+    static QString DvwFunktionKz(const QString &AGfNr);
+
+    // The length of one wait step of a multi-file upload (100 ms); tests shorten it.
+    void SetUploadWaitStepMs(int AMs) { FUploadWaitStepMs = AMs; }
+
+private:
+    struct TMultiUpload;
+    struct TPreviewRun;
+    using TCmdResult = TvaqAppServerFunctions::TvaqAppServerCmdResult;
+
+    void DefineTables();
+    void memDVWAfterScroll();
+    void LadeDokument(const QString &AGuid, TDokumentFinishedHandler AFinishedHandler);
+    // The upload; ABatch is the multi-file upload it belongs to (or null), whose end drops
+    // the answer.
+    void AddDok(const QString &ABezeichnung, QIODevice *AFileStream, const std::shared_ptr<TMultiUpload> &ABatch,
+                TAddDokFinishedHandler AFinishedHandler);
+    void MultiUploadNext(const std::shared_ptr<TMultiUpload> &ABatch);
+    void MultiUploadEnd(const std::shared_ptr<TMultiUpload> &ABatch, bool ATimedOut);
+
+    void PreviewStep(const std::shared_ptr<TPreviewRun> &ARun);
+    void PreviewDownloaded(const std::shared_ptr<TPreviewRun> &ARun, const QString &AGuid, const QString &ALocalLink,
+                           bool ASuccess, QIODevice *AStream);
+    void PreviewEnd(const std::shared_ptr<TPreviewRun> &ARun, bool ACompleted);
+    void StopPreview();
+    // The name of a row's copy: vaqGuid + "_" + the link's safe base name, in the private
+    // folder; "" when the link has no usable name.
+    static QString PreviewLink(const QString &AGuid, const QString &ADvwLink);
+    // Sets LocalFileName of the first row with this vaqGuid; memDVWTemp's cursor stays.
+    void SetLocalFileName(const QString &AGuid, const QString &AFileName);
+
+    TDvwDatenTyp FDvwDatenTyp = TDvwDatenTyp::dtUnknown;
+    QString FSubHeaderText;
+    TvaqTarnDvwAfterScrollEvent FOnDvwAfterScroll;
+    // Whether a single upload makes a busy phase of its own; false while a multi-file upload
+    // runs. Each upload reads it once, at its start.
+    bool FNotifyAsyncWork4AddDvwDokAsync = true;
+    int FUploadWaitStepMs = 100;
+    std::shared_ptr<TPreviewRun> FPreviewRun;
+};
+
+// The shared document-file model: created without owner on the first call (later calls
+// return the existing one), nullptr before creation and after release. FreeTarnDvwModel
+// (the main form's shut-down) clears the reference, then frees the model; a second call does
+// nothing.
+TvaqTarnDvwModel *CreateTarnDvwModel(TvaqTarnAppl *AvaqTarnAppl);
+TvaqTarnDvwModel *GetTarnDvwModel();
+void FreeTarnDvwModel();

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "TBaseModel.h"
+
+#include "delta/TvaqXmlDeltaHandlerBase.h"
+#include "table/Table.h"
+#include "types/vaqLagerConstTypes.h"
+
+#include <QString>
+
+#include <functional>
+
+// Change-log handlers of the transfer list ("MakeArtikelUmbuchung") and of the booking-out
+// list ("LbsAbgangListeGefall"); modify commands only.
+class TXmlUmbuchungListDeltaHandler : public TvaqXmlDeltaHandlerBase
+{
+    Q_OBJECT
+public:
+    using TvaqXmlDeltaHandlerBase::TvaqXmlDeltaHandlerBase;
+};
+
+class TXmlLbsAbgangListDeltaHandler : public TvaqXmlDeltaHandlerBase
+{
+    Q_OBJECT
+public:
+    using TvaqXmlDeltaHandlerBase::TvaqXmlDeltaHandlerBase;
+};
+
+// Events of the posts (one receiver each; an unassigned event is not raised).
+using TPostFinishedEvent = std::function<void(bool ASuccess)>;
+using TLbsAbgangListFinishedEvent = std::function<void(bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
+                                                       double AMengeGesamt, bool APosErledigt)>;
+// Declared for the booking-in frame; nothing raises it.
+using TLbsZugangListFinishedEvent = std::function<void(bool ASuccess, const QString &APosGuid, double AMengeGesamt)>;
+
+// The document and position a booking in belongs to.
+struct TvaqLbsZugangParams
+{
+    QString KopfGuid;
+    QString PosGuid;
+    QString Nakurz;
+    QString ArtNr;
+    QString Einheit;
+    double Offen = 0;
+};
+
+// Outcome of booking a scanned storage receipt for a picking position in one step.
+enum class TLbsCheckAndPostStatus { cpsKeineBestaende, cpsGebucht, cpsAuswahl };
+
+// The stock model: the six tables of the stock screens and the reads that fill them. One
+// instance for the whole run, created by the main menu (CreateTarnLagerModel) and reached
+// through GetTarnLagerModel(). Each read replaces its table's rows (on failure the table is
+// empty and the core has reported the error), then runs its continuation and the caller's
+// handler, which may be empty. A later load of the same table wins. Main thread only;
+// answers that arrive after the model is freed do nothing (a transfer-list load still open
+// then ends its busy phase with the model, without calling its handler).
+//
+//     GetTarnLagerModel()->LagerOrtBestandListLadeAsync(loIdNr, 0, [] { ... });
+//     GetTarnLagerModel()->UmbuchungListLadeAsync(scan, 0, [](double rows) { ... });
+class TvaqTarnLagerModel : public TBaseModel
+{
+    Q_OBJECT
+public:
+    using TFinishedHandler = std::function<void()>;
+    using TMengeFinishedHandler = std::function<void(double AMenge)>;
+
+    // Sort orders the loads apply.
+    static const QString BestandListSort;   // "lo_kz;lp_kz;lew_datum;lbs_lzr_idnr"
+    static const QString BuchungListSort;   // "lo_kz;lp_kz;lew_datum;vaqrowid"
+
+    // Use CreateTarnLagerModel; a model made directly is not the shared one.
+    TvaqTarnLagerModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl);
+    ~TvaqTarnLagerModel() override;
+
+    // Stock rows of one article: idnr, lo_kz, lp_kz, lbs_lzr_idnr, menge_lbs_fv (freely
+    // usable), menge_lbs_qs (quality control), menge_res, menge_bes (the planned quantities),
+    // lew_datum, lew_charge, lbsidnr (id of the stock row), lew_artnr, BelegNr, menge_kom.
+    Table *const memArtikelLagerbestandList;
+    // Stock rows of one location or place: idnr, artnr, lo_kz, lp_kz, art_bez1, art_bez2,
+    // menge_lbs_fv, menge_lbs_qs, menge_res, menge_bes, lbs_lzr_idnr, lew_charge, lew_datum,
+    // lbsidnr, BelegNr, menge_kom.
+    Table *const memLagerOrtBestandList;
+    // The three booking lists share vaqrowid, lew_idnr, lew_artnr, lew_charge, lew_datum,
+    // lew_snr, lo_kz, lo_bezeichnung, lp_kz, lp_bezeichnung, menge_buchen (the edited value),
+    // lbs_menge, lo_idnr, lp_idnr, lbs_id, lo_umbuchen, lp_umbuchen (the transfer target).
+    // Their fields are in the order the modify commands send them.
+    // Transfer list: the shared fields, lbs_art (ordinal of TvaqLbBestandsArt), lzr_id; change log on.
+    Table *const memUmbuchungList;
+    // Booking-out list: the shared fields, menge_kom, menge_kom_a, lzr_id, lbs_art; change log on.
+    Table *const memLbsAbgangList;
+    // Booking-in list: the shared fields, lzr_id, lbs_art, menge_res, menge_wa,
+    // menge_buchen_leh, lbm_guid; never edited in place.
+    Table *const memLbsZugangList;
+    // Restocking proposals: artnr, art_bez1, art_bez2, art_einh, mindestbestand_lo,
+    // maximalbestand_lo, stueckelung_lo, lagerstand_lo, LoIdNr, LoKz (target location),
+    // VonLoIdNr, VonLoKz, VonLoMenge (source location and its stock), VorschlagMenge,
+    // ZuLpIdNr, ZuLpKz (target place), VonLpKz (source place).
+    Table *const memNachmagazinierung;
+
+    // "GetLagerbestandDetail" (ArtNr, Ean, LzrIdnr; "Restriction" "lo_idnr <> N" only for
+    // ANoLortIdNr N > 0) into memArtikelLagerbestandList; sorted by BestandListSort, on the
+    // first row, then AFinishedHandler.
+    void ArtikelLagerOrtBestandListLadeAsync(const QString &AArtikelnummer, const QString &AEan, int ALzrIdNr,
+                                             int ANoLortIdNr, TFinishedHandler AFinishedHandler);
+    // "GetLagerOrtBestandList" (LoIdNr, LpIdNr) into memLagerOrtBestandList; sorted, first
+    // row, AFinishedHandler.
+    void LagerOrtBestandListLadeAsync(int ALagerortIdNr, int ALagerplatzIdNr, TFinishedHandler AFinishedHandler);
+    // "Nachmagazinierung" (ArtNr, may be empty) into memNachmagazinierung, then AFinishedHandler.
+    void NachmagazinierungListLadeAsync(const QString &AArtikelFilter, TFinishedHandler AFinishedHandler);
+    // The transfer list of the scanned or typed input ("GetArtikelUmbuchungList") and, side by
+    // side, the master-data model's article look-up (its memArtikel, which the transfer view
+    // shows); AFinishedHandler gets the list's row count
+    // once both have answered, inside one busy phase. The input is decoded: a storage-receipt
+    // reference is sent as "LzrIdnr" and kept (LzrIdNr()), an EAN as "ArtikelNr", anything else
+    // unchanged as "ArtikelNr". ALbsIdnr > 0 asks for that stock row only and stock-exact;
+    // otherwise "Bestandsgenau" follows the settings cache. "LbsArt" is 1 when the setting
+    // "Umbuchen"/"NurFreiVerwendbareLBS" is true: it is read first, so a missing setting raises
+    // EvaqConfigFehler before anything else happens. While the list loads its change-log
+    // handler and post hooks are off; a good answer turns them on again from a checkpoint, a
+    // failed one leaves them off and the list empty. An empty input sends no list command,
+    // keeps the rows and LzrIdNr() (handler and hooks stay off), and reports the current count.
+    void UmbuchungListLadeAsync(const QString &AInputString, int ALbsIdnr, TMengeFinishedHandler AFinishedHandler);
+
+    // The storage-receipt reference of the last transfer-list load with an input (0: none).
+    int LzrIdNr() const { return FiLzrIdNr; }
+    // Booking-in properties of the article from the last booking-in load.
+    const TvaqLagerArtikelEigenschaft &LbsZugangListArtikelEigenschaft() const
+    {
+        return FlbsZugangListArtikelEigenschaft;
+    }
+
+    const TLbsAbgangListFinishedEvent &OnLbsAbgangListPostFinished() const { return FOnLbsAbgangListPostFinihsed; }
+    void SetOnLbsAbgangListPostFinished(TLbsAbgangListFinishedEvent AHandler)
+    {
+        FOnLbsAbgangListPostFinihsed = std::move(AHandler);
+    }
+    const TPostFinishedEvent &OnUmbuchungListPostFinished() const { return FOnUmbuchungListPostFinished; }
+    void SetOnUmbuchungListPostFinished(TPostFinishedEvent AHandler)
+    {
+        FOnUmbuchungListPostFinished = std::move(AHandler);
+    }
+
+private:
+    class TUmbuchungListLoad;
+
+    void CreateTables();
+    // Sends the read into ATable; the continuation (sort by ASort unless empty, first row)
+    // and AFinishedHandler run whether it succeeded or not.
+    void LoadList(TvaqAppServerCmdParams AParams, Table *ATable, const QString &ASort,
+                  TFinishedHandler AFinishedHandler);
+    void UmbuchungListLoaded(bool ASuccess);
+    // The transfer list's change-log handler and post hooks, off while the list loads.
+    void DetachUmbuchungList();
+    void AttachUmbuchungList();
+
+    int FiLzrIdNr = 0;
+    TXmlLbsAbgangListDeltaHandler *const FLbsAbgangListDeltaHandler;
+    // Kept for the pending booking-out post.
+    QString FLbsAbgangListPosGuid;
+    TvaqLbPosTyp FLbsAbgangListPosTyp = TvaqLbPosTyp::ptNone;
+    double FLbsAbgangListMengeBestellt = 0;
+    double FlbsAbgangListMengeOffen = 0;
+    bool FlbsAbgangListPosErledigt = false;
+    TvaqLagerArtikelEigenschaft FlbsZugangListArtikelEigenschaft;
+    // An answer's table is parsed into it before it replaces the transfer or booking-out rows.
+    Table *const FmemUmbuchungListTemp;
+    TLbsAbgangListFinishedEvent FOnLbsAbgangListPostFinihsed;
+    TPostFinishedEvent FOnUmbuchungListPostFinished;
+    TXmlUmbuchungListDeltaHandler *const FUmbuchungListDeltaHandler;
+    // The transfer list's BeforePost and AfterPost handlers, put back after every good load.
+    TableEvents::Handler FUmbuchungListBeforePost;
+    TableEvents::Handler FUmbuchungListAfterPost;
+    // Transfer-list loads whose busy phase is open.
+    int FUmbuchungListLadeOffen = 0;
+};
+
+// The shared stock model: created without owner on the first call (later calls return the
+// existing one), nullptr before creation and after release. FreeTarnLagerModel (the main
+// form's shut-down) clears the reference, then frees the model; a second call does nothing.
+TvaqTarnLagerModel *CreateTarnLagerModel(TvaqTarnAppl *AvaqTarnAppl);
+TvaqTarnLagerModel *GetTarnLagerModel();
+void FreeTarnLagerModel();

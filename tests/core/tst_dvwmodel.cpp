@@ -1,0 +1,685 @@
+#include "VaqTestAppl.h"
+#include "VaqTestMain.h"
+#include "VaqTestServer.h"
+
+#include "core/models/TvaqTarnDvwModel.h"
+
+#include "appserver/AppServerTransport.h"
+#include "os/TvaqFileFunctions.h"
+#include "table/Table.h"
+#include "table/TableItemModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace {
+
+QString guidOf(int id)
+{
+    return QStringLiteral("{C0000000-0000-4000-8000-%1}").arg(id, 12, 10, QLatin1Char('0'));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray allByteValues()
+{
+    QByteArray bytes;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 256; ++i)
+            bytes += char(i);
+    return bytes;
+}
+
+QByteArray realJpeg()
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+} // namespace
+
+// The document-file model against the test application server.
+class TestDvwModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    vaqtest::TestServerFixture m_fixture;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<vaqtest::TestAppl> m_appl;
+    std::unique_ptr<TvaqTarnDvwModel> m_model;
+
+    TestAppServer &server() { return m_fixture.server(); }
+    QString folder() const { return m_dir->filePath(QStringLiteral("private")) + u'/'; }
+
+    void setDaten(TDvwDatenTyp typ, const QString &kreis, const QString &nr, const QString &art = QString())
+    {
+        m_model->SetDvwDatenTyp(typ);
+        m_model->DvwCurrentDaten = {kreis, nr, art, 0};
+    }
+
+    bool loadList(const QString &kreis, const QString &nr)
+    {
+        setDaten(TDvwDatenTyp::dtDvw4Gf, kreis, nr);
+        bool done = false;
+        m_model->LadeDvwDokList4CurrentDatenAsync([&] { done = true; });
+        return QTest::qWaitFor([&] { return done && m_appl->busy == 0; }, 10000);
+    }
+
+    // Runs a preview preparation to its end; the number of handler calls.
+    int prepare()
+    {
+        int calls = 0;
+        m_model->LadeDvwDokumente4PreviewAsync([&] { ++calls; });
+        if (!QTest::qWaitFor([&] { return calls > 0 && m_appl->busy == 0; }, 10000))
+            return -1;
+        return calls;
+    }
+
+    QByteArray blobOf(const QString &guid)
+    {
+        const auto rows = server().query(QStringLiteral("SELECT dv_blob FROM dokument WHERE vaqGuid = ?"), {guid});
+        return rows.isEmpty() ? QByteArray() : rows.first().value(0).toByteArray();
+    }
+
+    QString localFileName(const QString &guid)
+    {
+        if (!m_model->memDVWTemp->locate(QStringLiteral("vaqGuid"), guid))
+            return QStringLiteral("<no row>");
+        return m_model->memDVWTemp->field(QStringLiteral("LocalFileName"))->asString();
+    }
+
+    QStringList downloadedGuids()
+    {
+        QStringList guids;
+        for (const LoggedRequest &r : server().requests(QStringLiteral("DvwGetDokument")))
+            guids << r.params.text(QStringLiteral("Guid"));
+        return guids;
+    }
+
+    // Uploads one stream to the current business case or article; the handler's arguments.
+    QPair<bool, QString> upload(const QString &name, const QByteArray &bytes)
+    {
+        QByteArray data = bytes;
+        QBuffer stream(&data);
+        stream.open(QIODevice::ReadOnly);
+        std::optional<QPair<bool, QString>> result;
+        m_model->AddDvwDok4CurrentDaten(name, &stream,
+                                        [&](bool ok, const QString &text) { result = QPair<bool, QString>(ok, text); });
+        if (!QTest::qWaitFor([&] { return result && m_appl->busy == 0; }, 10000))
+            return {false, QStringLiteral("no answer")};
+        return *result;
+    }
+
+    QStringList writeFiles(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names) {
+            const QString path = m_dir->filePath(QStringLiteral("upload/") + name);
+            if (!name.startsWith(u"fehlt"))
+                writeFile(path, name.toUtf8() + QByteArray(2000, 'x'));
+            paths << path;
+        }
+        return paths;
+    }
+
+    int count(const QString &entry) const { return int(m_appl->seq.count(entry)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_fixture.start(), qPrintable(server().errorString()));
+        AppServerTransport::setCaFile(server().certificatePath());
+    }
+
+    void cleanupTestCase()
+    {
+        TvaqFileFunctions::setTempFolder(QString());
+        TvaqAppServerFunctions::Finalize();
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("upload")));
+        TvaqFileFunctions::setTempFolder(m_dir->filePath(QStringLiteral("private")));
+        m_appl = std::make_unique<vaqtest::TestAppl>(m_fixture.iniPath());
+        m_appl->logIn(11, QStringLiteral("01"), QStringLiteral("LAGER1"));
+        m_model = std::make_unique<TvaqTarnDvwModel>(nullptr, m_appl.get());
+        server().clearRequests();
+        server().clearFaults();
+    }
+
+    void cleanup()
+    {
+        // Let answers still under way arrive while the model and the application exist.
+        QVERIFY(QTest::qWaitFor([&] { return m_appl->busy == 0; }, 5000));
+        m_model.reset();
+        m_appl.reset();
+    }
+
+    void listLoads_data()
+    {
+        QTest::addColumn<int>("typ");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("subHeader");
+        QTest::addColumn<QStringList>("guids");
+        QTest::newRow("business case") << int(TDvwDatenTyp::dtDvw4Gf) << "DvwGetDokList4GF" << "ABAB240501"
+                                       << QStringList{guidOf(1), guidOf(2), guidOf(6)};
+        QTest::newRow("article") << int(TDvwDatenTyp::dtdvw4Artikel) << "DvwGetDokList4Artikel" << "6001"
+                                 << QStringList{guidOf(4), guidOf(5)};
+        QTest::newRow("unknown: nothing, no handler") << int(TDvwDatenTyp::dtUnknown) << "" << "" << QStringList();
+    }
+    void listLoads()
+    {
+        QFETCH(int, typ);
+        QFETCH(QString, command);
+        QFETCH(QString, subHeader);
+        QFETCH(QStringList, guids);
+        setDaten(TDvwDatenTyp(typ), QStringLiteral("AB"), QStringLiteral("AB240501"), QStringLiteral("6001"));
+        int calls = 0;
+        m_model->LadeDvwDokList4CurrentDatenAsync([&] { ++calls; });
+        if (command.isEmpty()) {
+            QTest::qWait(200);
+            QCOMPARE(calls, 0);
+            QVERIFY(server().requests().isEmpty());
+            QCOMPARE(m_model->SubHeaderText(), QString());
+            return;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return calls == 1 && m_appl->busy == 0; }, 10000));
+        const LoggedRequest request = *server().lastRequest();
+        QCOMPARE(request.command, command);
+        if (TDvwDatenTyp(typ) == TDvwDatenTyp::dtDvw4Gf) {
+            QCOMPARE(request.params.text(QStringLiteral("GfKreis")), QStringLiteral("AB"));
+            QCOMPARE(request.params.text(QStringLiteral("GfNr")), QStringLiteral("AB240501"));
+            QVERIFY(request.params.boolean(QStringLiteral("IncludeFileDateTime")));
+        } else {
+            QCOMPARE(request.params.list.size(), 1);
+            QCOMPARE(request.params.text(QStringLiteral("ArtNr")), QStringLiteral("6001"));
+        }
+        QCOMPARE(m_model->SubHeaderText(), subHeader);
+        Table *dvw = m_model->memDVW;
+        QStringList loaded;
+        for (dvw->first(); !dvw->eof(); dvw->next()) {
+            loaded << dvw->field(QStringLiteral("vaqGuid"))->asString();
+            QVERIFY(dvw->field(QStringLiteral("FileTimeStamp"))->asDateTime().isValid());
+            QVERIFY(dvw->field(QStringLiteral("LocalFileName"))->isNull());
+        }
+        QCOMPARE(loaded, guids);
+        QCOMPARE(m_model->memDVWTemp->recordCount(), guids.size());
+    }
+
+    // The function code chosen from GfNr, and the parameters of an upload in their order.
+    void functionCode_data()
+    {
+        QTest::addColumn<QString>("gfNr");
+        QTest::addColumn<QString>("artNr");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("AB: delivery note") << "AB999901" << "" << "GLI";
+        QTest::newRow("BS: goods receipt") << "BS999901" << "" << "GWE";
+        QTest::newRow("other business case") << "RE1" << "" << "";
+        QTest::newRow("article") << "" << "6001" << "";
+        QTest::newRow("lower case") << "ab1" << "" << "";
+    }
+    void functionCode()
+    {
+        QFETCH(QString, gfNr);
+        QFETCH(QString, artNr);
+        QFETCH(QString, code);
+        QCOMPARE(TvaqTarnDvwModel::DvwFunktionKz(gfNr), code);
+        setDaten(TDvwDatenTyp::dtDvw4Gf, gfNr.left(2), gfNr, artNr);
+        const QString name = QStringLiteral("Code-%1.txt").arg(QTest::currentDataTag());
+        QCOMPARE(upload(name, "x"), (QPair<bool, QString>(true, QStringLiteral("Upload erfolgreich"))));
+        const LoggedRequest request = *server().lastRequest(QStringLiteral("DvwAddDokument"));
+        QStringList names;
+        for (const auto &p : request.params.list)
+            names << p.first;
+        QCOMPARE(names, (QStringList{"DvwFunktionKz", "GfKreis", "GfNr", "ArtNr", "FileName", "Blob"}));
+        QCOMPARE(request.params.text(QStringLiteral("DvwFunktionKz")), code);
+        const auto rows = server().query(QStringLiteral("SELECT dv_funktionkz FROM dokument WHERE dv_bez = ?"), {name});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(0).toString(), code);
+    }
+
+    // Every byte value, and a real picture, arrive unchanged in the server's database and
+    // come back unchanged from the download.
+    void binaryRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("all byte values") << allByteValues();
+        QTest::newRow("jpeg") << realJpeg();
+    }
+    void binaryRoundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), QStringLiteral("RE240077"));
+        const QString name = QStringLiteral("Bytes-%1.bin").arg(QTest::currentDataTag());
+        QCOMPARE(upload(name, bytes).first, true);
+        QCOMPARE(m_appl->seq, (QStringList{"start", "I:Dvw Dokument speichern ...", "start", "end", "end",
+                                           "I:Upload erfolgreich"}));
+        const auto rows = server().query(QStringLiteral("SELECT dv_blob, vaqGuid FROM dokument WHERE dv_bez = ?"), {name});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(0).toByteArray(), bytes);
+
+        QVERIFY(loadList(QStringLiteral("RE"), QStringLiteral("RE240077")));
+        QVERIFY(m_model->memDVW->locate(QStringLiteral("vaqGuid"), rows.first().value(1)));
+        std::optional<bool> success;
+        QByteArray downloaded;
+        m_model->LadeDvwDokumentAsync([&](bool ok, QIODevice *stream) {
+            success = ok;
+            downloaded = stream->readAll();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return success.has_value(); }, 10000));
+        QVERIFY(*success);
+        QCOMPARE(downloaded, bytes);
+        QVERIFY(m_appl->seq.contains(QStringLiteral("I:Lade Dokument ...")));
+    }
+
+    void downloadFailure()
+    {
+        server().addFault({ServerFault::Kind::ErrorEnvelope, QStringLiteral("DvwGetDokument")});
+        std::optional<bool> success;
+        qint64 size = -1;
+        m_model->LadeDvwDokumentAsync([&](bool ok, QIODevice *stream) {
+            success = ok;
+            size = stream->size();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return success.has_value() && m_appl->busy == 0; }, 10000));
+        QVERIFY(!*success);
+        QCOMPARE(size, 0);
+    }
+
+    void uploadFailure()
+    {
+        ServerFault fault{ServerFault::Kind::ErrorEnvelope, QStringLiteral("DvwAddDokument")};
+        fault.errorCode = QStringLiteral("X17");
+        fault.errorText = QStringLiteral("Gesperrt");
+        server().addFault(fault);
+        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), QStringLiteral("RE240077"));
+        QCOMPARE(upload(QStringLiteral("Abgelehnt.txt"), "x"),
+                 (QPair<bool, QString>(false, QStringLiteral("X17 - Gesperrt"))));
+        QCOMPARE(m_appl->seq.mid(3), (QStringList{"E:Gesperrt", "end", "end", "W:Fehler bei upload: X17 - Gesperrt"}));
+    }
+
+    // Five files on a slow server: at most three uploads there at once, each under its
+    // name alone; the missing file is reported and skipped and makes the result false; the
+    // batch is one busy phase around the commands' own.
+    void multiUpload()
+    {
+        server().addFault({ServerFault::Kind::None, QStringLiteral("DvwAddDokument"), 250});
+        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), QStringLiteral("RE240078"));
+        const QStringList files = writeFiles({"Eins.pdf", "Zwei.jpg", "fehlt.pdf", "Vier.pdf", "Fuenf.txt"});
+        std::optional<bool> result;
+        m_model->AddDvwDok4CurrentDatenMulti(files, [&](bool ok) { result = ok; });
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value() && m_appl->busy == 0; }, 10000));
+        QCOMPARE(*result, false);
+
+        const QList<LoggedRequest> sent = server().requests(QStringLiteral("DvwAddDokument"));
+        QStringList names;
+        int mostOpen = 0;
+        for (const LoggedRequest &r : sent) {
+            names << r.params.text(QStringLiteral("FileName"));
+            mostOpen = qMax(mostOpen, r.openAtArrival + 1);
+        }
+        // The first three travel together; the fifth file waits for the first answer.
+        QCOMPARE(names.size(), 4);
+        QCOMPARE(names.last(), QStringLiteral("Fuenf.txt"));
+        names.removeLast();
+        names.sort();
+        QCOMPARE(names, (QStringList{"Eins.pdf", "Vier.pdf", "Zwei.jpg"}));
+        QCOMPARE(mostOpen, 3);
+        const auto stored = server().query(QStringLiteral("SELECT dv_blob FROM dokument WHERE dv_gfnr = 'RE240078' "
+                                                          "AND dv_bez = 'Vier.pdf'"));
+        QCOMPARE(stored.value(0).value(0).toByteArray(), readFile(files[3]));
+        QCOMPARE(m_appl->seq.first(), QStringLiteral("start"));
+        QCOMPARE(m_appl->seq.last(), QStringLiteral("end"));
+        QCOMPARE(count("start"), 1 + 4);
+        QCOMPARE(count("end"), 1 + 4);
+        QCOMPARE(count("I:Upload erfolgreich"), 4);
+        QCOMPARE(m_appl->seq.filter(QStringLiteral("E:")).size(), 1);
+        QVERIFY(m_appl->seq.filter(QStringLiteral("E:")).first().contains(u"fehlt.pdf"));
+    }
+
+    void multiUploadOfNothing()
+    {
+        std::optional<bool> result;
+        m_model->AddDvwDok4CurrentDatenMulti({}, [&](bool ok) { result = ok; });
+        QCOMPARE(result, std::optional<bool>(false));
+        QCOMPARE(m_appl->seq, QStringList{"W:Empty FileList"});
+        m_model->AddDvwDok4CurrentDatenMulti({}, nullptr);
+        QCOMPARE(m_appl->seq.size(), 1);
+        QTest::qWait(100);
+        QVERIFY(server().requests().isEmpty());
+    }
+
+    // Answers still outstanding after the wait steps: false with the error, and the late
+    // answers neither end a busy phase nor report anything.
+    void multiUploadTimeout()
+    {
+        server().addFault({ServerFault::Kind::None, QStringLiteral("DvwAddDokument"), 1200});
+        m_model->SetUploadWaitStepMs(1);
+        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), QStringLiteral("RE240079"));
+        std::optional<bool> result;
+        int busyAtEnd = -1;
+        m_model->AddDvwDok4CurrentDatenMulti(writeFiles({"Spaet1.pdf", "Spaet2.pdf"}), [&](bool ok) {
+            result = ok;
+            busyAtEnd = m_appl->busy;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+        QCOMPARE(*result, false);
+        QCOMPARE(busyAtEnd, 2); // the two commands' own phases are still open
+        QCOMPARE(m_appl->seq.last(), QStringLiteral("E:Timout beim Upload der Dateien"));
+        const int logged = int(m_appl->seq.size());
+        QVERIFY(QTest::qWaitFor([&] { return m_appl->busy == 0; }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(m_appl->busy, 0);
+        QCOMPARE(m_appl->seq.mid(logged), (QStringList{"end", "end"}));
+    }
+
+    // A single upload answered while a multi-file upload runs ends the busy phase it began.
+    void singleUploadDuringMultiUpload()
+    {
+        ServerFault quick{ServerFault::Kind::None, QStringLiteral("DvwAddDokument"), 300};
+        quick.times = 1;
+        server().addFault(quick);
+        server().addFault({ServerFault::Kind::None, QStringLiteral("DvwAddDokument"), 900});
+        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), QStringLiteral("RE240080"));
+        QByteArray data("Einzeln");
+        QBuffer stream(&data);
+        stream.open(QIODevice::ReadOnly);
+        std::optional<bool> single;
+        m_model->AddDvwDok4CurrentDaten(QStringLiteral("Einzeln.txt"), &stream, [&](bool ok, const QString &) { single = ok; });
+        QVERIFY(QTest::qWaitFor([&] { return server().requests().size() == 1; }, 5000));
+        std::optional<bool> multi;
+        m_model->AddDvwDok4CurrentDatenMulti(writeFiles({"Stapel1.pdf", "Stapel2.pdf"}), [&](bool ok) { multi = ok; });
+        QVERIFY(QTest::qWaitFor([&] { return single.has_value(); }, 5000));
+        QVERIFY(!multi.has_value());
+        QVERIFY(QTest::qWaitFor([&] { return multi.has_value() && m_appl->busy == 0; }, 10000));
+        QVERIFY(*single);
+        QVERIFY(*multi);
+        QCOMPARE(count("start"), count("end"));
+    }
+
+    // Three files; the first has a local copy. A copy not older than the server's time stamp
+    // is used as it is, an older one is downloaded again. The grid keeps its row.
+    void previewOfThreeRows_data()
+    {
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("fresh copy") << true;
+        QTest::newRow("stale copy") << false;
+    }
+    void previewOfThreeRows()
+    {
+        QFETCH(bool, fresh);
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
+        const QString copy = folder() + guidOf(1) + QStringLiteral("_Lieferschein-AB240501.pdf");
+        QCOMPARE(TvaqFileFunctions::vaqTempFolder(), folder());
+        QVERIFY(writeFile(copy, "kopie"));
+        if (!fresh) {
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime(QDate(2024, 5, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+        }
+        TableItemModel grid(m_model->memDVW);
+        QAbstractItemModelTester tester(&grid);
+        QItemSelectionModel selection(&grid);
+        grid.setSelectionModel(&selection);
+        m_model->memDVW->setRecNo(2);
+        QCOMPARE(selection.currentIndex().row(), 1);
+        m_model->SetOnDvwAfterScroll([this] { m_appl->seq << QStringLiteral("scroll"); });
+        server().clearRequests();
+        m_appl->seq.clear();
+
+        int calls = 0;
+        m_model->LadeDvwDokumente4PreviewAsync([&] {
+            ++calls;
+            m_appl->seq << QStringLiteral("done");
+        });
+        QVERIFY(QTest::qWaitFor([&] { return calls > 0 && m_appl->busy == 0; }, 10000));
+        QTest::qWait(50);
+        QCOMPARE(calls, 1);
+
+        const QStringList expected = fresh ? QStringList{guidOf(2), guidOf(6)} : QStringList{guidOf(1), guidOf(2), guidOf(6)};
+        QCOMPARE(downloadedGuids(), expected);
+        QCOMPARE(m_appl->seq.filter(QStringLiteral("Bereite")),
+                 (QStringList{"I:Bereite Datei 1 von 3 vor", "I:Bereite Datei 2 von 3 vor", "I:Bereite Datei 3 von 3 vor"}));
+        QCOMPARE(m_appl->seq.mid(m_appl->seq.size() - 4), (QStringList{"scroll", "I:", "end", "done"}));
+        QCOMPARE(m_appl->seq.first(), QStringLiteral("start"));
+        QCOMPARE(m_model->memDVW->recNo(), 2);
+        QCOMPARE(selection.currentIndex().row(), 1);
+
+        QCOMPARE(localFileName(guidOf(1)), copy);
+        QCOMPARE(readFile(copy), fresh ? QByteArray("kopie") : blobOf(guidOf(1)));
+        for (int id : {2, 6}) {
+            const QString local = localFileName(guidOf(id));
+            QCOMPARE(QFileInfo(local).absolutePath() + u'/', folder());
+            QCOMPARE(readFile(local), blobOf(guidOf(id)));
+        }
+        const int column = m_model->memDVW->field(QStringLiteral("LocalFileName"))->index();
+        QCOMPARE(grid.data(grid.index(2, column)).toString(), localFileName(guidOf(6)));
+    }
+
+    void previewOfEmptyList()
+    {
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240505")));
+        QCOMPARE(m_model->memDVW->recordCount(), 0);
+        m_model->SetOnDvwAfterScroll([this] { m_appl->seq << QStringLiteral("scroll"); });
+        m_appl->seq.clear();
+        int calls = 0;
+        m_model->LadeDvwDokumente4PreviewAsync([&] {
+            ++calls;
+            m_appl->seq << QStringLiteral("done");
+        });
+        QCOMPARE(calls, 1);
+        QCOMPARE(m_appl->seq, (QStringList{"start", "scroll", "I:", "end", "done"}));
+        QVERIFY(m_model->memDVW->eventsEnabled());
+        QVERIFY(!m_model->memDVW->controlsDisabled());
+        QVERIFY(m_model->memDVWTemp->eventsEnabled());
+        QVERIFY(!m_model->memDVWTemp->controlsDisabled());
+    }
+
+    // A list load while a preparation waits for its first download: the preparation ends at
+    // that download, whose copy still reaches its row when the row is listed again; the grid
+    // shows the new rows.
+    void listLoadDuringPreview_data()
+    {
+        QTest::addColumn<QString>("gfNr");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("copyListed");
+        QTest::newRow("another list") << "AB240502" << 4 << false;
+        QTest::newRow("the same list") << "AB240501" << 3 << true;
+    }
+    void listLoadDuringPreview()
+    {
+        QFETCH(QString, gfNr);
+        QFETCH(int, rows);
+        QFETCH(bool, copyListed);
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
+        TableItemModel grid(m_model->memDVW);
+        QAbstractItemModelTester tester(&grid);
+        server().addFault({ServerFault::Kind::None, QStringLiteral("DvwGetDokument"), 400});
+        server().clearRequests();
+        int previewCalls = 0;
+        m_model->LadeDvwDokumente4PreviewAsync([&] { ++previewCalls; });
+        QVERIFY(QTest::qWaitFor([&] { return !server().requests().isEmpty(); }, 5000));
+
+        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("AB"), gfNr);
+        int listCalls = 0;
+        m_model->LadeDvwDokList4CurrentDatenAsync([&] { ++listCalls; });
+        QVERIFY(QTest::qWaitFor([&] { return previewCalls > 0 && listCalls > 0 && m_appl->busy == 0; }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(previewCalls, 1);
+        QCOMPARE(listCalls, 1);
+        QCOMPARE(count("start"), count("end"));
+        QCOMPARE(downloadedGuids(), QStringList{guidOf(1)});
+        QVERIFY(!m_appl->seq.contains(QStringLiteral("I:Bereite Datei 2 von 3 vor")));
+        QCOMPARE(m_model->memDVW->recordCount(), rows);
+        QCOMPARE(grid.rowCount(), rows);
+        QVERIFY(m_model->memDVW->eventsEnabled());
+        QVERIFY(!m_model->memDVW->controlsDisabled());
+        QCOMPARE(localFileName(guidOf(1)), copyListed ? folder() + guidOf(1) + QStringLiteral("_Lieferschein-AB240501.pdf")
+                                                      : QStringLiteral("<no row>"));
+        if (copyListed)
+            QCOMPARE(localFileName(guidOf(2)), QString());
+    }
+
+    // A second preparation ends the first at its next step; both handlers run once.
+    void secondPreviewEndsTheFirst()
+    {
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
+        server().addFault({ServerFault::Kind::None, QStringLiteral("DvwGetDokument"), 300});
+        int first = 0;
+        int second = 0;
+        m_model->LadeDvwDokumente4PreviewAsync([&] { ++first; });
+        m_model->LadeDvwDokumente4PreviewAsync([&] { ++second; });
+        QVERIFY(QTest::qWaitFor([&] { return first > 0 && second > 0 && m_appl->busy == 0; }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(first, 1);
+        QCOMPARE(second, 1);
+        QCOMPARE(count("start"), count("end"));
+        for (int id : {1, 2, 6})
+            QCOMPARE(readFile(localFileName(guidOf(id))), blobOf(guidOf(id)));
+    }
+
+    void tempFileName_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("name"); // in the private folder; empty: none
+        QTest::newRow("Windows share") << "\\\\srv\\x\\a.pdf" << "a.pdf";
+        QTest::newRow("drive") << "C:a.pdf" << "a.pdf";
+        QTest::newRow("folder") << "a/b.pdf" << "b.pdf";
+        QTest::newRow("climbing out") << "../../x" << "x";
+        QTest::newRow("server link") << "{APPSERVERBASEURL}/files/../../Ueberschrieben.pdf" << "Ueberschrieben.pdf";
+        QTest::newRow("dots") << ".." << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("folder only") << "dvw/" << "";
+    }
+    void tempFileName()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, name);
+        QCOMPARE(m_model->MakeDokumentTempFileName(link), name.isEmpty() ? QString() : folder() + name);
+        QByteArray bytes("inhalt");
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        const QString saved = m_model->SaveDokumentStreamToFile(link, &stream);
+        QCOMPARE(saved, m_model->MakeDokumentTempFileName(link));
+        if (!saved.isEmpty())
+            QCOMPARE(readFile(saved), bytes);
+        QCOMPARE(m_model->SaveDokumentStreamToFile(link, nullptr), QString());
+    }
+
+    // The links of AB240502: a Windows share, one climbing out with "/" and "..", and ".."
+    // alone, which gives no copy and no download.
+    void hostileLinksStayInTheFolder()
+    {
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240502")));
+        server().clearRequests();
+        QCOMPARE(prepare(), 1);
+        QCOMPARE(downloadedGuids(), (QStringList{guidOf(7), guidOf(8), guidOf(9)}));
+        QCOMPARE(localFileName(guidOf(7)), folder() + guidOf(7) + QStringLiteral("_Aufmass.pdf"));
+        QCOMPARE(localFileName(guidOf(9)), folder() + guidOf(9) + QStringLiteral("_Ueberschrieben.pdf"));
+        QCOMPARE(localFileName(guidOf(10)), QString());
+        for (int id : {7, 8, 9})
+            QCOMPARE(readFile(localFileName(guidOf(id))), blobOf(guidOf(id)));
+        QStringList outside;
+        for (const QFileInfo &info : QDir(m_dir->path()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
+            outside << info.fileName();
+        QCOMPARE(outside, QStringList());
+        QCOMPARE(QDir(folder()).entryList(QDir::Files).size(), 3);
+    }
+
+    // Two documents named "Foto.jpg" in two business cases keep a copy each.
+    void sameNamedDocumentsKeepOwnCopies()
+    {
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240502")));
+        QCOMPARE(prepare(), 1);
+        const QString first = localFileName(guidOf(8));
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240503")));
+        QCOMPARE(prepare(), 1);
+        const QString second = localFileName(guidOf(11));
+        QVERIFY(first != second);
+        QVERIFY(blobOf(guidOf(8)) != blobOf(guidOf(11)));
+        QCOMPARE(readFile(first), blobOf(guidOf(8)));
+        QCOMPARE(readFile(second), blobOf(guidOf(11)));
+    }
+
+    // A folder or a link at a copy's name is never written through: the row keeps an empty
+    // LocalFileName and the error is reported; the other rows get their copies.
+    void somethingInTheWay_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("folder") << false;
+#ifdef Q_OS_UNIX
+        QTest::newRow("link") << true;
+#endif
+    }
+    void somethingInTheWay()
+    {
+        QFETCH(bool, link);
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
+        const QString name = folder() + guidOf(1) + QStringLiteral("_Lieferschein-AB240501.pdf");
+        const QString target = m_dir->filePath(QStringLiteral("ziel.pdf"));
+        QCOMPARE(TvaqFileFunctions::vaqTempFolder(), folder());
+        if (link) {
+            QVERIFY(writeFile(target, "ziel"));
+            QVERIFY(QFile::link(target, name));
+        } else {
+            QVERIFY(QDir().mkpath(name));
+        }
+        QCOMPARE(prepare(), 1);
+        QCOMPARE(localFileName(guidOf(1)), QString());
+        const QStringList errors = m_appl->seq.filter(QStringLiteral("E:"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().contains(QDir::toNativeSeparators(name)));
+        if (link)
+            QCOMPARE(readFile(target), QByteArray("ziel"));
+        QCOMPARE(readFile(localFileName(guidOf(2))), blobOf(guidOf(2)));
+    }
+
+    // The shared instance; an answer that arrives after it was freed does nothing.
+    void sharedInstance()
+    {
+        QCOMPARE(GetTarnDvwModel(), nullptr);
+        TvaqTarnDvwModel *model = CreateTarnDvwModel(m_appl.get());
+        QCOMPARE(CreateTarnDvwModel(m_appl.get()), model);
+        QCOMPARE(GetTarnDvwModel(), model);
+        server().addFault({ServerFault::Kind::None, QStringLiteral("DvwGetDokList4GF"), 200});
+        model->SetDvwDatenTyp(TDvwDatenTyp::dtDvw4Gf);
+        model->DvwCurrentDaten = {QStringLiteral("AB"), QStringLiteral("AB240501"), QString(), 0};
+        int calls = 0;
+        model->LadeDvwDokList4CurrentDatenAsync([&] { ++calls; });
+        FreeTarnDvwModel();
+        QCOMPARE(GetTarnDvwModel(), nullptr);
+        FreeTarnDvwModel();
+        QVERIFY(QTest::qWaitFor([&] { return m_appl->busy == 0; }, 5000));
+        QTest::qWait(50);
+        QCOMPARE(calls, 0);
+    }
+};
+
+VAQ_TEST_MAIN(TestDvwModel)
+
+#include "tst_dvwmodel.moc"

@@ -1,0 +1,210 @@
+#include "VaqTestMain.h"
+#include "VaqTestServer.h"
+
+#include "appserver/AppServerTransport.h"
+#include "appserver/TvaqAppServerFunctions.h"
+#include "table/Table.h"
+
+using Params = QList<QPair<QString, QString>>;
+using F = TvaqAppServerFunctions;
+
+// The stock commands of the test server against the sample's stock, asked by the client's
+// own synchronous command.
+class TestStockCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    vaqtest::TestServerFixture m_fixture;
+
+    F::TvaqAppServerCmdResult ask(const QString &command, const Params &params, Table &table,
+                                  const QString &mandant = QStringLiteral("01"))
+    {
+        return vaqtest::askCommand(m_fixture.server(), mandant == u"02" ? 12 : 11, mandant, command, params, table);
+    }
+
+    // One column as text, row by row; several columns joined by "/".
+    static QStringList rows(Table &table, const QString &names)
+    {
+        QStringList values;
+        for (table.first(); !table.eof(); table.next()) {
+            QStringList row;
+            for (const QString &name : names.split(u';'))
+                row << table.fieldByName(name)->asString();
+            values << row.join(u'/');
+        }
+        return values;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_fixture.start(), qPrintable(m_fixture.server().errorString()));
+        AppServerTransport::setCaFile(m_fixture.server().certificatePath());
+    }
+
+    // Each list answers its columns in order and the client's rows in storage order; the
+    // quantities by kind: freely usable, quality control, blocked (neither).
+    void lists_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<Params>("params");
+        QTest::addColumn<QString>("mandant");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("expected");
+        const QString detail = "GetLagerbestandDetail";
+        const QString location = "GetLagerOrtBestandList";
+        const QString transfer = "GetArtikelUmbuchungList";
+        const QString kinds = "lbsidnr;menge_lbs_fv;menge_lbs_qs";
+        const auto article = [](const QString &artNr, const QString &ean, const QString &lzr) {
+            return Params{{"ArtNr", artNr}, {"Ean", ean}, {"LzrIdnr", lzr}};
+        };
+        QTest::newRow("article by number") << detail << article("5001", "", "0") << "01" << kinds
+                                           << QStringList{"4/240/0", "5/72/0", "6/0/12", "12/48/0"};
+        QTest::newRow("article by EAN") << detail << article("", "4012345678901", "0") << "01" << "lbsidnr;lo_kz;lp_kz"
+                                        << QStringList{"4/HL/01-01-2", "5/HL/01-01-2", "6/KL/K-A-03", "12/HL/01-01-2"};
+        QTest::newRow("EAN typed as number") << detail << article("4012345678901", "", "0") << "01" << "lbsidnr"
+                                             << QStringList{"4", "5", "6", "12"};
+        QTest::newRow("article of a receipt") << detail << article("4711", "", "5010") << "01" << kinds
+                                              << QStringList{"7/500/0", "13/0/0", "14/150/0"};
+        QTest::newRow("other locations only")
+            << detail << article("5001", "", "0") + Params{{"Restriction", "lo_idnr <> 1"}} << "01"
+            << "idnr;lbs_lzr_idnr;lew_charge;lew_datum;BelegNr;lew_artnr"
+            << QStringList{"1/5004/CH-2406-B/2025-06-30/BS240415/5001"};
+        QTest::newRow("article without stock") << detail << article("9002", "", "0") << "01" << "lbsidnr"
+                                               << QStringList{};
+        QTest::newRow("another client's article") << detail << article("7001", "", "0") << "01" << "lbsidnr"
+                                                  << QStringList{};
+        QTest::newRow("location") << location << Params{{"LoIdNr", "2"}, {"LpIdNr", "0"}} << "01"
+                                  << "idnr;artnr;lp_kz;menge_lbs_fv;menge_lbs_qs;menge_res;menge_bes;menge_kom"
+                                  << QStringList{"1/4711/K-A-01/650/0/120/0/100", "2/4712/K-A-02/380/0/0/400/0",
+                                                 "3/5001/K-A-03/0/12/0/0/0", "4/5002/K-A-03/150/0/0/0/0"};
+        QTest::newRow("place") << location << Params{{"LoIdNr", "0"}, {"LpIdNr", "104"}} << "01"
+                               << "lbsidnr;artnr;art_bez1;menge_lbs_fv;menge_lbs_qs"
+                               << QStringList{"8/6001/Akkuschrauber 18V/8/0", "10/4712/Muttern M6/1000/0",
+                                              "15/6001/Akkuschrauber 18V/0/1"};
+        QTest::newRow("place without stock") << location << Params{{"LoIdNr", "1"}, {"LpIdNr", "105"}} << "01"
+                                             << "lbsidnr" << QStringList{};
+        QTest::newRow("another client's location") << location << Params{{"LoIdNr", "7"}, {"LpIdNr", "0"}} << "01"
+                                                   << "lbsidnr" << QStringList{};
+        QTest::newRow("own location of client 02") << location << Params{{"LoIdNr", "7"}, {"LpIdNr", "0"}} << "02"
+                                                   << "artnr;menge_lbs_fv" << QStringList{"7001/35"};
+        const QString moves = "vaqrowid;lbs_id;lzr_id;lbs_art;lbs_menge;lo_idnr;lp_idnr";
+        QTest::newRow("transfer, every kind")
+            << transfer << Params{{"ArtikelNr", "5001"}, {"Bestandsgenau", "True"}, {"LbsArt", "0"}} << "01" << moves
+            << QStringList{"1/4/5003/1/240/1/102", "2/5/5004/1/72/1/102", "3/6/5004/2/12/2/203",
+                           "4/12/5009/1/48/1/102"};
+        QTest::newRow("transfer, freely usable")
+            << transfer << Params{{"ArtikelNr", "4012345678901"}, {"Bestandsgenau", "True"}, {"LbsArt", "1"}} << "01"
+            << "lbs_id" << QStringList{"4", "5", "12"};
+        QTest::newRow("transfer of a receipt")
+            << transfer << Params{{"LzrIdnr", "5004"}, {"Bestandsgenau", "True"}, {"LbsArt", "0"}} << "01" << "lbs_id"
+            << QStringList{"5", "6"};
+        QTest::newRow("transfer of one stock row")
+            << transfer << Params{{"ArtikelNr", "6001"}, {"LbsIdnr", "15"}, {"Bestandsgenau", "True"}, {"LbsArt", "0"}}
+            << "01" << "vaqrowid;lew_idnr;lew_snr;lo_kz;lo_bezeichnung;lp_kz;lp_bezeichnung;menge_buchen;lo_umbuchen"
+            << QStringList{"1/80505/AS18-0042719/HL/Hauptlager/02-01-1/Regal 02 Fach 1 unten/0/0"};
+    }
+
+    void lists()
+    {
+        QFETCH(QString, command);
+        QFETCH(Params, params);
+        QFETCH(QString, mandant);
+        QFETCH(QString, shown);
+        Table table;
+        const F::TvaqAppServerCmdResult result = ask(command, params, table, mandant);
+        QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
+        QTEST(rows(table, shown), "expected");
+    }
+
+    void columns_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<Params>("params");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("article stock")
+            << "GetLagerbestandDetail" << Params{{"ArtNr", "4711"}}
+            << "idnr;lo_kz;lp_kz;lbs_lzr_idnr;menge_lbs_fv;menge_lbs_qs;menge_res;menge_bes;lew_datum;lew_charge;"
+               "lbsidnr;lew_artnr;BelegNr;menge_kom";
+        QTest::newRow("location stock")
+            << "GetLagerOrtBestandList" << Params{{"LoIdNr", "1"}, {"LpIdNr", "0"}}
+            << "idnr;artnr;lo_kz;lp_kz;art_bez1;art_bez2;menge_lbs_fv;menge_lbs_qs;menge_res;menge_bes;lbs_lzr_idnr;"
+               "lew_charge;lew_datum;lbsidnr;BelegNr;menge_kom";
+        QTest::newRow("transfer list")
+            << "GetArtikelUmbuchungList" << Params{{"ArtikelNr", "4711"}}
+            << "vaqrowid;lew_idnr;lew_artnr;lew_charge;lew_datum;lew_snr;lo_kz;lo_bezeichnung;lp_kz;lp_bezeichnung;"
+               "menge_buchen;lbs_menge;lo_idnr;lp_idnr;lbs_id;lo_umbuchen;lp_umbuchen;lbs_art;lzr_id";
+        QTest::newRow("restocking")
+            << "Nachmagazinierung" << Params{{"ArtNr", ""}}
+            << "artnr;art_bez1;art_bez2;art_einh;mindestbestand_lo;maximalbestand_lo;stueckelung_lo;lagerstand_lo;"
+               "LoIdNr;LoKz;VonLoIdNr;VonLoKz;VonLoMenge;VorschlagMenge;ZuLpIdNr;ZuLpKz;VonLpKz";
+    }
+
+    void columns()
+    {
+        QFETCH(QString, command);
+        QFETCH(Params, params);
+        Table table;
+        const F::TvaqAppServerCmdResult result = ask(command, params, table);
+        QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
+        QTEST(table.fieldNames().join(u';'), "columns");
+    }
+
+    // Proposals where a location's freely usable stock is below its minimum: up to the
+    // maximum in packing steps, from the location with the most stock, into the article's
+    // fixed place or the location's first place.
+    void restocking_data()
+    {
+        QTest::addColumn<QString>("artNr");
+        QTest::addColumn<QStringList>("expected");
+        const QString nuts = "4712/KL/380/400/2000/200/HL/2200/1600/202/K-A-02/01-01-1";
+        const QString oil = "5001/KL/0/24/120/12/HL/360/120/201/K-A-01/01-01-2";
+        const QString flour = "5002/HL/500/600/1500/50/KL/150/150/101/01-01-1/K-A-03";
+        QTest::newRow("every article") << "" << QStringList{nuts, oil, flour};
+        QTest::newRow("one article") << "4712" << QStringList{nuts};
+        QTest::newRow("article above its minimum") << "4711" << QStringList{};
+        QTest::newRow("article without minimum") << "9002" << QStringList{};
+    }
+
+    void restocking()
+    {
+        QFETCH(QString, artNr);
+        Table table;
+        const F::TvaqAppServerCmdResult result = ask("Nachmagazinierung", {{"ArtNr", artNr}}, table);
+        QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
+        QTEST(rows(table, "artnr;LoKz;lagerstand_lo;mindestbestand_lo;maximalbestand_lo;stueckelung_lo;VonLoKz;"
+                          "VonLoMenge;VorschlagMenge;ZuLpIdNr;ZuLpKz;VonLpKz"),
+              "expected");
+    }
+
+    // What the lists cannot answer is refused with S02; nothing of a refused restriction runs.
+    void refused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<Params>("params");
+        QTest::newRow("text for a number") << "GetLagerbestandDetail"
+                                           << Params{{"ArtNr", "4711"}, {"Restriction", "lo_idnr <> '1' OR 1=1"}};
+        QTest::newRow("column outside the list") << "GetLagerbestandDetail"
+                                                 << Params{{"ArtNr", "4711"}, {"Restriction", "lbs_menge > 0"}};
+        QTest::newRow("second statement")
+            << "GetLagerbestandDetail"
+            << Params{{"ArtNr", "4711"}, {"Restriction", "lo_idnr <> 1; DELETE FROM lagerbestand"}};
+        QTest::newRow("no article") << "GetLagerbestandDetail" << Params{{"ArtNr", ""}, {"Ean", ""}, {"LzrIdnr", "0"}};
+        QTest::newRow("no transfer article") << "GetArtikelUmbuchungList" << Params{{"LbsArt", "1"}};
+    }
+
+    void refused()
+    {
+        QFETCH(QString, command);
+        QFETCH(Params, params);
+        Table table;
+        const F::TvaqAppServerCmdResult result = ask(command, params, table);
+        QVERIFY(!result.FSuccess);
+        QCOMPARE(result.FErrorCode, QStringLiteral("S02"));
+        QCOMPARE(m_fixture.server().query("SELECT count(*) FROM lagerbestand").value(0).value(0).toInt(), 15);
+    }
+};
+
+VAQ_TEST_MAIN(TestStockCommands)
+#include "tst_stockcommands.moc"
