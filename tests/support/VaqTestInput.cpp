@@ -28,6 +28,19 @@ void tap(QWidget *widget, QPoint at)
     QTest::touchEvent(window, touchScreen()).release(0, point, window);
 }
 
+bool focusByTab(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    for (int i = 0; i < 100 && !widget->hasFocus(); ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window, Qt::Key_Tab);
+    }
+    return widget->hasFocus();
+}
+
 bool press(QWidget *widget, Input how)
 {
     switch (how) {
@@ -38,20 +51,12 @@ bool press(QWidget *widget, Input how)
         tap(widget, widget->rect().center());
         return true;
     case Input::Keyboard:
-        break;
+        if (!focusByTab(widget))
+            return false;
+        QTest::keyClick(widget, Qt::Key_Space);
+        return true;
     }
-    QWidget *window = widget->window();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
-        return false;
-    for (int i = 0; i < 100 && !widget->hasFocus(); ++i) {
-        QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : window, Qt::Key_Tab);
-    }
-    if (!widget->hasFocus())
-        return false;
-    QTest::keyClick(widget, Qt::Key_Space);
-    return true;
+    return false;
 }
 
 } // namespace vaqtest
