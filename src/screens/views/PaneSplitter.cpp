@@ -79,7 +79,7 @@ void PaneSplitter::openPane()
     if (count() != 2 || isPaneOpen())
         return;
     const int total = sizes().value(0) + sizes().value(1);
-    const int width = m_openWidth > 0 ? std::min(m_openWidth, total * 3 / 4) : total * 2 / 5;
+    const int width = m_openWidth > 0 ? std::min(m_openWidth, total * 3 / 4) : total / 3;
     setSizes({total - width, width});
     paneResized();
 }

@@ -87,13 +87,18 @@ TvaqTarnDvwBaseView::TvaqTarnDvwBaseView(QWidget *AOwner, TvaqTarnApplGui *AvaqT
         tvDvw->setImages(GuiSystem()->Img32.icons());
     tvDvw_dv_bez = tvDvw->addColumn(QStringLiteral("tvDvw_dv_bez"), QStringLiteral("dv_bez"));
     tvDvw_dv_bez->setCaption(QStringLiteral("Bezeichnung"));
+    tvDvw_dv_bez->setWidth(250);
     tvDvw_dv_datum = tvDvw->addColumn(QStringLiteral("tvDvw_dv_datum"), QStringLiteral("neu_datetime"));
     tvDvw_dv_datum->setCaption(QStringLiteral("Datum"));
+    tvDvw_dv_datum->setWidth(250);
     tvDvw_ActDVWAnzeigen = tvDvw->addColumn(QStringLiteral("tvDvw_ActDVWAnzeigen"));
     tvDvw_ActDVWAnzeigen->setCaption(QStringLiteral("öffnen"));
     tvDvw_ActDVWAnzeigen->setProperties(GridProperties::ButtonEdit);
     tvDvw_ActDVWAnzeigen->setAction(actOpenDvwFile);
     tvDvw_ActDVWAnzeigen->setButtonsOnly(true);
+    // A finger-wide button that auto width leaves as it is.
+    tvDvw_ActDVWAnzeigen->setWidth(90);
+    tvDvw_ActDVWAnzeigen->setHorzSizing(false);
     tvDvw->installEventFilter(this);
     (new QVBoxLayout(gbDateien))->addWidget(tvDvw);
 
