@@ -1,6 +1,7 @@
 #include "VaqTestMain.h"
 
 #include "FakeCameraSource.h"
+#include "VaqTestAppl.h"
 #include "VaqTestInput.h"
 #include "core/base/TvaqTarnLogCore.h"
 #include "screens/frames/TvaqTarnCameraQtFrame.h"
@@ -68,17 +69,15 @@ class TestCameraFrame : public QObject
 private:
     std::unique_ptr<TGuiSystem> m_gui;
     TvaqTarnApplGui *m_appl = nullptr;
-    QStringList m_log;
+    QStringList m_log; // status messages (nothing here starts a busy phase)
+    int m_busy = 0;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_gui = std::make_unique<TGuiSystem>();
         m_appl = CreateTarnApplGui();
-        m_appl->LogCore()->SetOnLog([this](TvaqProtocolType type, const QString &text, const QString &) {
-            static const char *const prefix[] = {"I:", "W:", "E:"};
-            m_log << QString::fromLatin1(prefix[int(type)]) + text;
-        });
+        vaqtest::recordAppl(*m_appl, m_log, m_busy);
     }
     void cleanupTestCase()
     {

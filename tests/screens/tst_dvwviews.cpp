@@ -3,6 +3,7 @@
 #include "FakeCameraSource.h"
 #include "FakeTarnView.h"
 #include "VaqTestInput.h"
+#include "VaqTestAppl.h"
 #include "VaqTestOpener.h"
 #include "VaqTestServer.h"
 #include "appserver/AppServerTransport.h"
@@ -37,11 +38,6 @@ using enum TTarnViewName;
 using vaqtest::Input;
 
 namespace {
-
-QString guidOf(int id)
-{
-    return QStringLiteral("{C0000000-0000-4000-8000-%1}").arg(id, 12, 10, QLatin1Char('0'));
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -152,7 +148,7 @@ private:
     {
         // The second cursor: the list's current row stays.
         Table *rows = m_model->memDVWTemp;
-        return rows->locate(QStringLiteral("vaqGuid"), guidOf(id)) ? rows->recNo() - 1 : -1;
+        return rows->locate(QStringLiteral("vaqGuid"), vaqtest::dokumentGuid(id)) ? rows->recNo() - 1 : -1;
     }
     QByteArray blobWhere(const QString &condition, const QVariant &value)
     {
@@ -173,15 +169,7 @@ private Q_SLOTS:
         m_appl->AppServerCore()->InitAsync([&](bool ok) { configured = ok; });
         QVERIFY(QTest::qWaitFor([&] { return configured; }, 15000));
         m_appl->UserInfo()->SetUserInfo({QStringLiteral("01"), 11, QStringLiteral("LAGER1"), TUserLevel::ulStandard});
-        m_appl->AsyncCore()->SetOnAsyncWork([this](TvaqTarnAsyncWorkType type) {
-            const bool start = type == TvaqTarnAsyncWorkType::awtStart;
-            m_busy += start ? 1 : -1;
-            m_seq << (start ? QStringLiteral("start") : QStringLiteral("end"));
-        });
-        m_appl->LogCore()->SetOnLog([this](TvaqProtocolType type, const QString &text, const QString &) {
-            static const char *const prefix[] = {"I:", "W:", "E:"};
-            m_seq << QString::fromLatin1(prefix[int(type)]) + text;
-        });
+        vaqtest::recordAppl(*m_appl, m_seq, m_busy);
         m_model = CreateTarnDvwModel(m_appl);
         TvaqFileFunctions::setShellOpener(m_opener);
     }
@@ -289,7 +277,7 @@ private Q_SLOTS:
         TvaqTarnDvwBaseView *dvw = screens.dvw();
         GridView *grid = dvw->tvDvw;
         vaqtest::click(grid->viewport(), screens.cell(1, dvw->tvDvw_dv_bez));
-        QCOMPARE(m_model->memDVW->field(QStringLiteral("vaqGuid"))->asString(), guidOf(2));
+        QCOMPARE(m_model->memDVW->field(QStringLiteral("vaqGuid"))->asString(), vaqtest::dokumentGuid(2));
         QCOMPARE(dvw->vaqFileViewer->mode(), TvaqFileViewer::vmodeNone);
 
         ServerFault failFirst;
@@ -323,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(dvw->vaqFileViewer->shownPdfPageCount(), 1);
         QTest::keyClick(grid, Qt::Key_Up);
         QTest::keyClick(grid, Qt::Key_Up);
-        QCOMPARE(m_model->memDVW->field(QStringLiteral("vaqGuid"))->asString(), guidOf(1));
+        QCOMPARE(m_model->memDVW->field(QStringLiteral("vaqGuid"))->asString(), vaqtest::dokumentGuid(1));
         QCOMPARE(dvw->vaqFileViewer->mode(), TvaqFileViewer::vmodeNone);
 
         QTest::keyClick(grid, Qt::Key_Down);
@@ -357,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(dvw->vaqFileViewer->mode(), TvaqFileViewer::vmodePdf);
         QVERIFY(screens.show(fnHauptmenue, nullptr));
         QVERIFY(!m_model->OnDvwAfterScroll());
-        m_model->memDVW->locate(QStringLiteral("vaqGuid"), guidOf(2));
+        m_model->memDVW->locate(QStringLiteral("vaqGuid"), vaqtest::dokumentGuid(2));
         QCOMPARE(dvw->vaqFileViewer->mode(), TvaqFileViewer::vmodePdf);
     }
 
@@ -420,7 +408,7 @@ private Q_SLOTS:
         QVERIFY(idle());
         const auto download = server().lastRequest(QStringLiteral("DvwGetDokument"));
         QVERIFY(download);
-        QCOMPARE(download->params.text(QStringLiteral("Guid")), guidOf(id));
+        QCOMPARE(download->params.text(QStringLiteral("Guid")), vaqtest::dokumentGuid(id));
         if (opened.isEmpty()) {
             QVERIFY(m_opener->opened.isEmpty());
         } else {

@@ -2,6 +2,7 @@
 
 #include "core/base/TvaqTarnLogCore.h"
 #include "screens/gui/TGuiSystem.h"
+#include "screens/gui/TvaqTarnFunctionButton.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqActionList.h"
@@ -15,15 +16,6 @@
 namespace {
 
 const QString cFotoFehlgeschlagen = QStringLiteral("Foto konnte nicht aufgenommen werden");
-
-TvaqButton *functionButton(const QString &AName, TvaqAction *AAction, QWidget *AParent)
-{
-    auto *button = new TvaqButton(AParent);
-    button->setObjectName(AName);
-    button->setMinimumSize(180, 60);
-    button->setAction(AAction);
-    return button;
-}
 
 } // namespace
 
@@ -60,8 +52,8 @@ TvaqTarnCameraBaseFrame::TvaqTarnCameraBaseFrame(QWidget *AOwner) : TBaseFrame(A
 
     auto *buttons = new QHBoxLayout(gbFunktionen);
     buttons->addStretch(1);
-    btnSpeichern = functionButton(QStringLiteral("btnSpeichern"), actSpeichern, gbFunktionen);
-    btnVerwerfen = functionButton(QStringLiteral("btnVerwerfen"), actVerwerfen, gbFunktionen);
+    btnSpeichern = CreateTarnFunctionButton(QStringLiteral("btnSpeichern"), actSpeichern, gbFunktionen);
+    btnVerwerfen = CreateTarnFunctionButton(QStringLiteral("btnVerwerfen"), actVerwerfen, gbFunktionen);
     buttons->addWidget(btnSpeichern);
     buttons->addWidget(btnVerwerfen);
 }

@@ -5,6 +5,7 @@
 #include "core/models/TvaqTarnDvwModel.h"
 #include "os/TvaqFileFunctions.h"
 #include "screens/gui/TGuiSystem.h"
+#include "screens/gui/TvaqTarnFunctionButton.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
@@ -35,15 +36,6 @@ TvaqAction *makeAction(const QString &AName, const QString &ACaption, QObject *A
     auto *action = new TvaqAction(ACaption, AOwner);
     action->setObjectName(AName);
     return action;
-}
-
-TvaqButton *functionButton(const QString &AName, TvaqAction *AAction, QWidget *AParent)
-{
-    auto *button = new TvaqButton(AParent);
-    button->setObjectName(AName);
-    button->setMinimumSize(220, 60);
-    button->setAction(AAction);
-    return button;
 }
 
 } // namespace
@@ -120,8 +112,8 @@ TvaqTarnDvwBaseView::TvaqTarnDvwBaseView(QWidget *AOwner, TvaqTarnApplGui *AvaqT
     gbFunktionen = new TvaqcxGroupBox(QStringLiteral("Funktionen"), pBaseViewContainer);
     gbFunktionen->setObjectName(QStringLiteral("gbFunktionen"));
     auto *buttons = new QHBoxLayout(gbFunktionen);
-    vaqButton1 = functionButton(QStringLiteral("vaqButton1"), actAddFile, gbFunktionen);
-    vaqButton2 = functionButton(QStringLiteral("vaqButton2"), actAddFoto, gbFunktionen);
+    vaqButton1 = CreateTarnFunctionButton(QStringLiteral("vaqButton1"), actAddFile, gbFunktionen);
+    vaqButton2 = CreateTarnFunctionButton(QStringLiteral("vaqButton2"), actAddFoto, gbFunktionen);
     buttons->addWidget(vaqButton1);
     buttons->addWidget(vaqButton2);
     buttons->addStretch(1);
