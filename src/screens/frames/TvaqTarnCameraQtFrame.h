@@ -25,8 +25,6 @@ public:
 
     // Takes the source the camera is made of; only before the camera was initialised.
     void SetFrameSource(std::unique_ptr<CameraFrameSource> ASource);
-    CameraFrameSource *FrameSource() const { return FSource.get(); }
-    QVideoSink *VideoSink() const { return FVideoSink; }
 
     // The text the pane shows instead of the picture; empty while it shows the picture.
     QString PreviewMessage() const;

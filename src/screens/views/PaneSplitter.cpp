@@ -63,12 +63,6 @@ QSplitterHandle *PaneSplitter::createHandle()
     return new ToggleHandle(orientation(), this);
 }
 
-void PaneSplitter::showEvent(QShowEvent *event)
-{
-    QSplitter::showEvent(event);
-    updateToggle();
-}
-
 bool PaneSplitter::isPaneOpen() const
 {
     return count() == 2 && sizes().value(1) > 0;

@@ -28,7 +28,6 @@ public:
 
 protected:
     QSplitterHandle *createHandle() override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void paneResized();
