@@ -70,6 +70,7 @@ struct Screens
     TvaqTarnViewManager manager;
     FakeCameraSource *camera = nullptr;
     bool cameraAutoFrame = true;
+    bool cameraHasInput = true;
     int showsFinished = 0;
 
     Screens()
@@ -79,7 +80,7 @@ struct Screens
         registry.RegisterView(fnDvw4Artikel, TvaqTarnBaseView::ViewClassOf<TvaqTarnDvwArtikelView>());
         registry.RegisterView(fnDvwCamera, [this](TvaqTarnApplGui *appl) -> TvaqTarnBaseView * {
             auto *view = new TvaqTarnCameraView(nullptr, appl);
-            auto source = std::make_unique<FakeCameraSource>();
+            auto source = std::make_unique<FakeCameraSource>(cameraHasInput);
             camera = source.get();
             camera->AutoFrame = cameraAutoFrame;
             view->vaqTarnCameraQtFrame1->SetFrameSource(std::move(source));
@@ -506,28 +507,34 @@ private Q_SLOTS:
 
     void photoNotTaken_data()
     {
-        QTest::addColumn<QString>("fault"); // of the upload
+        QTest::addColumn<QString>("fault"); // of the upload; "": no picture arrives
+        QTest::addColumn<bool>("camera");   // a camera is connected
         QTest::addColumn<bool>("leave");    // the view is left before the answer
         QTest::addColumn<bool>("sent");
         QTest::addColumn<int>("starts");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("no picture") << "" << false << false << 1 << "W:Foto konnte nicht aufgenommen werden";
-        QTest::newRow("upload error") << "error" << false << true << 2 << "W:Fehler bei upload: X99 - Testfehler";
-        QTest::newRow("left, then uploaded") << "slow" << true << true << 1 << "";
-        QTest::newRow("left, then failed") << "slow error" << true << true << 1
+        QTest::newRow("no picture") << "" << true << false << false << 1 << "W:Foto konnte nicht aufgenommen werden";
+        QTest::newRow("no camera") << "" << false << false << false << 0 << "";
+        QTest::newRow("upload error") << "error" << true << false << true << 2
+                                      << "W:Fehler bei upload: X99 - Testfehler";
+        QTest::newRow("left, then uploaded") << "slow" << true << true << true << 1 << "";
+        QTest::newRow("left, then failed") << "slow error" << true << true << true << 1
                                            << "W:Fehler bei upload: X99 - Testfehler";
     }
-    // A photo that cannot be taken sends nothing; a failed upload plays the camera again. An
-    // answer after the view was left neither goes back nor plays the camera.
+    // A photo that cannot be taken sends nothing (without a camera the pane says so); a failed
+    // upload plays the camera again. An answer after the view was left neither goes back nor
+    // plays the camera.
     void photoNotTaken()
     {
         QFETCH(QString, fault);
+        QFETCH(bool, camera);
         QFETCH(bool, leave);
         QFETCH(bool, sent);
         QFETCH(int, starts);
         QFETCH(QString, warning);
         Screens screens;
         screens.cameraAutoFrame = !fault.isEmpty();
+        screens.cameraHasInput = camera;
         QVERIFY(screens.show(fnDvw4Gf, gefall(QStringLiteral("AB240503"))));
         QVERIFY(screens.navigated([&] { screens.dvw()->actAddFoto->trigger(); }));
         if (!fault.isEmpty()) {
@@ -539,7 +546,9 @@ private Q_SLOTS:
         }
         m_seq.clear();
         const int shows = screens.showsFinished;
-        screens.cameraView()->vaqTarnCameraQtFrame1->actSpeichern->trigger();
+        TvaqTarnCameraQtFrame *frame = screens.cameraView()->vaqTarnCameraQtFrame1;
+        QCOMPARE(frame->PreviewMessage(), camera ? QString() : QStringLiteral("Keine Kamera gefunden"));
+        QVERIFY(vaqtest::press(frame->btnSpeichern, Input::Mouse));
         if (leave)
             QVERIFY(screens.navigated([&] { screens.manager.ShowLastView(); }));
         QVERIFY(idle());
