@@ -294,11 +294,6 @@ private slots:
         QCOMPARE(column(list, "lbs_art"), (QStringList{"1", "1", "1", "2"}));
         QCOMPARE(list->deltaHandler() != nullptr, true);
         QCOMPARE(list->changeCount(), 0);
-        list->first();
-        list->edit();
-        list->fieldByName("menge_buchen")->setAsFloat(5);
-        list->post();
-        QCOMPARE(list->changeCount(), 1);
     }
 
     // A failed list answer: the list is empty, its change-log handler and post hooks stay off,

@@ -1,4 +1,4 @@
-#include "VaqTestAppl.h"
+#include "VaqBelegeEnv.h"
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
 
@@ -14,72 +14,8 @@ namespace {
 
 using Model = TvaqTarnModelBelege;
 using Mode = TPosFilterMode;
-
-// A logged-in user with the server configuration loaded and one documents model.
-struct Env
-{
-    vaqtest::TestAppl appl;
-    std::unique_ptr<Model> model;
-
-    Env(const QString &iniPath, const QString &mandant) : appl(iniPath) { setMandant(mandant); }
-
-    bool start()
-    {
-        if (!appl.loadConfig())
-            return false;
-        model = std::make_unique<Model>(nullptr, &appl);
-        model->SetBereichTyp(TvaqDaBereichTyp::dbtKommissionieren);
-        appl.seq.clear();
-        return true;
-    }
-
-    // CHEF may work in both clients.
-    void setMandant(const QString &mandant) { appl.logIn(20, mandant, QStringLiteral("CHEF")); }
-
-    // The status texts so far ("I:", "W:", "E:"), without the busy brackets.
-    QStringList log() const
-    {
-        QStringList texts = appl.seq;
-        texts.removeIf([](const QString &entry) { return entry == u"start" || entry == u"end"; });
-        return texts;
-    }
-
-    bool settle() { return QTest::qWaitFor([&] { return appl.busy == 0; }, 15000) && appl.busy == 0; }
-
-    // Runs an operation that reports through a Boolean handler; the handler's flag, or
-    // nothing when it was not called.
-    std::optional<bool> run(const std::function<void(Model::TFinishedHandler)> &op)
-    {
-        std::optional<bool> result;
-        op([&](bool ok) { result = ok; });
-        if (!QTest::qWaitFor([&] { return result.has_value() && appl.busy == 0; }, 15000))
-            return std::nullopt;
-        return result;
-    }
-
-    bool loadAreas() { return run([&](auto h) { model->LadeDaBereichAsync(h); }).value_or(false); }
-
-    bool loadPositions(TvaqLbPosTyp kind)
-    {
-        std::optional<bool> result;
-        model->LadeDaPosAsync(kind, [&](TvaqLbPosTyp k, bool ok) { result = ok && k == kind; });
-        return QTest::qWaitFor([&] { return result.has_value() && appl.busy == 0; }, 15000) && *result;
-    }
-
-    // Area 1 of client 01, its head dakId current.
-    bool openHead(int dakId)
-    {
-        return loadAreas() && model->memDaKopf->locate(QStringLiteral("dak_id"), dakId);
-    }
-};
-
-QStringList column(Table *table, const QString &name)
-{
-    QStringList values;
-    for (int i = 0; i < table->recordCount(); ++i)
-        values << table->valueAt(i, table->field(name)->index()).toString();
-    return values;
-}
+using Env = vaqtest::BelegeEnv;
+using vaqtest::column;
 
 } // namespace
 

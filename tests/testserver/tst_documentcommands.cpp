@@ -50,6 +50,18 @@ private Q_SLOTS:
             << "Ungültiger Wert für BelegArt: 3";
         QTest::newRow("update without a form")
             << "DaKopfUpdate" << Params{{"DakId", "1001"}} << "01" << "Parameter dak_info3 fehlt";
+        QTest::newRow("position save with an unknown GUID")
+            << "DaPosUpdate" << Params{{"dap_faguid", "{0}"}, {"dap_mengeks", "1"}} << "01" << "Position {0} nicht gefunden";
+        QTest::newRow("position save of another client")
+            << "DaPosUpdate" << Params{{"dap_faguid", "{A0000000-0000-4000-8000-000000010011}"}, {"dap_mengeks", "1"}}
+            << "02" << "Position {A0000000-0000-4000-8000-000000010011} nicht gefunden";
+        QTest::newRow("sub-position save without GUID")
+            << "DaPosSubUpdate" << Params{{"das_mengeks", "1"}} << "01" << "Position  nicht gefunden";
+        QTest::newRow("new position in another client's head")
+            << "DaPosInsert" << Params{{"dap_dakid", "1001"}, {"dap_artnr", "4711"}} << "02" << "Beleg 1001 nicht gefunden";
+        QTest::newRow("quantity that is no number")
+            << "DaPosUpdate" << Params{{"dap_faguid", "{A0000000-0000-4000-8000-000000010011}"}, {"dap_mengeks", "1,5"}}
+            << "01" << "Ungültiger Wert für dap_mengeks: 1,5";
         QTest::newRow("status without head") << "DaKopfGetStatus" << Params{} << "01" << "Parameter DakId fehlt";
         QTest::newRow("areas without type") << "DaBereicheGet" << Params{} << "01" << "Parameter BereichTyp fehlt";
     }
@@ -67,6 +79,8 @@ private Q_SLOTS:
         const auto head = m_fixture.server().query(
             QStringLiteral("SELECT dak_info3, dak_import FROM dakopf WHERE dak_id = 1001"));
         QCOMPARE(head.value(0), (QVariantList{"", "N"}));
+        QCOMPARE(m_fixture.server().query(QStringLiteral("SELECT dap_mengeks FROM dapos WHERE dap_id = 10011")).value(0),
+                 QVariantList{0.0});
     }
 
     // Another client's area lists no heads.

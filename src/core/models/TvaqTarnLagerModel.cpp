@@ -104,8 +104,7 @@ public:
         if (FAwaited || !FModel)
             return;
         TvaqTarnLagerModel *model = FModel;
-        --model->FUmbuchungListLadeOffen;
-        model->FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
+        model->BusyEnd();
         if (FFinishedHandler)
             vaqTarnGuard(cLadeTitle, [&] { FFinishedHandler(double(model->memUmbuchungList->recordCount())); },
                          [model](const QString &text) { model->LogCore()->LogFehler(text, QString()); });
@@ -139,14 +138,27 @@ TvaqTarnLagerModel::TvaqTarnLagerModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAp
     FUmbuchungListDeltaHandler->SetGetDefaultCmdParamsCallBack(defaults);
     FLbsAbgangListDeltaHandler->SetXmlCmdNameModify(QStringLiteral("LbsAbgangListeGefall"));
     FLbsAbgangListDeltaHandler->SetGetDefaultCmdParamsCallBack(defaults);
+    SetUpBuchungen();
 }
 
-// A transfer-list load still waiting for its answers ends its busy phase here; its handler
-// is not called.
+// A transfer-list load or a post still waiting for its answer ends its busy phase here; its
+// handler or event is not called.
 TvaqTarnLagerModel::~TvaqTarnLagerModel()
 {
-    for (; FUmbuchungListLadeOffen > 0; --FUmbuchungListLadeOffen)
-        FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
+    while (FBusyOffen > 0)
+        BusyEnd();
+}
+
+void TvaqTarnLagerModel::BusyStart()
+{
+    ++FBusyOffen;
+    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
+}
+
+void TvaqTarnLagerModel::BusyEnd()
+{
+    --FBusyOffen;
+    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
 }
 
 void TvaqTarnLagerModel::CreateTables()
@@ -267,8 +279,7 @@ void TvaqTarnLagerModel::UmbuchungListLadeAsync(const QString &AInputString, int
         FiLzrIdNr = lzrIdNr;
     }
 
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
-    ++FUmbuchungListLadeOffen;
+    BusyStart();
     DetachUmbuchungList();
     // Both answers are counted before either is asked for: the look-up of an empty input
     // answers before its call returns.

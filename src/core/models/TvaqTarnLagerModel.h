@@ -47,22 +47,38 @@ struct TvaqLbsZugangParams
 // Outcome of booking a scanned storage receipt for a picking position in one step.
 enum class TLbsCheckAndPostStatus { cpsKeineBestaende, cpsGebucht, cpsAuswahl };
 
-// The stock model: the six tables of the stock screens and the reads that fill them. One
-// instance for the whole run, created by the main menu (CreateTarnLagerModel) and reached
-// through GetTarnLagerModel(). Each read replaces its table's rows (on failure the table is
-// empty and the core has reported the error), then runs its continuation and the caller's
-// handler, which may be empty. A later load of the same table wins. Main thread only;
-// answers that arrive after the model is freed do nothing (a transfer-list load still open
-// then ends its busy phase with the model, without calling its handler).
+// The stock model: the six tables of the stock screens, the reads that fill them, and the
+// bookings and transfers that change stock. One instance for the whole run, created by the
+// main menu (CreateTarnLagerModel) and reached through GetTarnLagerModel(). Each read replaces
+// its table's rows (on failure the table is empty and the core has reported the error), then
+// runs its continuation and the caller's handler, which may be empty. A later load of the
+// same table wins. Main thread only; answers that arrive after the model is freed do nothing
+// (a load or post still open then ends its busy phase with the model, without calling its
+// handler or event).
+//
+// Booking out and transfers are row edits: Edit opens a table transaction, Post sends the
+// changed row through the list's change-log handler, and the answer either replaces the list
+// (its table, loaded with events off; the level committed) or rolls the edit back. The
+// outcome goes to the event of the list, with the values kept at that post; busy end comes
+// first. A post that changed nothing (committed, success) and a post refused because the
+// list's previous post is still out (its own edit rolled back, failure) report before Post
+// returns.
 //
 //     GetTarnLagerModel()->LagerOrtBestandListLadeAsync(loIdNr, 0, [] { ... });
 //     GetTarnLagerModel()->UmbuchungListLadeAsync(scan, 0, [](double rows) { ... });
+//     model->SetOnLbsAbgangListPostFinished([](bool ok, auto, const QString &, double total, bool) { ... });
+//     model->LbsAbgangListEdit(); /* menge_buchen := ... */ model->LbsAbgangListPost(typ, guid, 10, 4, false);
 class TvaqTarnLagerModel : public TBaseModel
 {
     Q_OBJECT
 public:
     using TFinishedHandler = std::function<void()>;
     using TMengeFinishedHandler = std::function<void(double AMenge)>;
+    // Booking in: success, the position's booked total (0 on failure) and the storage place
+    // proposed by a load (0 when none; -1 after an add or a delete).
+    using TLbsZugangFinishedHandler = std::function<void(bool ASuccess, double AMengeGesamt, int ALagerplatzID)>;
+    // Check-and-post: the outcome and the storage-receipt reference (-1 with cpsKeineBestaende).
+    using TLbsCheckAndPostFinishedHandler = std::function<void(TLbsCheckAndPostStatus AStatus, int ALzrIdNr)>;
 
     // Sort orders the loads apply.
     static const QString BestandListSort;   // "lo_kz;lp_kz;lew_datum;lbs_lzr_idnr"
@@ -121,6 +137,69 @@ public:
     // keeps the rows and LzrIdNr() (handler and hooks stay off), and reports the current count.
     void UmbuchungListLadeAsync(const QString &AInputString, int ALbsIdnr, TMengeFinishedHandler AFinishedHandler);
 
+    // ---- booking out: the stock rows a picking position can be served from
+
+    // "LbsAbgangListeGefall" "Get" into memLbsAbgangList (rows of the article, or of the
+    // storage receipt ALzrIdNr when > 0; "LbsArt" 1 when the setting
+    // "Kommissionieren"/"NurFreiVerwendbareLBS" is true, read first: a missing one raises
+    // EvaqConfigFehler before anything happens). Also on failure the list is sorted, counts as
+    // unchanged, has its change-log handler and is on its first row; AFinishedHandler gets the
+    // position's booked total ("MengeGesamt", 0 on failure).
+    void LbsAbgangListLadeAsync(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr, int ALzrIdNr,
+                                double ABestellt, double AOffen, TMengeFinishedHandler AFinishedHandler);
+    // Edit state for the current row (nothing when the list is empty or already editing);
+    // the caller then sets menge_buchen, the position's whole quantity on that row.
+    void LbsAbgangListEdit();
+    // Only while editing: keeps the position's values and posts the row, which sends it
+    // ("Mode" "Update", always "LbsArt" 1). The answer replaces the list and logs
+    // "Reservierung erfolgreich"; a failure logs the server's text and rolls the edit back.
+    // OnLbsAbgangListPostFinished reports (success, kind, guid, total, erledigt) with the
+    // values of this call; the total is that of the answer, of the last load or answer when
+    // nothing changed, and 0 on failure.
+    void LbsAbgangListPost(TvaqLbPosTyp APosTyp, const QString &APosGuid, double ABestellt, double AOffen,
+                           bool APosErledigt);
+    // Cancels the edit, which rolls it back.
+    void LbsAbgangListCancel();
+    // Loads the list for a scanned storage receipt, then: no row -> the warning "Keine
+    // Bestände für LZR-IdNr <n> gefunden!" and (cpsKeineBestaende, -1); exactly one row whose
+    // stock and AOffen both cover AMenge > 0 -> menge_buchen := menge_kom_a + AMenge, posted
+    // (not erledigt), and (cpsGebucht, ALzrIdNr) at once, before the post's answer, which
+    // comes through OnLbsAbgangListPostFinished; otherwise (cpsAuswahl, ALzrIdNr).
+    void LbsAbgangListCheckAndPost(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
+                                   int ALzrIdNr, double AMenge, double ABestellt, double AOffen,
+                                   TLbsCheckAndPostFinishedHandler AFinishedHandler);
+
+    // ---- booking in: the bookings of a goods-receipt position (memLbsZugangList is only
+    // ever replaced by these answers)
+
+    // "LbsZugangListeGefall" "Get": the list (emptied on failure), the article's booking-in
+    // properties (LbsZugangListArtikelEigenschaft, reset first) and the proposed place.
+    void LbsZugangListLadeAsync(const TvaqLbsZugangParams &ALbsZugangParams,
+                                TLbsZugangFinishedHandler AFinishedHandler);
+    // "Add" a booking of AAddParams (Menge, ArtikelNr, LagerPlatzId, Charge, ChargeDatum,
+    // SerienNr, Groesse, Farbe, Bestandsart) / "Delete" the booking ALbmGuid (lbm_guid). The
+    // answer replaces the list; a failure keeps it. The handler gets (success, total or 0, -1).
+    void LbsZugangListAddAsync(const TvaqLbsZugangParams &ALbsZugangParams,
+                               const TLagerBestandEingenschaftParam &AAddParams,
+                               TLbsZugangFinishedHandler AFinishedHandler);
+    void LbsZugangListDeleteAsync(const TvaqLbsZugangParams &ALbsZugangParams, const QString &ALbmGuid,
+                                  TLbsZugangFinishedHandler AFinishedHandler);
+
+    // ---- transfer of the current row of memUmbuchungList
+
+    // Edit state with menge_buchen := the row's whole stock (lbs_menge) / := AMenge; nothing
+    // when the list is empty. While editing only the quantity is set.
+    void UmbuchungListEdit();
+    void UmbuchungListEdit4Menge(double AMenge);
+    // Only while editing: posts the row. The target (lo_umbuchen, lp_umbuchen) is the current
+    // location and place of the master-data model at that moment; "MakeArtikelUmbuchung" also
+    // carries "LzrIdnr" when LzrIdNr() > 0. Success replaces the list from the answer and logs
+    // "Umbuchung erfolgreich"; a failure logs the server's text and rolls the edit back;
+    // OnUmbuchungListPostFinished reports which. After a load without input the list keeps
+    // its rows with the post hooks off: a post there sends and reports nothing.
+    void UmbuchungListPost();
+    void UmbuchungListCancel();
+
     // The storage-receipt reference of the last transfer-list load with an input (0: none).
     int LzrIdNr() const { return FiLzrIdNr; }
     // Booking-in properties of the article from the last booking-in load.
@@ -142,8 +221,39 @@ public:
 
 private:
     class TUmbuchungListLoad;
+    using TvaqAppServerCmdResult = TvaqAppServerFunctions::TvaqAppServerCmdResult;
+
+    // What a booking-out post reports with its answer.
+    struct TLbsAbgangPost
+    {
+        TvaqLbPosTyp PosTyp = TvaqLbPosTyp::ptNone;
+        QString PosGuid;
+        bool PosErledigt = false;
+    };
 
     void CreateTables();
+    // The table handlers of the booking-out and transfer lists (TvaqTarnLagerModelBuchen.cpp).
+    void SetUpBuchungen();
+    void memLbsAbgangListBeforeEdit(Table &ADataSet);
+    void memLbsAbgangListAfterPost(Table &ADataSet);
+    void memLbsAbgangListAfterCancel(Table &ADataSet);
+    void memUmbuchungListBeforeEdit(Table &ADataSet);
+    void memUmbuchungListBeforePost(Table &ADataSet);
+    void memUmbuchungListAfterPost(Table &ADataSet);
+    void memUmbuchungListAfterCancel(Table &ADataSet);
+    void LbsAbgangListLoaded(bool ASuccess, double AMengeGesamt);
+    void LbsAbgangListPosted(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode,
+                             const TLbsAbgangPost &APost);
+    void UmbuchungListPosted(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode);
+    // After a post the answer's table replaces the list's rows (through the scratch table,
+    // events and change-log handler off meanwhile): sorted, first row, no pending change.
+    void LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBase *AHandler, const TvaqAppServerCmdResult &AResult);
+    TvaqAppServerCmdParams LbsZugangCmd(const QString &AMode, const TvaqLbsZugangParams &AParams) const;
+    void LbsZugangCmdAsync(TvaqAppServerCmdParams AParams, bool ALaden, TLbsZugangFinishedHandler AFinishedHandler);
+    // Busy phases of the model's own (transfer-list loads, posts); the ones still open end
+    // with the model.
+    void BusyStart();
+    void BusyEnd();
     // Sends the read into ATable; the continuation (sort by ASort unless empty, first row)
     // and AFinishedHandler run whether it succeeded or not.
     void LoadList(TvaqAppServerCmdParams AParams, Table *ATable, const QString &ASort,
@@ -170,8 +280,11 @@ private:
     // The transfer list's BeforePost and AfterPost handlers, put back after every good load.
     TableEvents::Handler FUmbuchungListBeforePost;
     TableEvents::Handler FUmbuchungListAfterPost;
-    // Transfer-list loads whose busy phase is open.
-    int FUmbuchungListLadeOffen = 0;
+    // The booked total of the last booking-out load or answer, reported for a post that
+    // changed nothing.
+    double FLbsAbgangListMengeGesamt = 0;
+    // Busy phases opened by the model and not ended yet.
+    int FBusyOffen = 0;
 };
 
 // The shared stock model: created without owner on the first call (later calls return the

@@ -56,6 +56,7 @@ TvaqTarnModelBelege::TvaqTarnModelBelege(QObject *AOwner, TvaqTarnAppl *AvaqTarn
     , FClock([] { return QDateTime::currentDateTime(); })
 {
     DefineTables();
+    DefineEingabeEvents();
     const auto callBack = [this](TvaqAppServerCmdParams &AParams) { GetDefaultCmdParams(AParams); };
     FDeltaHandlerDaPos = std::make_unique<TXMLDaPosDeltaHandler>();
     setupDeltaHandler(*FDeltaHandlerDaPos, QStringLiteral("DaPosInsert"), QStringLiteral("DaPosUpdate"), callBack,
@@ -71,10 +72,10 @@ TvaqTarnModelBelege::TvaqTarnModelBelege(QObject *AOwner, TvaqTarnAppl *AvaqTarn
 
 TvaqTarnModelBelege::~TvaqTarnModelBelege() = default;
 
-void TvaqTarnModelBelege::Guarded(const QString &ATitle, const std::function<void()> &AStep)
+bool TvaqTarnModelBelege::Guarded(const QString &ATitle, const std::function<void()> &AStep)
 {
-    vaqTarnGuard(QStringLiteral("TvaqTarnModelBelege.") + ATitle, AStep,
-                 [this](const QString &AText) { LogCore()->LogFehler(AText, QString()); });
+    return vaqTarnGuard(QStringLiteral("TvaqTarnModelBelege.") + ATitle, AStep,
+                        [this](const QString &AText) { LogCore()->LogFehler(AText, QString()); });
 }
 
 // ---------------------------------------------------------------- kinds and texts
@@ -256,6 +257,8 @@ void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandl
          handler = std::move(AFinishedHandler)](const Result &AResult) {
             if (!self)
                 return;
+            // The load ended every transaction level of the table.
+            FPosSave[size_t(PosIndex(APosTyp))].EditLevel = false;
             Guarded(QStringLiteral("LadeDaPosAsync"), [&] {
                 if (AResult.FSuccess) {
                     table->checkPoint();

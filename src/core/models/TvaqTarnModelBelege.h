@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,41 @@ enum class TPosFilterMode { pfmEnable, pfmDisable, pfmRefresh, pfmWaseEnabled };
 enum class TMultiEingabeModus { memUnknown, memAllesGeliefert, memAllesAuf0 };
 // Date condition of the head filter: none, or heads dated not later than tomorrow.
 enum class TFilterDatumTyp { fdtAlles, fdtAelterAlsMorgen };
+
+// Insert mode of the scan entry and the quantities of the position it adds. Callers start
+// from Init and then fill the record.
+struct TTarnAddNewPositionParams
+{
+    bool AddNewPosition = false;
+    double Menge = 0;
+    double MengeKS = 0;
+    double Gewicht = 0;
+    double GewichtKS = 0;
+
+    void Init() { *this = TTarnAddNewPositionParams(); }
+};
+
+// Outcome of the synchronous scan entry.
+struct TPositionEingabeResult
+{
+    bool Finished = false; // the input was booked completely
+    bool Error = false;
+    QString Status;        // message
+    bool IsSubPos = false; // the position has sub-positions; input must go there
+    bool HasMHD = false;   // a best-before date is required
+};
+
+// Outcome of the scan entry of the screens.
+struct TPositionEingabeResultV10
+{
+    bool Success = false;
+    QString Info;          // why it failed
+    int LzrIdNr = 0;       // storage-receipt reference found in the code
+    double Menge = 0;      // quantity found in the code
+    bool LbInaktiv = false; // the found position has stock booking switched off
+
+    void Init() { *this = TPositionEingabeResultV10(); }
+};
 
 // The change-log handler of the two position tables.
 class TXMLDaPosDeltaHandler : public TvaqXmlDeltaHandlerBase
@@ -47,9 +83,22 @@ public:
 // Events are single-receiver functions (the last assignment wins); an unset event is not
 // raised.
 //
+// Position entry: every post of a position or sub-position row computes its completion code
+// (dap_fertig / das_fertig) and is saved at once through the table's change-log handler
+// ("DaPosInsert", "DaPosUpdate", "DaPosSubUpdate"); OnPosPostResult tells the positions view
+// what its input controls do: pprEnable when a row goes into edit (or a failed save of a
+// changed row puts it back), pprDisableAndReset after a cancel, a successful save or a failed
+// save of a new row. A save runs in a busy bracket that ends before OnPosPostResult and the
+// save's handler. The edit and its save form one transaction of the row's table: a successful
+// save commits it (and takes the head's code dak_fertig from the answer), a failed one rolls
+// the row back; a cancel rolls back what the edit opened. While a save or a batch runs (busy),
+// start no other position entry.
+//
 //     model->SetBereichTyp(TvaqDaBereichTyp::dbtKommissionieren);
 //     model->LadeDaBereichAsync([](bool ok) { ... });           // areas, then heads
 //     model->LadeDaPosAsync(TvaqLbPosTyp::ptGfPosition, [](TvaqLbPosTyp, bool ok) { ... });
+//     model->PositionLadeEingabeV10Async(scan, 0, TvaqLbPosTyp::ptGfPosition, params, [](const auto &r) { ... });
+//     model->PositionSpeichern(erledigt, [](bool ok) { ... });
 class TvaqTarnModelBelege : public TBaseModel
 {
     Q_OBJECT
@@ -63,10 +112,14 @@ public:
         void Init();
     };
 
+    using TvaqAppServerCmdResult = TvaqAppServerFunctions::TvaqAppServerCmdResult;
     using TPosPostResult = std::function<void(TPosPostResultTyp APosPostResult)>;
     using TFinishedHandler = std::function<void(bool ASuccess)>;
     using TPosFinishedHandler = std::function<void(TvaqLbPosTyp APosTyp, bool ASuccess)>;
     using TTextHandler = std::function<void(const QString &AText)>;
+    using TEingabeV10Handler = std::function<void(const TPositionEingabeResultV10 &AResult)>;
+    // The save's success, and whether the saved row's completion code is "J".
+    using TMengeKsHandler = std::function<void(bool ASuccess, bool AFertig)>;
     using TClock = std::function<QDateTime()>;
 
     // Reads the integer settings "Kommissionieren"/"FertigProzUeberbucht" and
@@ -166,6 +219,57 @@ public:
     // For ptGfPosition whether the current position has sub-positions; false for other kinds.
     bool HasSubPos(TvaqLbPosTyp APosTyp) const;
 
+    // ---- position entry (screens pass ptGfPosition or ptGfPositionSub; another kind raises
+    // "Ungültiger Positionstyp" where not said otherwise)
+
+    // The scan entry of the screens; reports once through AFinishedHandler. Without insert
+    // mode nothing is sent and the handler runs before the call returns: APosID > 0 takes
+    // the current row; else the row whose artnr is AInputString, else (for a GS1 code) the
+    // row whose EAN is the decoded one ("Artikel nicht in Geschäftsfall vorhanden" when none,
+    // the decoder's text when the code does not decode). A found row with stock booking off
+    // goes into edit. In insert mode the article is looked up in the master-data model
+    // (AInputString as article number, the decoded EAN or reference; in picking areas with
+    // the setting "Kommissionieren"/"EinfuegeModusBedingung" of the current area) and added
+    // as a new position (PositionAddNew) with ANewPosition's quantities (Menge 0: the
+    // area type's default); the handler follows that save.
+    void PositionLadeEingabeV10Async(const QString &AInputString, int APosID, TvaqLbPosTyp APosTyp,
+                                     const TTarnAddNewPositionParams &ANewPosition, TEingabeV10Handler AFinishedHandler);
+    // Synchronous scan entry that also books the scan: finds the row (AFilter empty: the
+    // current row; else by artnr, then by a decoded EAN unless APosID > 0), then by its scan
+    // kind ktyp: 1 adds the code's weight (and best-before date, where one is required) and
+    // saves, or hands the row to manual input; 2 books the ordered quantity once and saves.
+    // Manual input leaves the row in edit.
+    TPositionEingabeResult PositionLadeEingabe(const QString &AFilter, int APosID, TvaqLbPosTyp APosTyp);
+    // Batch entry over the visible rows of the kind's table: memAllesGeliefert sets every
+    // entered quantity to the ordered one, memAllesAuf0 to 0. The rows are saved together
+    // afterwards (busy until then); a failure is logged, rolls every row back and reloads the
+    // kind's rows. A pending edit of the table is cancelled first. Returns (Finished, no
+    // Error) at once.
+    TPositionEingabeResult PositionLadeEingabeMulti(TvaqLbPosTyp APosTyp, TMultiEingabeModus AMultiEingabeModus);
+    // Posts the pending edit of memDaPos / memDaPosSub, which saves the row; APosErledigt
+    // makes it "J" whatever its quantities (split and unsaved rows excepted). The handler
+    // gets the save's success, once; false at once when no edit is pending.
+    void PositionSpeichern(bool APosErledigt, TFinishedHandler AFinishedHandler);
+    void SubPositionSpeichern(bool APosErledigt, TFinishedHandler AFinishedHandler);
+    // Cancel the pending edit of memDaPos / memDaPosSub.
+    void PositionAbbrechen();
+    void SubPositionAbbrechen();
+    // Cancels the pending edit of memDaPosSub when the table is in edit mode.
+    void SubPositionEingabeClear();
+    // Appends a position to the current head (ktyp 1, sort 99998, code "N") and saves it
+    // ("DaPosInsert"); its id and GUID come from the answer. The handler gets the success.
+    void PositionAddNew(const QString &AArtNr, const QString &AEan, const QString &ABez1, const QString &ABez2,
+                        const QString &AEinheit, double AMenge, double AMengeKS, double AGewicht, double AGewichtKS,
+                        TFinishedHandler AFinishedHandler);
+    // Splits the current position: a copy with spid = its id, sort + 1 and the code "C",
+    // saved as a new position with its own id and GUID; the next position load returns to
+    // the row number. Sub-positions cannot be split (no insert command): only a log warning.
+    void PositionSplitten(TvaqLbPosTyp APosTyp);
+    // Sets the entered quantity of the current row and saves it; the handler (if given) gets
+    // the success and whether the row's code is "J". Other kinds: nothing.
+    void PositionUpdateMengeKs(TvaqLbPosTyp APosTyp, double AMengeKS, bool APosErledigt,
+                               TMengeKsHandler AFinishedHandler);
+
     // The completion-code tolerances in percent, read at creation.
     int FertigProzUeberbucht() const { return FiFertigProzUeberbucht; }
     int FertigProzUnterbucht() const { return FiFertigProzUnterbucht; }
@@ -177,11 +281,51 @@ public:
     void SetClock(TClock AClock) { FClock = std::move(AClock); }
 
 private:
+    // What a save keeps of its row from the post to the answer: a completed row may leave
+    // the filtered view at once, and the cursor with it.
+    struct TPosSaveRow
+    {
+        QString Guid;
+        int RecNo = 0;
+        bool Insert = false;
+        double MengeKs = 0;
+        QString Fertig;
+        // The edit or insert of the row opened a transaction level that is still open.
+        bool EditLevel = false;
+    };
+
     void DefineTables();
+    void DefineEingabeEvents();
     void LadeDaKopfAsync(TFinishedHandler AFinishedHandler);
     void memDaBereichAfterScroll();
     // One step of a completion or table event: what it throws is logged as an error.
-    void Guarded(const QString &ATitle, const std::function<void()> &AStep);
+    bool Guarded(const QString &ATitle, const std::function<void()> &AStep);
+
+    // position entry (TvaqTarnModelBelegeEingabe.cpp, TvaqTarnModelBelegeScan.cpp)
+    static int PosIndex(TvaqLbPosTyp APosTyp);
+    static QString GuidField(TvaqLbPosTyp APosTyp);
+    TXMLDaPosDeltaHandler *DeltaHandler(TvaqLbPosTyp APosTyp) const;
+    void RaisePosPostResult(TPosPostResultTyp AResult);
+    void PosBeforeInsert(TvaqLbPosTyp APosTyp);
+    void PosBeforeEdit(TvaqLbPosTyp APosTyp);
+    void PosAfterEdit();
+    void PosBeforePost(TvaqLbPosTyp APosTyp);
+    void PosAfterPost(TvaqLbPosTyp APosTyp);
+    void PosAfterCancel(TvaqLbPosTyp APosTyp);
+    void DaPosResolveFinished(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode);
+    void DaPosSubResolveFinished(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode);
+    void PosResolveFinished(TvaqLbPosTyp APosTyp, const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode);
+    // Writes id, GUID and stock flag of a new row from the insert answer.
+    void PosNeuUebernehmen(TvaqLbPosTyp APosTyp, const TvaqAppServerCmdResult &AResult);
+    // Back on the row of a failed save; false when it is no longer visible.
+    bool PosZurueck(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow);
+    void Speichern(TvaqLbPosTyp APosTyp, bool APosErledigt, TFinishedHandler AFinishedHandler);
+    // Takes the handler of the save in progress and clears it with the flag, then calls it.
+    void SpeichernBeendet(bool ASuccess);
+    void ResolveDaPosPause(TvaqLbPosTyp APosTyp);
+    void ResolveDaPosResume(TvaqLbPosTyp APosTyp);
+    void EingabeV10Neu(const QString &AInputString, TvaqLbPosTyp APosTyp, const TTarnAddNewPositionParams &ANewPosition,
+                       TEingabeV10Handler AFinishedHandler);
 
     TvaqDaBereichTyp FBereichTyp = TvaqDaBereichTyp::dbtUnknown;
     QHash<int, int> FoLastBereiche;
@@ -195,8 +339,14 @@ private:
     TPosFilterMode FPosFilter = TPosFilterMode::pfmEnable;
     int FPosFilterCount = 0;
     int FPosSubFilterCount = 0;
-    // While set, position saves are held back (position entry); cleared by every position load.
+    // While set, position saves are held back (batch entry, answer written back); cleared by
+    // every position load.
     bool FResolveDaPosPause = false;
+    // The APosErledigt flag and the handler of the save in progress.
+    bool FPositionTempFertigStatus = false;
+    TFinishedHandler FPositionSpeichernFinishedHandler;
+    // Per position kind (positions, sub-positions): the row of the save in progress.
+    std::array<TPosSaveRow, 2> FPosSave;
     TPosPostResult FOnPosPostResult;
     TModelAsyncFinishedEvent FOnLadeDaKopfAsyncStart;
     TModelAsyncFinishedEvent FOnLadeDaKopfAsyncFinished;

@@ -356,6 +356,8 @@ INSERT INTO lagerzugang VALUES (5009, 80502, '5001', 'CH-2404-C', '2025-04-30', 
 INSERT INTO lagerzugang VALUES (5010, 80503, '5002', 'M-0324', '2024-09-30', NULL, 'BS240318');
 INSERT INTO lagerzugang VALUES (5011, 80504, '5002', 'M-0524', '2025-04-30', NULL, 'BS240510');
 INSERT INTO lagerzugang VALUES (5012, 80505, '6001', NULL, NULL, 'AS18-0042719', 'RE240506');
+-- a receipt picked empty: no stock row left
+INSERT INTO lagerzugang VALUES (5013, 80506, '4712', NULL, NULL, NULL, 'BS240301');
 
 CREATE TABLE lagerbestand (
   lbs_id       INTEGER PRIMARY KEY,
@@ -382,6 +384,49 @@ INSERT INTO lagerbestand VALUES (12, 5009, 102, 1, 48, 0, 0, 0);
 INSERT INTO lagerbestand VALUES (13, 5010, 103, 3, 40, 0, 0, 0);
 INSERT INTO lagerbestand VALUES (14, 5011, 203, 1, 150, 0, 0, 0);
 INSERT INTO lagerbestand VALUES (15, 5012, 104, 2, 1, 0, 0, 0);
+
+-- Bookings of document positions, by the position's GUID (dap_faguid or das_fsguid). A
+-- picking position reserves quantities on stock rows (lagerreservierung); menge_kom of a row
+-- is the total reserved on it, older picks recorded nowhere else included. Each booking of a
+-- goods-receipt position (lagerbuchung) made a receipt and the stock row it names.
+-- For booking out: picking position 10022 (5001) finds receipt 5003 on one place and 5004 on
+-- two, 10012 (4712) the receipts 5002 on two places, 5008 on one and 5013 on none. For
+-- booking in: goods-receipt positions 20011 and 20012 (4711 and 4712, without batch, with a
+-- fixed place each) and 20013 (5001, with batch and best-before date, no fixed place).
+CREATE TABLE lagerreservierung (
+  lrv_pos_guid TEXT NOT NULL,
+  lrv_lbs_id   INTEGER NOT NULL REFERENCES lagerbestand(lbs_id),
+  lrv_menge    REAL NOT NULL,
+  PRIMARY KEY (lrv_pos_guid, lrv_lbs_id)
+);
+
+CREATE TABLE lagerbuchung (
+  lbm_guid     TEXT PRIMARY KEY,
+  lbm_pos_guid TEXT NOT NULL,
+  lbm_lbs_id   INTEGER NOT NULL REFERENCES lagerbestand(lbs_id),
+  lbm_menge    REAL NOT NULL
+);
+
+-- What a booking in of the article asks for: booked into stock at all, batch, best-before
+-- date, serial number, size, colour (1 yes). An article without a row asks for nothing. Its
+-- fixed place is the place whose lp_fix_artnr names it.
+CREATE TABLE artikel_lager (
+  alg_artnr       TEXT PRIMARY KEY REFERENCES artikel(art_nr),
+  alg_lagerbuchen INTEGER NOT NULL DEFAULT 1,
+  alg_charge      INTEGER NOT NULL DEFAULT 0,
+  alg_datum       INTEGER NOT NULL DEFAULT 0,
+  alg_seriennr    INTEGER NOT NULL DEFAULT 0,
+  alg_groesse     INTEGER NOT NULL DEFAULT 0,
+  alg_farbe       INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO artikel_lager VALUES ('4711', 1, 0, 0, 0, 0, 0);
+INSERT INTO artikel_lager VALUES ('4712', 1, 0, 0, 0, 0, 0);
+INSERT INTO artikel_lager VALUES ('5001', 1, 1, 1, 0, 0, 0);
+INSERT INTO artikel_lager VALUES ('5002', 1, 1, 1, 0, 0, 0);
+INSERT INTO artikel_lager VALUES ('6001', 1, 0, 0, 1, 0, 0);
+INSERT INTO artikel_lager VALUES ('8001', 1, 0, 0, 0, 0, 1);
+INSERT INTO artikel_lager VALUES ('8002', 1, 0, 0, 0, 0, 1);
+INSERT INTO artikel_lager VALUES ('7001', 1, 0, 0, 0, 0, 0);
 
 -- More minimum stock per location (table above). With the freely usable stock this gives
 -- restocking proposals for 4712 and 5001 into KL and for 5002 into HL; 4712 has a minimum
@@ -477,6 +522,12 @@ CREATE TABLE dapos (
 INSERT INTO dapos VALUES (10011, 1001, 1, '{A0000000-0000-4000-8000-000000010011}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 500, 0, 2.5, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.08, 40, '2024-05-06', 201, 2, '2024-05-02T08:15:00');
 INSERT INTO dapos VALUES (10012, 1001, 2, '{A0000000-0000-4000-8000-000000010012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 500, 0, 1.0, 0, '', 2, 'Im Karton zu 200', 0, 0, 0, NULL, NULL, 0, 0.03, 15, '2024-05-06', 202, 2, '2024-05-02T08:15:00');
 INSERT INTO dapos VALUES (10013, 1001, 3, '{A0000000-0000-4000-8000-000000010013}', '6001', '4098765432109', 'Akkuschrauber 18V', 'mit 2 Akkus im Koffer', 'STK', 2, 0, 4.2, 0, '', 0, NULL, 0, 0, 0, NULL, NULL, 5, 129.0, 245.1, '2024-05-06', 104, 1, '2024-05-02T08:15:00');
+-- Head 1001 also holds a position without EAN, one of kind 1 (weight and best-before date)
+-- whose EAN a GS1 scan "01" + "04012345678918" yields, and a shipping article without stock
+-- booking (dap_lb_inaktiv).
+INSERT INTO dapos VALUES (10014, 1001, 4, '{A0000000-0000-4000-8000-000000010014}', '9002', '', 'Versandkarton klein', '300x200x200 mm', 'STK', 10, 0, NULL, NULL, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.9, 9, '2024-05-06', NULL, NULL, '2024-05-02T08:15:00');
+INSERT INTO dapos VALUES (10015, 1001, 5, '{A0000000-0000-4000-8000-000000010015}', '5002', '4012345678918', 'Weizenmehl Type 405', '1 kg Beutel', 'KG', 25, 0, 25.0, 0, '', 1, NULL, 0, 0, 0, '2024-12-31', NULL, 0, 0.89, 22.25, '2024-05-06', 103, 1, '2024-05-02T08:15:00');
+INSERT INTO dapos VALUES (10016, 1001, 6, '{A0000000-0000-4000-8000-000000010016}', '9010', '4000000090105', 'Fuellmaterial', 'Papierpolster, Rolle', 'STK', 2, 0, NULL, NULL, '', 0, NULL, 1, 0, 0, NULL, NULL, 0, 3.5, 7, '2024-05-06', NULL, NULL, '2024-05-02T08:15:00');
 INSERT INTO dapos VALUES (10021, 1002, 1, '{A0000000-0000-4000-8000-000000010021}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 200, 200, 1.0, 1.0, 'J', 2, NULL, 0, 0, 1, NULL, NULL, 0, 0.08, 16, '2024-05-07', 201, 2, '2024-05-03T10:40:00');
 INSERT INTO dapos VALUES (10022, 1002, 2, '{A0000000-0000-4000-8000-000000010022}', '5001', '4012345678901', 'Speiseoel raffiniert', '1 l Flasche', 'STK', 24, 0, 22.0, 0, '', 1, NULL, 0, 0, 0, '2025-05-31', NULL, 0, 2.19, 52.56, '2024-05-07', 102, 1, '2024-05-03T10:02:00');
 INSERT INTO dapos VALUES (10031, 1003, 1, '{A0000000-0000-4000-8000-000000010031}', '5002', '4012345678918', 'Weizenmehl Type 405', '1 kg Beutel', 'KG', 50, 0, 50.0, 0, '', 1, NULL, 0, 0, 0, '2024-12-31', NULL, 0, 0.89, 44.5, '2024-05-06', 103, 1, '2024-05-06T07:40:00');
@@ -488,9 +539,11 @@ INSERT INTO dapos VALUES (10053, 1005, 3, '{A0000000-0000-4000-8000-000000010053
 INSERT INTO dapos VALUES (10054, 1005, 4, '{A0000000-0000-4000-8000-000000010054}', '6001', '4098765432109', 'Akkuschrauber 18V', 'mit 2 Akkus im Koffer', 'STK', 1, 1, 2.1, 2.1, 'J', 0, NULL, 0, 0, 1, NULL, NULL, 5, 129.0, 122.55, '2024-05-09', 104, 1, '2024-05-05T09:10:00');
 INSERT INTO dapos VALUES (20011, 2001, 1, '{A0000000-0000-4000-8000-000000020011}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 2400, 0, 12.0, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.05, 120, '2024-05-08', 101, 1, '2024-05-08T06:55:00');
 INSERT INTO dapos VALUES (20012, 2001, 2, '{A0000000-0000-4000-8000-000000020012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 2000, 0, 4.0, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.02, 40, '2024-05-08', 101, 1, '2024-05-08T06:55:00');
+INSERT INTO dapos VALUES (20013, 2001, 3, '{A0000000-0000-4000-8000-000000020013}', '5001', '4012345678901', 'Speiseoel raffiniert', '1 l Flasche', 'STK', 120, 0, 110.0, 0, '', 1, NULL, 0, 0, 0, '2025-08-31', NULL, 0, 1.45, 174, '2024-05-08', NULL, NULL, '2024-05-08T06:55:00');
 INSERT INTO dapos VALUES (40011, 4001, 1, '{A0000000-0000-4000-8000-000000040011}', '7001', '4055555000017', 'Gartenschlauch 25 m', '1/2 Zoll', 'STK', 10, 0, 25.0, 0, '', 0, NULL, 0, 0, 0, NULL, NULL, 0, 14.9, 149, '2024-05-10', 701, 7, '2024-05-07T09:00:00');
 
--- Sub-positions: the split of a position over batches or places; das_ktyp is a one-letter text.
+-- Sub-positions: the split of a position over batches or places; das_ktyp is a one-letter text
+-- ("1" or "2" as for positions).
 CREATE TABLE dapossub (
   das_id         INTEGER PRIMARY KEY,
   das_dapid      INTEGER NOT NULL REFERENCES dapos(dap_id),
@@ -520,6 +573,7 @@ CREATE TABLE dapossub (
 );
 INSERT INTO dapossub VALUES (100221, 10022, '{B0000000-0000-4000-8000-000000100221}', '5001', 'Speiseoel raffiniert', 'Charge CH-2405-A', 'STK', 12, 0, 11.0, 0, '', 'MHD 31.05.2025', 'HL 01-01-2', 0, '1', '4012345678901', 1, 0, 0, '2025-05-31', NULL, 0, 102, '2024-05-03T10:02:00');
 INSERT INTO dapossub VALUES (100222, 10022, '{B0000000-0000-4000-8000-000000100222}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 0, 11.0, 0, '', 'MHD 30.06.2025', 'HL 01-01-2', 0, '1', '4012345678901', 2, 0, 0, '2025-06-30', NULL, 0, 102, '2024-05-03T10:02:00');
+INSERT INTO dapossub VALUES (100223, 10022, '{B0000000-0000-4000-8000-000000100223}', '5001', 'Speiseoel raffiniert', 'Charge CH-2407-C', 'STK', 6, 0, 5.5, 0, '', NULL, 'HL 01-01-2', 0, '2', '4012345678901', 3, 0, 0, NULL, NULL, 0, 102, '2024-05-03T10:02:00');
 INSERT INTO dapossub VALUES (100311, 10031, '{B0000000-0000-4000-8000-000000100311}', '5002', 'Weizenmehl Type 405', 'Charge M-0424', 'KG', 50, 0, 50.0, 0, '', NULL, 'HL 01-02-1', 0, '1', '4012345678918', 1, 0, 0, '2024-12-31', NULL, 0, 103, '2024-05-06T07:40:00');
 INSERT INTO dapossub VALUES (100531, 10053, '{B0000000-0000-4000-8000-000000100531}', '5001', 'Speiseoel raffiniert', 'Charge CH-2405-A', 'STK', 12, 12, 11.0, 11.0, 'J', NULL, 'HL 01-01-2', 0, '1', '4012345678901', 1, 0, 1, '2025-05-31', '2025-05-31', 0, 102, '2024-05-05T09:10:00');
 INSERT INTO dapossub VALUES (100532, 10053, '{B0000000-0000-4000-8000-000000100532}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 0, 11.0, 0, '', NULL, 'HL 01-01-2', 0, '1', '4012345678901', 2, 0, 0, '2025-06-30', NULL, 0, 102, '2024-05-05T09:10:00');

@@ -1,11 +1,14 @@
-// Documents: data-exchange areas, document heads, positions and sub-positions, and the head
-// changes (third info text, closing). Every command sees only the areas and heads of the
-// token's client; the head restriction goes through the restriction parser and reaches the
-// database only as schema expressions and bound values.
+// Documents: data-exchange areas, document heads, positions and sub-positions, the head
+// changes (third info text, closing) and the position saves. Every command sees only the
+// areas and heads of the token's client; the head restriction goes through the restriction
+// parser and reaches the database only as schema expressions and bound values, and a saved
+// row's values only as bound values of known columns.
 #include "RestrictionParser.h"
 #include "ServerCommand.h"
 
+#include <QDate>
 #include <QSqlQuery>
+#include <QUuid>
 
 namespace {
 
@@ -18,12 +21,13 @@ using CommandAnswers::missingParameter;
 using CommandAnswers::prepared;
 using CommandAnswers::table;
 
-// The head DakId of the caller's client, open or closed; an error answer when there is none.
-std::optional<CommandAnswer> checkHead(CommandContext &ctx, int &dakId)
+// The head named by the parameter of the caller's client, open or closed; an error answer
+// when there is none.
+std::optional<CommandAnswer> checkHead(CommandContext &ctx, int &dakId, const QString &param = QStringLiteral("DakId"))
 {
-    if (!ctx.params.has(QStringLiteral("DakId")))
-        return missingParameter(QStringLiteral("DakId"));
-    dakId = ctx.params.integer(QStringLiteral("DakId"), -1);
+    if (!ctx.params.has(param))
+        return missingParameter(param);
+    dakId = ctx.params.integer(param, -1);
     QSqlQuery query = prepared(ctx.db,
                                QStringLiteral("SELECT 1 FROM dakopf JOIN dabereich ON dab_id = dak_dabid "
                                               "WHERE dak_id = ? AND dab_mandant = ?"),
@@ -31,7 +35,29 @@ std::optional<CommandAnswer> checkHead(CommandContext &ctx, int &dakId)
     if (!query.exec())
         return databaseError(query);
     if (!query.next())
-        return badParameter(QStringLiteral("Beleg %1 nicht gefunden").arg(ctx.params.text(QStringLiteral("DakId"))));
+        return badParameter(QStringLiteral("Beleg %1 nicht gefunden").arg(ctx.params.text(param)));
+    return std::nullopt;
+}
+
+const QString Stamp = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime')");
+
+// The completion code of a head from its positions: "J" when every position is done, "T"
+// when some position is done, partly done or has a quantity entered, else empty.
+std::optional<CommandAnswer> headStatus(QSqlDatabase db, int dakId, QString &status)
+{
+    QSqlQuery query = prepared(db,
+                               QStringLiteral("SELECT COUNT(*), COALESCE(SUM(dap_fertig = 'J'), 0), "
+                                              "COALESCE(SUM(dap_fertig IN ('J', 'T') OR dap_mengeks > 0), 0) "
+                                              "FROM dapos WHERE dap_dakid = ?"),
+                               {dakId});
+    if (!query.exec() || !query.next())
+        return databaseError(query);
+    const int count = query.value(0).toInt();
+    status.clear();
+    if (count > 0 && query.value(1).toInt() == count)
+        status = QStringLiteral("J");
+    else if (query.value(2).toInt() > 0)
+        status = QStringLiteral("T");
     return std::nullopt;
 }
 
@@ -132,7 +158,7 @@ CommandAnswer daKopfUpdate(CommandContext &ctx)
     int dakId = 0;
     if (auto refused = checkHead(ctx, dakId))
         return *refused;
-    const QString stamp = QStringLiteral("dak_timestamp = strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime')");
+    const QString stamp = QStringLiteral("dak_timestamp = ") + Stamp;
     QString sql;
     QVariantList values;
     if (ctx.params.has(QStringLiteral("dak_info3"))) {
@@ -155,26 +181,15 @@ CommandAnswer daKopfUpdate(CommandContext &ctx)
     return CommandAnswer();
 }
 
-// "DaKopfGetStatus" DakId -> value Status: "J" when every position is done, "T" when some
-// position is done, partly done or has a quantity entered, else empty.
+// "DaKopfGetStatus" DakId -> value Status, the head's completion code.
 CommandAnswer daKopfGetStatus(CommandContext &ctx)
 {
     int dakId = 0;
     if (auto refused = checkHead(ctx, dakId))
         return *refused;
-    QSqlQuery query = prepared(ctx.db,
-                               QStringLiteral("SELECT COUNT(*), COALESCE(SUM(dap_fertig = 'J'), 0), "
-                                              "COALESCE(SUM(dap_fertig IN ('J', 'T') OR dap_mengeks > 0), 0) "
-                                              "FROM dapos WHERE dap_dakid = ?"),
-                               {dakId});
-    if (!query.exec() || !query.next())
-        return databaseError(query);
-    const int count = query.value(0).toInt();
     QString status;
-    if (count > 0 && query.value(1).toInt() == count)
-        status = QStringLiteral("J");
-    else if (query.value(2).toInt() > 0)
-        status = QStringLiteral("T");
+    if (auto failed = headStatus(ctx.db, dakId, status))
+        return *failed;
     CommandAnswer answer;
     answer.value(QStringLiteral("Status"), status);
     return answer;
@@ -250,6 +265,222 @@ CommandAnswer daPosSubGet(CommandContext &ctx)
                   {"LagerbestandAbzK", "Float"},   {"LagerbestandVerf", "Integer"}, {"AnzDvw", "Boolean"}});
 }
 
+// ---------------------------------------------------------------- position saves
+
+// A column a save stores, with its kind (Integer, Float, Text, Date, Boolean) and, for a
+// NOT NULL column, the value an empty parameter stores.
+struct StoredColumn
+{
+    const char *name;
+    char kind;
+    const char *empty = nullptr;
+};
+
+const QList<StoredColumn> &positionColumns()
+{
+    static const QList<StoredColumn> columns{
+        {"dap_sort", 'I', "0"},      {"dap_artnr", 'T'},        {"dap_ean", 'T'},          {"dap_bez1", 'T'},
+        {"dap_bez2", 'T'},           {"dap_einh", 'T'},         {"dap_menge", 'F', "0"},   {"dap_mengeks", 'F', "0"},
+        {"dap_gewicht", 'F'},        {"dap_gewichtks", 'F'},    {"dap_fertig", 'T', ""},   {"dap_ktyp", 'I', "0"},
+        {"dap_info", 'T'},           {"dap_lb_inaktiv", 'B', "0"}, {"dap_spid", 'I', "0"}, {"dap_anzscann", 'I', "0"},
+        {"dap_mhd", 'D'},            {"dap_mhdks", 'D'},        {"dap_rabatt1", 'F'},      {"dap_netto", 'F'},
+        {"dap_pnetto", 'F'},         {"dap_ldatum", 'D'},       {"dap_lpidnr_std", 'I'},   {"dap_loidnr_std", 'I'},
+    };
+    return columns;
+}
+
+const QList<StoredColumn> &subPositionColumns()
+{
+    static const QList<StoredColumn> columns{
+        {"das_artnr", 'T'},          {"das_bez1", 'T'},         {"das_bez2", 'T'},         {"das_einh", 'T'},
+        {"das_menge", 'F', "0"},     {"das_mengeks", 'F', "0"}, {"das_gewicht", 'F'},      {"das_gewichtks", 'F'},
+        {"das_fertig", 'T', ""},     {"das_info", 'T'},         {"das_lort", 'T'},         {"das_lb_inaktiv", 'B', "0"},
+        {"das_ktyp", 'T', "0"},      {"das_ean", 'T'},          {"das_sort", 'I', "0"},    {"das_spid", 'I', "0"},
+        {"das_anzscann", 'I', "0"},  {"das_mhd", 'D'},          {"das_mhdks", 'D'},        {"das_rabatt1", 'F'},
+    };
+    return columns;
+}
+
+// The sent values of the columns, as bound values; parameters of other names are ignored.
+// Numbers come with ".", dates as date-times of which the date counts, Booleans as
+// True/False.
+std::optional<CommandAnswer> sentValues(const CommandParams &params, const QList<StoredColumn> &columns,
+                                        QStringList &names, QVariantList &values)
+{
+    for (const StoredColumn &column : columns) {
+        const QString name = QString::fromLatin1(column.name);
+        if (!params.has(name))
+            continue;
+        const QString text = params.text(name).trimmed();
+        QVariant value;
+        bool ok = true;
+        if (text.isEmpty()) {
+            if (column.empty)
+                value = column.kind == 'T' ? QVariant(QString::fromLatin1(column.empty)) : QVariant(0);
+        } else if (column.kind == 'I') {
+            value = text.toLongLong(&ok);
+        } else if (column.kind == 'F') {
+            value = text.toDouble(&ok);
+        } else if (column.kind == 'B') {
+            value = params.boolean(name) ? 1 : 0;
+        } else if (column.kind == 'D') {
+            const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+            ok = date.isValid();
+            value = date.toString(Qt::ISODate);
+        } else {
+            value = params.text(name);
+        }
+        if (!ok)
+            return badParameter(QStringLiteral("Ungültiger Wert für %1: %2").arg(name, params.text(name)));
+        names << name;
+        values << value;
+    }
+    return std::nullopt;
+}
+
+// A save changes everything or nothing: the transaction rolls back unless a successful
+// answer is committed.
+class SaveTransaction
+{
+public:
+    explicit SaveTransaction(QSqlDatabase db) : m_db(db), m_open(m_db.transaction()) {}
+    ~SaveTransaction()
+    {
+        if (m_open)
+            m_db.rollback();
+    }
+    SaveTransaction(const SaveTransaction &) = delete;
+    SaveTransaction &operator=(const SaveTransaction &) = delete;
+
+    CommandAnswer done(CommandAnswer answer)
+    {
+        if (answer.ok && m_open && !m_db.commit())
+            answer = CommandAnswer::error(ServerError::Database, QStringLiteral("Commit fehlgeschlagen"));
+        m_open = m_open && !answer.ok;
+        return answer;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_open;
+};
+
+// Recomputes and stores the head's code after a save; the answer carries it as dak_fertig.
+CommandAnswer savedAnswer(QSqlDatabase db, int dakId, CommandAnswer answer)
+{
+    QString status;
+    if (auto failed = headStatus(db, dakId, status))
+        return *failed;
+    QSqlQuery query =
+        prepared(db, QStringLiteral("UPDATE dakopf SET dak_fertig = COALESCE(?, '') WHERE dak_id = ?"), {status, dakId});
+    if (!query.exec())
+        return databaseError(query);
+    return answer.value(QStringLiteral("dak_fertig"), status);
+}
+
+// "DaPosInsert" dap_dakid and the row's fields -> a new position with a new id and GUID
+// (whatever the row carries); shipping articles get stock booking off. Values dap_id,
+// dap_faguid, dap_lb_inaktiv and dak_fertig.
+CommandAnswer daPosInsertRow(CommandContext &ctx)
+{
+    int dakId = 0;
+    if (auto refused = checkHead(ctx, dakId, QStringLiteral("dap_dakid")))
+        return *refused;
+    QStringList names;
+    QVariantList values;
+    if (auto refused = sentValues(ctx.params, positionColumns(), names, values))
+        return *refused;
+    QSqlQuery shipping = prepared(ctx.db,
+                                  QStringLiteral("SELECT 1 FROM artikel WHERE art_nr = ? AND art_gruppe = 'VERS'"),
+                                  {ctx.params.text(QStringLiteral("dap_artnr"))});
+    if (!shipping.exec())
+        return databaseError(shipping);
+    const bool lbInaktiv = shipping.next() || ctx.params.boolean(QStringLiteral("dap_lb_inaktiv"));
+    const qsizetype at = names.indexOf(QStringLiteral("dap_lb_inaktiv"));
+    if (at >= 0) {
+        values[at] = lbInaktiv ? 1 : 0;
+    } else {
+        names << QStringLiteral("dap_lb_inaktiv");
+        values << (lbInaktiv ? 1 : 0);
+    }
+    const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    names << QStringLiteral("dap_dakid") << QStringLiteral("dap_faguid");
+    values << dakId << guid;
+    QStringList marks(names.size(), QStringLiteral("?"));
+    QSqlQuery insert = prepared(ctx.db,
+                                QStringLiteral("INSERT INTO dapos (%1, dap_timestamp) VALUES (%2, %3)")
+                                    .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), Stamp),
+                                values);
+    if (!insert.exec())
+        return databaseError(insert);
+    CommandAnswer answer;
+    answer.value(QStringLiteral("dap_id"), insert.lastInsertId().toString());
+    answer.value(QStringLiteral("dap_faguid"), guid);
+    answer.value(QStringLiteral("dap_lb_inaktiv"), lbInaktiv ? QStringLiteral("True") : QStringLiteral("False"));
+    return savedAnswer(ctx.db, dakId, answer);
+}
+
+// "DaPosUpdate" / "DaPosSubUpdate": the row of the caller's client with the sent GUID takes
+// every sent field (id, head and GUID stay); value dak_fertig of its head.
+CommandAnswer updateRowByGuid(CommandContext &ctx, const QString &table, const QString &prefix,
+                              const QString &guidColumn, const QString &headOfRow, const QList<StoredColumn> &columns)
+{
+    const QString guid = ctx.params.text(guidColumn);
+    QSqlQuery row = prepared(ctx.db,
+                             QStringLiteral("SELECT r.%1id, %2 FROM %3 r JOIN dakopf k ON k.dak_id = %2 "
+                                            "JOIN dabereich a ON a.dab_id = k.dak_dabid "
+                                            "WHERE r.%4 = ? AND a.dab_mandant = ?")
+                                 .arg(prefix, headOfRow, table, guidColumn),
+                             {guid, ctx.caller.mandant});
+    if (!row.exec())
+        return databaseError(row);
+    if (guid.isEmpty() || !row.next())
+        return badParameter(QStringLiteral("Position %1 nicht gefunden").arg(guid));
+    const qint64 id = row.value(0).toLongLong();
+    const int dakId = row.value(1).toInt();
+    QStringList names;
+    QVariantList values;
+    if (auto refused = sentValues(ctx.params, columns, names, values))
+        return *refused;
+    QStringList sets;
+    for (const QString &name : names)
+        sets << name + QStringLiteral(" = ?");
+    sets << prefix + QStringLiteral("timestamp = ") + Stamp;
+    values << id;
+    QSqlQuery update = prepared(
+        ctx.db, QStringLiteral("UPDATE %1 SET %2 WHERE %3id = ?").arg(table, sets.join(QStringLiteral(", ")), prefix),
+        values);
+    if (!update.exec())
+        return databaseError(update);
+    return savedAnswer(ctx.db, dakId, CommandAnswer());
+}
+
+CommandAnswer updateByGuid(CommandContext &ctx, const QString &table, const QString &prefix, const QString &guidColumn,
+                           const QString &headOfRow, const QList<StoredColumn> &columns)
+{
+    SaveTransaction transaction(ctx.db);
+    return transaction.done(updateRowByGuid(ctx, table, prefix, guidColumn, headOfRow, columns));
+}
+
+CommandAnswer daPosInsert(CommandContext &ctx)
+{
+    SaveTransaction transaction(ctx.db);
+    return transaction.done(daPosInsertRow(ctx));
+}
+
+CommandAnswer daPosUpdate(CommandContext &ctx)
+{
+    return updateByGuid(ctx, QStringLiteral("dapos"), QStringLiteral("dap_"), QStringLiteral("dap_faguid"),
+                        QStringLiteral("r.dap_dakid"), positionColumns());
+}
+
+CommandAnswer daPosSubUpdate(CommandContext &ctx)
+{
+    return updateByGuid(ctx, QStringLiteral("dapossub"), QStringLiteral("das_"), QStringLiteral("das_fsguid"),
+                        QStringLiteral("(SELECT p.dap_dakid FROM dapos p WHERE p.dap_id = r.das_dapid)"),
+                        subPositionColumns());
+}
+
 } // namespace
 
 void registerDocumentCommands(CommandRegistry &registry)
@@ -261,6 +492,9 @@ void registerDocumentCommands(CommandRegistry &registry)
         {"DaKopfGetStatus", CommandAccess::User, daKopfGetStatus},
         {"DaPosGet", CommandAccess::User, daPosGet},
         {"DaPosSubGet", CommandAccess::User, daPosSubGet},
+        {"DaPosInsert", CommandAccess::User, daPosInsert},
+        {"DaPosUpdate", CommandAccess::User, daPosUpdate},
+        {"DaPosSubUpdate", CommandAccess::User, daPosSubUpdate},
     };
     for (const CommandSpec &spec : commands)
         registry.add(spec);

@@ -1,13 +1,19 @@
 // Stock: the stock rows of an article or a storage place, the transfer list and the
-// restocking proposals. Every answer holds only the rows of the token's client; the rows
-// come in storage order (the client sorts them), and a Restriction goes through the
-// restriction parser, so client text reaches the database only as bound values.
+// restocking proposals, and the commands that change stock: booking out (reserving stock
+// rows for a picking position), booking in (receipts of a goods-receipt position) and
+// transfers to another place. Every answer holds only the rows of the token's client; the
+// rows come in storage order (the client sorts them), and a Restriction goes through the
+// restriction parser, so client text reaches the database only as bound values. A change
+// runs in one database transaction: refused, it changes nothing.
 #include "RestrictionParser.h"
 #include "ServerCommand.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -21,10 +27,12 @@ using CommandAnswers::prepared;
 using CommandAnswers::table;
 
 // Stock rows with their receipt, place, location and article, of the caller's client.
-const QString StockFrom = QStringLiteral(
+const QString StockJoins = QStringLiteral(
     " FROM lagerbestand b JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr "
     "JOIN lagerplatz lp ON lp.lp_idnr = b.lbs_lp_idnr JOIN lagerort lo ON lo.lo_idnr = lp.lp_lo_idnr "
-    "JOIN artikel a ON a.art_nr = z.lew_artnr WHERE lo.lo_mandant = ? AND a.art_mandant = ? AND b.lbs_menge <> 0");
+    "JOIN artikel a ON a.art_nr = z.lew_artnr");
+const QString StockWhere = QStringLiteral(" WHERE lo.lo_mandant = ? AND a.art_mandant = ? AND b.lbs_menge <> 0");
+const QString StockFrom = StockJoins + StockWhere;
 const QString StockOrder = QStringLiteral(" ORDER BY b.lbs_id");
 
 // Quantities by kind: 1 freely usable, 2 quality control; a blocked row shows neither.
@@ -91,20 +99,30 @@ CommandAnswer getLagerOrtBestandList(CommandContext &ctx)
                 {"lbsidnr", "Integer"}, {"BelegNr", "String", 15}, {"menge_kom", "Float"}});
 }
 
-// "GetArtikelUmbuchungList": the stock rows that can be transferred, one per receipt and
-// place: of the receipt LzrIdnr when it is > 0, else of the article ArtikelNr (a number or an
-// EAN). LbsArt 1: freely usable rows only; LbsIdnr > 0: that stock row only. Bestandsgenau is
-// accepted and does not change the answer.
-CommandAnswer getArtikelUmbuchungList(CommandContext &ctx)
+// The columns the transfer, booking-out and booking-in lists begin with, and their select
+// list for the stock row "b" (menge_buchen given; no transfer target).
+const QList<Column> BuchungColumns{
+    {"vaqrowid", "Integer"},      {"lew_idnr", "Integer"},     {"lew_artnr", "String", 15},
+    {"lew_charge", "String", 20}, {"lew_datum", "Date"},       {"lew_snr", "String", 20},
+    {"lo_kz", "String", 10},      {"lo_bezeichnung", "String", 50}, {"lp_kz", "String", 15},
+    {"lp_bezeichnung", "String", 50}, {"menge_buchen", "Float"}, {"lbs_menge", "Float"},
+    {"lo_idnr", "Integer"},       {"lp_idnr", "Integer"},      {"lbs_id", "Integer"},
+    {"lo_umbuchen", "Integer"},   {"lp_umbuchen", "Integer"}};
+
+QString buchungSelect(const QString &mengeBuchen)
 {
-    const CommandParams &p = ctx.params;
-    QString sql = QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY b.lbs_id), z.lew_idnr, z.lew_artnr, z.lew_charge, "
-                                 "z.lew_datum, z.lew_snr, lo.lo_kz, lo.lo_bezeichnung, lp.lp_kz, lp.lp_bezeichnung, 0, "
-                                 "b.lbs_menge, lo.lo_idnr, lp.lp_idnr, b.lbs_id, 0, 0, b.lbs_art, z.lzr_id")
-        + StockFrom;
+    return QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY b.lbs_id), z.lew_idnr, z.lew_artnr, z.lew_charge, "
+                          "z.lew_datum, z.lew_snr, lo.lo_kz, lo.lo_bezeichnung, lp.lp_kz, lp.lp_bezeichnung, %1, "
+                          "b.lbs_menge, lo.lo_idnr, lp.lp_idnr, b.lbs_id, 0, 0")
+        .arg(mengeBuchen);
+}
+
+// The transfer list of the receipt lzrIdnr when it is > 0, else of the article artikelNr (a
+// number or an EAN); lbsArt 1: freely usable rows only; lbsIdnr > 0: that stock row only.
+CommandAnswer umbuchungList(CommandContext &ctx, int lzrIdnr, const QString &artikelNr, int lbsArt, int lbsIdnr)
+{
+    QString sql = buchungSelect(QStringLiteral("0")) + QStringLiteral(", b.lbs_art, z.lzr_id") + StockFrom;
     QVariantList values = clientValues(ctx);
-    const int lzrIdnr = p.integer(QStringLiteral("LzrIdnr"), 0);
-    const QString artikelNr = p.text(QStringLiteral("ArtikelNr"));
     if (lzrIdnr > 0) {
         sql += QStringLiteral(" AND b.lbs_lzr_idnr = ?");
         values << lzrIdnr;
@@ -114,20 +132,25 @@ CommandAnswer getArtikelUmbuchungList(CommandContext &ctx)
     } else {
         return missingParameter(QStringLiteral("ArtikelNr"));
     }
-    if (p.integer(QStringLiteral("LbsArt"), 0) == 1)
+    if (lbsArt == 1)
         sql += QStringLiteral(" AND b.lbs_art = 1");
-    const int lbsIdnr = p.integer(QStringLiteral("LbsIdnr"), 0);
     if (lbsIdnr > 0) {
         sql += QStringLiteral(" AND b.lbs_id = ?");
         values << lbsIdnr;
     }
     return table(ctx.db, sql + StockOrder, values,
-               {{"vaqrowid", "Integer"}, {"lew_idnr", "Integer"}, {"lew_artnr", "String", 15},
-                {"lew_charge", "String", 20}, {"lew_datum", "Date"}, {"lew_snr", "String", 20},
-                {"lo_kz", "String", 10}, {"lo_bezeichnung", "String", 50}, {"lp_kz", "String", 15},
-                {"lp_bezeichnung", "String", 50}, {"menge_buchen", "Float"}, {"lbs_menge", "Float"},
-                {"lo_idnr", "Integer"}, {"lp_idnr", "Integer"}, {"lbs_id", "Integer"}, {"lo_umbuchen", "Integer"},
-                {"lp_umbuchen", "Integer"}, {"lbs_art", "Integer"}, {"lzr_id", "Integer"}});
+                 BuchungColumns + QList<Column>{{"lbs_art", "Integer"}, {"lzr_id", "Integer"}});
+}
+
+// "GetArtikelUmbuchungList": the stock rows that can be transferred, one per receipt and
+// place: of the receipt LzrIdnr when it is > 0, else of the article ArtikelNr (a number or an
+// EAN). LbsArt 1: freely usable rows only; LbsIdnr > 0: that stock row only. Bestandsgenau is
+// accepted and does not change the answer.
+CommandAnswer getArtikelUmbuchungList(CommandContext &ctx)
+{
+    const CommandParams &p = ctx.params;
+    return umbuchungList(ctx, p.integer(QStringLiteral("LzrIdnr"), 0), p.text(QStringLiteral("ArtikelNr")),
+                         p.integer(QStringLiteral("LbsArt"), 0), p.integer(QStringLiteral("LbsIdnr"), 0));
 }
 
 // Freely usable stock per article and location.
@@ -225,6 +248,435 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
     return answer;
 }
 
+// ---------------------------------------------------------------- changes
+
+// One database transaction: rolled back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(QSqlDatabase db) : m_db(db) { m_db.transaction(); }
+    ~Transaction()
+    {
+        if (!m_committed)
+            m_db.rollback();
+    }
+    // The error answer when the commit fails.
+    std::optional<CommandAnswer> commit()
+    {
+        m_committed = m_db.commit();
+        if (m_committed)
+            return std::nullopt;
+        return CommandAnswer::error(ServerError::Database, m_db.lastError().text());
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_committed = false;
+};
+
+// Runs a statement; the error answer when it fails.
+std::optional<CommandAnswer> run(QSqlQuery &query)
+{
+    if (!query.exec())
+        return databaseError(query);
+    return std::nullopt;
+}
+
+std::optional<CommandAnswer> run(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = prepared(db, sql, values);
+    return run(query);
+}
+
+// A quantity parameter: a number, or nothing.
+std::optional<double> quantity(const CommandParams &params, const QString &name)
+{
+    bool ok = false;
+    const double value = params.text(name).trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// A position or sub-position of the caller's client, by its GUID.
+struct Position
+{
+    QString guid;
+    double menge = 0;  // ordered
+    QString belegNr;   // the document's number
+};
+
+std::optional<CommandAnswer> findPosition(CommandContext &ctx, const QString &name, Position &position)
+{
+    position.guid = ctx.params.text(name);
+    if (position.guid.isEmpty())
+        return missingParameter(name);
+    const QString heads = QStringLiteral(
+        "JOIN dakopf k ON k.dak_id = p.dap_dakid JOIN dabereich d ON d.dab_id = k.dak_dabid WHERE d.dab_mandant = ? ");
+    QSqlQuery query = prepared(ctx.db,
+                               QStringLiteral("SELECT p.dap_menge, k.dak_gfnr FROM dapos p ") + heads
+                                   + QStringLiteral("AND p.dap_faguid = ? UNION ALL SELECT u.das_menge, k.dak_gfnr "
+                                                    "FROM dapossub u JOIN dapos p ON p.dap_id = u.das_dapid ")
+                                   + heads + QStringLiteral("AND u.das_fsguid = ?"),
+                               {ctx.caller.mandant, position.guid, ctx.caller.mandant, position.guid});
+    if (!query.exec())
+        return databaseError(query);
+    if (!query.next())
+        return badParameter(QStringLiteral("Position %1 nicht gefunden").arg(position.guid));
+    position.menge = query.value(0).toDouble();
+    position.belegNr = query.value(1).toString();
+    return std::nullopt;
+}
+
+// A storage place of the caller's client: its location's id, or nothing.
+std::optional<qlonglong> placeLocation(CommandContext &ctx, int lpIdNr)
+{
+    QSqlQuery query = prepared(ctx.db,
+                               QStringLiteral("SELECT lp.lp_lo_idnr FROM lagerplatz lp JOIN lagerort lo ON "
+                                              "lo.lo_idnr = lp.lp_lo_idnr WHERE lp.lp_idnr = ? AND lo.lo_mandant = ?"),
+                               {lpIdNr, ctx.caller.mandant});
+    if (query.exec() && query.next())
+        return query.value(0).toLongLong();
+    return std::nullopt;
+}
+
+using PositionCommand = CommandAnswer (*)(CommandContext &, const Position &);
+
+// Runs the command of the request's "Mode" for the position named by positionParam.
+CommandAnswer byMode(CommandContext &ctx, const QString &positionParam,
+                     const QList<QPair<QString, PositionCommand>> &modes)
+{
+    Position position;
+    if (auto refused = findPosition(ctx, positionParam, position))
+        return *refused;
+    const QString mode = ctx.params.text(QStringLiteral("Mode"));
+    for (const auto &[name, command] : modes)
+        if (mode == name)
+            return command(ctx, position);
+    return badParameter(QStringLiteral("Ungültiger Wert für Mode: %1").arg(mode));
+}
+
+// ---- booking out: a picking position reserves quantities on stock rows (lagerreservierung);
+// a row's menge_kom is the total reserved on it.
+
+// The stock rows of the article ArtNr (of the receipt LzrIdnr only, when > 0; freely usable
+// ones only for LbsArt 1), with what the position reserved on each as menge_buchen and
+// menge_kom_a; value MengeGesamt: everything the position reserved.
+CommandAnswer abgangList(CommandContext &ctx, const Position &position)
+{
+    const CommandParams &p = ctx.params;
+    const QString artNr = p.text(QStringLiteral("ArtNr"));
+    const int lzrIdnr = p.integer(QStringLiteral("LzrIdnr"), 0);
+    QString sql = buchungSelect(QStringLiteral("COALESCE(r.lrv_menge, 0)"))
+        + QStringLiteral(", b.menge_kom, COALESCE(r.lrv_menge, 0), z.lzr_id, b.lbs_art") + StockJoins
+        + QStringLiteral(" LEFT JOIN lagerreservierung r ON r.lrv_lbs_id = b.lbs_id AND r.lrv_pos_guid = ?")
+        + StockWhere;
+    QVariantList values{position.guid, ctx.caller.mandant, ctx.caller.mandant};
+    if (artNr.isEmpty() && lzrIdnr <= 0)
+        return missingParameter(QStringLiteral("ArtNr"));
+    if (!artNr.isEmpty()) {
+        sql += QStringLiteral(" AND a.art_nr = ?");
+        values << artNr;
+    }
+    if (lzrIdnr > 0) {
+        sql += QStringLiteral(" AND b.lbs_lzr_idnr = ?");
+        values << lzrIdnr;
+    }
+    if (p.integer(QStringLiteral("LbsArt"), 0) == 1)
+        sql += QStringLiteral(" AND b.lbs_art = 1");
+    CommandAnswer answer = table(ctx.db, sql + StockOrder, values,
+                                 BuchungColumns
+                                     + QList<Column>{{"menge_kom", "Float"}, {"menge_kom_a", "Float"},
+                                                     {"lzr_id", "Integer"}, {"lbs_art", "Integer"}});
+    if (!answer.ok)
+        return answer;
+    QSqlQuery total = prepared(
+        ctx.db, QStringLiteral("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?"),
+        {position.guid});
+    if (!total.exec() || !total.next())
+        return databaseError(total);
+    return answer.value(QStringLiteral("MengeGesamt"), number(total.value(0).toDouble()));
+}
+
+// "Update": the position's reservation on the row lbs_id becomes menge_buchen (0 removes it);
+// refused when negative or above what the other reservations leave of the row.
+CommandAnswer abgangUpdate(CommandContext &ctx, const Position &position)
+{
+    const int lbsId = ctx.params.integer(QStringLiteral("lbs_id"), 0);
+    const std::optional<double> menge = quantity(ctx.params, QStringLiteral("menge_buchen"));
+    if (!menge || *menge < 0)
+        return badParameter(
+            QStringLiteral("Ungültige Menge: %1").arg(ctx.params.text(QStringLiteral("menge_buchen"))));
+    QSqlQuery row = prepared(ctx.db,
+                             QStringLiteral("SELECT b.lbs_menge, b.menge_kom, COALESCE(r.lrv_menge, 0) "
+                                            "FROM lagerbestand b JOIN lagerplatz lp ON lp.lp_idnr = b.lbs_lp_idnr "
+                                            "JOIN lagerort lo ON lo.lo_idnr = lp.lp_lo_idnr "
+                                            "LEFT JOIN lagerreservierung r ON r.lrv_lbs_id = b.lbs_id "
+                                            "AND r.lrv_pos_guid = ? WHERE b.lbs_id = ? AND lo.lo_mandant = ?"),
+                             {position.guid, lbsId, ctx.caller.mandant});
+    if (!row.exec())
+        return databaseError(row);
+    if (!row.next())
+        return badParameter(QStringLiteral("Bestand %1 nicht gefunden").arg(lbsId));
+    const double own = row.value(2).toDouble();
+    const double frei = row.value(0).toDouble() - (row.value(1).toDouble() - own);
+    row.finish();
+    if (*menge > frei + 1e-9)
+        return badParameter(
+            QStringLiteral("Menge %1 übersteigt den freien Bestand %2").arg(number(*menge), number(frei)));
+
+    Transaction transaction(ctx.db);
+    if (auto failed = run(ctx.db,
+                          QStringLiteral("DELETE FROM lagerreservierung WHERE lrv_pos_guid = ? AND lrv_lbs_id = ?"),
+                          {position.guid, lbsId}))
+        return *failed;
+    if (*menge > 0) {
+        if (auto failed = run(ctx.db, QStringLiteral("INSERT INTO lagerreservierung VALUES (?, ?, ?)"),
+                              {position.guid, lbsId, *menge}))
+            return *failed;
+    }
+    if (auto failed = run(ctx.db, QStringLiteral("UPDATE lagerbestand SET menge_kom = menge_kom + ? WHERE lbs_id = ?"),
+                          {*menge - own, lbsId}))
+        return *failed;
+    if (auto failed = transaction.commit())
+        return *failed;
+    return abgangList(ctx, position);
+}
+
+// "LbsAbgangListeGefall" Mode "Get" or "Update" for the position Guid.
+CommandAnswer lbsAbgangListeGefall(CommandContext &ctx)
+{
+    return byMode(ctx, QStringLiteral("Guid"),
+                  {{QStringLiteral("Get"), abgangList}, {QStringLiteral("Update"), abgangUpdate}});
+}
+
+// ---- booking in: each booking of a goods-receipt position (lagerbuchung) made a receipt and
+// its stock row.
+
+// The position's bookings: menge_buchen and menge_buchen_leh the booked quantity, menge_res
+// the position's ordered quantity, menge_wa 0; value MengeGesamt: everything booked.
+CommandAnswer zugangList(CommandContext &ctx, const Position &position)
+{
+    const QString sql = buchungSelect(QStringLiteral("m.lbm_menge"))
+        + QStringLiteral(", z.lzr_id, b.lbs_art, ?, 0, m.lbm_menge, m.lbm_guid FROM lagerbuchung m "
+                         "JOIN lagerbestand b ON b.lbs_id = m.lbm_lbs_id "
+                         "JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr JOIN lagerplatz lp ON lp.lp_idnr = b.lbs_lp_idnr "
+                         "JOIN lagerort lo ON lo.lo_idnr = lp.lp_lo_idnr "
+                         "WHERE m.lbm_pos_guid = ? ORDER BY b.lbs_id");
+    CommandAnswer answer = table(ctx.db, sql, {position.menge, position.guid},
+                                 BuchungColumns
+                                     + QList<Column>{{"lzr_id", "Integer"}, {"lbs_art", "Integer"},
+                                                     {"menge_res", "Float"}, {"menge_wa", "Float"},
+                                                     {"menge_buchen_leh", "Float"}, {"lbm_guid", "String", 38}});
+    if (!answer.ok)
+        return answer;
+    QSqlQuery total = prepared(
+        ctx.db, QStringLiteral("SELECT COALESCE(SUM(lbm_menge), 0) FROM lagerbuchung WHERE lbm_pos_guid = ?"),
+        {position.guid});
+    if (!total.exec() || !total.next())
+        return databaseError(total);
+    return answer.value(QStringLiteral("MengeGesamt"), number(total.value(0).toDouble()));
+}
+
+// "Get": the bookings, the booking-in properties of the article ArtNr and its fixed place of
+// the client (LagerplatzIdStd, 0 when none).
+CommandAnswer zugangGet(CommandContext &ctx, const Position &position)
+{
+    const QString artNr = ctx.params.text(QStringLiteral("ArtNr"));
+    CommandAnswer answer = zugangList(ctx, position);
+    if (!answer.ok)
+        return answer;
+    QSqlQuery flags = prepared(ctx.db,
+                               QStringLiteral("SELECT alg_lagerbuchen, alg_charge, alg_datum, alg_seriennr, "
+                                              "alg_groesse, alg_farbe FROM artikel_lager WHERE alg_artnr = ?"),
+                               {artNr});
+    if (!flags.exec())
+        return databaseError(flags);
+    const bool found = flags.next();
+    const char *const names[] = {"Lagerbuchen", "Charge", "Datum", "SerienNr", "Groesse", "Farbe"};
+    for (int i = 0; i < 6; ++i)
+        answer.value(QString::fromLatin1(names[i]), boolText(found && flags.value(i).toInt() != 0));
+    QSqlQuery place = prepared(ctx.db,
+                               QStringLiteral("SELECT lp.lp_idnr FROM lagerplatz lp JOIN lagerort lo ON "
+                                              "lo.lo_idnr = lp.lp_lo_idnr WHERE lp.lp_fix_artnr = ? "
+                                              "AND lo.lo_mandant = ? ORDER BY lp.lp_idnr LIMIT 1"),
+                               {artNr, ctx.caller.mandant});
+    if (!place.exec())
+        return databaseError(place);
+    return answer.value(QStringLiteral("LagerplatzIdStd"),
+                        place.next() ? place.value(0).toString() : QStringLiteral("0"));
+}
+
+// "Add": a receipt of the first ArtNr (batch Charge, best-before date Datum, serial number
+// SerienNr; a date before 1900 is none), its stock row of the kind Bestandsart with Menge on
+// the place LpIdNr, and the booking. Groesse and Farbe are accepted and not kept.
+CommandAnswer zugangAdd(CommandContext &ctx, const Position &position)
+{
+    const CommandParams &p = ctx.params;
+    const QString artNr = p.text(QStringLiteral("ArtNr"));
+    const std::optional<double> menge = quantity(p, QStringLiteral("Menge"));
+    if (!menge || *menge <= 0)
+        return badParameter(QStringLiteral("Ungültige Menge: %1").arg(p.text(QStringLiteral("Menge"))));
+    const int lpIdNr = p.integer(QStringLiteral("LpIdNr"), -1);
+    if (!placeLocation(ctx, lpIdNr))
+        return badParameter(QStringLiteral("Lagerplatz %1 nicht gefunden").arg(p.text(QStringLiteral("LpIdNr"))));
+    const int art = p.integer(QStringLiteral("Bestandsart"), 0);
+    if (art < 1 || art > 3)
+        return badParameter(QStringLiteral("Ungültige Bestandsart: %1").arg(p.text(QStringLiteral("Bestandsart"))));
+    QSqlQuery article = prepared(ctx.db, QStringLiteral("SELECT 1 FROM artikel WHERE art_nr = ? AND art_mandant = ?"),
+                                 {artNr, ctx.caller.mandant});
+    if (!article.exec())
+        return databaseError(article);
+    if (!article.next())
+        return badParameter(QStringLiteral("Artikel %1 nicht gefunden").arg(artNr));
+    const auto textOrNull = [&p](const char *name) {
+        const QString value = p.text(QString::fromLatin1(name));
+        return value.isEmpty() ? QVariant() : QVariant(value);
+    };
+    const QDate datum = QDate::fromString(p.text(QStringLiteral("Datum")).left(10), Qt::ISODate);
+    const QVariant datumValue = datum.isValid() && datum.year() >= 1900 ? QVariant(datum.toString(Qt::ISODate))
+                                                                         : QVariant();
+
+    Transaction transaction(ctx.db);
+    QSqlQuery next(ctx.db);
+    if (!next.exec(QStringLiteral("SELECT COALESCE(MAX(lzr_id), 0) + 1, COALESCE(MAX(lew_idnr), 0) + 1 "
+                                  "FROM lagerzugang"))
+        || !next.next())
+        return databaseError(next);
+    const qlonglong lzrId = next.value(0).toLongLong();
+    const qlonglong lewIdnr = next.value(1).toLongLong();
+    next.finish();
+    if (auto failed = run(ctx.db, QStringLiteral("INSERT INTO lagerzugang VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                          {lzrId, lewIdnr, artNr, textOrNull("Charge"), datumValue,
+                           textOrNull("SerienNr"), position.belegNr}))
+        return *failed;
+    QSqlQuery stock = prepared(
+        ctx.db,
+        QStringLiteral("INSERT INTO lagerbestand (lbs_lzr_idnr, lbs_lp_idnr, lbs_art, lbs_menge) VALUES (?, ?, ?, ?)"),
+        {lzrId, lpIdNr, art, *menge});
+    if (auto failed = run(stock))
+        return *failed;
+    if (auto failed = run(ctx.db, QStringLiteral("INSERT INTO lagerbuchung VALUES (?, ?, ?, ?)"),
+                          {QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), position.guid,
+                           stock.lastInsertId(), *menge}))
+        return *failed;
+    if (auto failed = transaction.commit())
+        return *failed;
+    return zugangList(ctx, position);
+}
+
+// "Delete": the booking Guid of the position with its stock row, and its receipt when no
+// stock of it is left.
+CommandAnswer zugangDelete(CommandContext &ctx, const Position &position)
+{
+    const QString guid = ctx.params.text(QStringLiteral("Guid"));
+    QSqlQuery booking = prepared(ctx.db,
+                                 QStringLiteral("SELECT m.lbm_lbs_id, b.lbs_lzr_idnr FROM lagerbuchung m JOIN "
+                                                "lagerbestand b ON b.lbs_id = m.lbm_lbs_id "
+                                                "WHERE m.lbm_guid = ? AND m.lbm_pos_guid = ?"),
+                                 {guid, position.guid});
+    if (!booking.exec())
+        return databaseError(booking);
+    if (!booking.next())
+        return badParameter(QStringLiteral("Buchung %1 nicht gefunden").arg(guid));
+    const QVariant lbsId = booking.value(0);
+    const QVariant lzrId = booking.value(1);
+    booking.finish();
+
+    Transaction transaction(ctx.db);
+    const QList<QPair<QString, QVariantList>> statements{
+        {QStringLiteral("DELETE FROM lagerbuchung WHERE lbm_guid = ?"), {guid}},
+        {QStringLiteral("DELETE FROM lagerreservierung WHERE lrv_lbs_id = ?"), {lbsId}},
+        {QStringLiteral("DELETE FROM lagerbestand WHERE lbs_id = ?"), {lbsId}},
+        {QStringLiteral("DELETE FROM lagerzugang WHERE lzr_id = ? AND NOT EXISTS "
+                        "(SELECT 1 FROM lagerbestand WHERE lbs_lzr_idnr = ?)"),
+         {lzrId, lzrId}},
+    };
+    for (const auto &[sql, values] : statements)
+        if (auto failed = run(ctx.db, sql, values))
+            return *failed;
+    if (auto failed = transaction.commit())
+        return *failed;
+    return zugangList(ctx, position);
+}
+
+// "LbsZugangListeGefall" Mode "Get", "Add" or "Delete" for the position GuidPos.
+CommandAnswer lbsZugangListeGefall(CommandContext &ctx)
+{
+    return byMode(ctx, QStringLiteral("GuidPos"),
+                  {{QStringLiteral("Get"), zugangGet}, {QStringLiteral("Add"), zugangAdd},
+                   {QStringLiteral("Delete"), zugangDelete}});
+}
+
+// ---- transfer
+
+// "MakeArtikelUmbuchung": menge_buchen of the stock row lbs_id moves to the place lp_umbuchen
+// of the location lo_umbuchen, onto the row of the same receipt and kind there (a new one
+// when none). Refused: a quantity <= 0 or above the row's, an unknown target, a target
+// outside lo_umbuchen, or the row's own place. Answers the transfer list of the receipt
+// LzrIdnr when it is > 0, else of the row's article.
+CommandAnswer makeArtikelUmbuchung(CommandContext &ctx)
+{
+    const CommandParams &p = ctx.params;
+    const int lbsId = p.integer(QStringLiteral("lbs_id"), 0);
+    QSqlQuery source = prepared(ctx.db,
+                                QStringLiteral("SELECT b.lbs_lzr_idnr, b.lbs_lp_idnr, b.lbs_art, b.lbs_menge, "
+                                               "z.lew_artnr") + StockJoins
+                                    + QStringLiteral(" WHERE lo.lo_mandant = ? AND a.art_mandant = ? AND b.lbs_id = ?"),
+                                {ctx.caller.mandant, ctx.caller.mandant, lbsId});
+    if (!source.exec())
+        return databaseError(source);
+    if (!source.next())
+        return badParameter(QStringLiteral("Bestand %1 nicht gefunden").arg(p.text(QStringLiteral("lbs_id"))));
+    const std::optional<double> menge = quantity(p, QStringLiteral("menge_buchen"));
+    if (!menge || *menge <= 0 || *menge > source.value(3).toDouble() + 1e-9)
+        return badParameter(QStringLiteral("Ungültige Menge: %1").arg(p.text(QStringLiteral("menge_buchen"))));
+    const int target = p.integer(QStringLiteral("lp_umbuchen"), 0);
+    const std::optional<qlonglong> targetLocation = placeLocation(ctx, target);
+    if (!targetLocation)
+        return badParameter(QStringLiteral("Lagerplatz %1 nicht gefunden").arg(p.text(QStringLiteral("lp_umbuchen"))));
+    if (*targetLocation != p.integer(QStringLiteral("lo_umbuchen"), 0))
+        return badParameter(QStringLiteral("Lagerplatz %1 liegt nicht im Lagerort %2")
+                                .arg(target)
+                                .arg(p.text(QStringLiteral("lo_umbuchen"))));
+    if (target == source.value(1).toLongLong())
+        return badParameter(QStringLiteral("Lagerplatz %1 ist der Quelllagerplatz").arg(target));
+    const QVariant lzrId = source.value(0);
+    const QVariant art = source.value(2);
+    const QString artNr = source.value(4).toString();
+    source.finish();
+
+    Transaction transaction(ctx.db);
+    if (auto failed = run(ctx.db, QStringLiteral("UPDATE lagerbestand SET lbs_menge = lbs_menge - ? WHERE lbs_id = ?"),
+                          {*menge, lbsId}))
+        return *failed;
+    QSqlQuery merged = prepared(ctx.db,
+                                QStringLiteral("UPDATE lagerbestand SET lbs_menge = lbs_menge + ? WHERE lbs_id = "
+                                               "(SELECT MIN(lbs_id) FROM lagerbestand WHERE lbs_lzr_idnr = ? AND "
+                                               "lbs_lp_idnr = ? AND lbs_art = ?)"),
+                                {*menge, lzrId, target, art});
+    if (auto failed = run(merged))
+        return *failed;
+    if (merged.numRowsAffected() == 0) {
+        if (auto failed = run(ctx.db,
+                              QStringLiteral("INSERT INTO lagerbestand (lbs_lzr_idnr, lbs_lp_idnr, lbs_art, lbs_menge) "
+                                             "VALUES (?, ?, ?, ?)"),
+                              {lzrId, target, art, *menge}))
+            return *failed;
+    }
+    if (auto failed = transaction.commit())
+        return *failed;
+    return umbuchungList(ctx, p.integer(QStringLiteral("LzrIdnr"), 0), artNr, 0, 0);
+}
+
 } // namespace
 
 void registerStockCommands(CommandRegistry &registry)
@@ -234,6 +686,9 @@ void registerStockCommands(CommandRegistry &registry)
         {"GetLagerOrtBestandList", CommandAccess::User, getLagerOrtBestandList},
         {"GetArtikelUmbuchungList", CommandAccess::User, getArtikelUmbuchungList},
         {"Nachmagazinierung", CommandAccess::User, nachmagazinierung},
+        {"LbsAbgangListeGefall", CommandAccess::User, lbsAbgangListeGefall},
+        {"LbsZugangListeGefall", CommandAccess::User, lbsZugangListeGefall},
+        {"MakeArtikelUmbuchung", CommandAccess::User, makeArtikelUmbuchung},
     };
     for (const CommandSpec &spec : commands)
         registry.add(spec);

@@ -1,0 +1,447 @@
+// The changing half of the stock model: booking out for a picking position (with the
+// check-and-post of a scanned storage receipt), booking in for a goods-receipt position, and
+// transfers to another storage place.
+#include "TvaqTarnLagerModel.h"
+
+#include "TvaqTarnDatenModel.h"
+#include "core/appserver/TvaqTarnAppServerCore.h"
+#include "core/appserver/TvaqTarnSettingsCache.h"
+#include "core/base/TarnGuard.h"
+#include "core/base/TarnMainThread.h"
+#include "core/base/TvaqTarnLogCore.h"
+
+#include "appserver/TvaqAppServerHelper.h"
+#include "settings/TvaqXmlSettings.h"
+#include "util/TDateTime.h"
+#include "util/VaqExceptionGuard.h"
+
+#include <QPointer>
+#include <QScopeGuard>
+
+namespace {
+
+using Result = TvaqAppServerFunctions::TvaqAppServerCmdResult;
+
+const QString cMengeGesamt = QStringLiteral("MengeGesamt");
+const QString cAbgangTitle = QStringLiteral("TvaqTarnLagerModel.LbsAbgangList");
+const QString cZugangTitle = QStringLiteral("TvaqTarnLagerModel.LbsZugangList");
+const QString cUmbuchungTitle = QStringLiteral("TvaqTarnLagerModel.UmbuchungListPost");
+
+bool isEditing(const Table *ATable)
+{
+    return ATable->state() == TableState::Edit || ATable->state() == TableState::Insert;
+}
+
+// Ends the transaction an edit opened; nothing when none is open (a load ends them all).
+void endEditLevel(Table *ATable, bool ACommit)
+{
+    if (ATable->transactionLevel() == 0)
+        return;
+    if (ACommit)
+        ATable->commit();
+    else
+        ATable->rollback();
+}
+
+// The text logged for a failed post; a refusal by the change-log handler carries only a code.
+QString failureText(const Result &AResult)
+{
+    return AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText;
+}
+
+TLbsCheckAndPostStatus checkAndPostStatus(int ARows, double ALbsMenge, double AMenge, double AOffen)
+{
+    if (ARows == 0)
+        return TLbsCheckAndPostStatus::cpsKeineBestaende;
+    if (ARows == 1 && AMenge > 0 && ALbsMenge >= AMenge && AOffen >= AMenge)
+        return TLbsCheckAndPostStatus::cpsGebucht;
+    return TLbsCheckAndPostStatus::cpsAuswahl;
+}
+
+} // namespace
+
+void TvaqTarnLagerModel::SetUpBuchungen()
+{
+    TableEvents &abgang = memLbsAbgangList->events();
+    abgang.beforeEdit = [this](Table &ADataSet) { memLbsAbgangListBeforeEdit(ADataSet); };
+    abgang.afterPost = [this](Table &ADataSet) { memLbsAbgangListAfterPost(ADataSet); };
+    abgang.afterCancel = [this](Table &ADataSet) { memLbsAbgangListAfterCancel(ADataSet); };
+    TableEvents &umbuchung = memUmbuchungList->events();
+    umbuchung.beforeEdit = [this](Table &ADataSet) { memUmbuchungListBeforeEdit(ADataSet); };
+    umbuchung.afterCancel = [this](Table &ADataSet) { memUmbuchungListAfterCancel(ADataSet); };
+    // Switched on by each good transfer-list load.
+    FUmbuchungListBeforePost = [this](Table &ADataSet) { memUmbuchungListBeforePost(ADataSet); };
+    FUmbuchungListAfterPost = [this](Table &ADataSet) { memUmbuchungListAfterPost(ADataSet); };
+}
+
+void TvaqTarnLagerModel::LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBase *AHandler, const Result &AResult)
+{
+    AList->disableControls();
+    AList->disableEvents();
+    const auto restore = qScopeGuard([AList] {
+        AList->enableEvents();
+        AList->enableControls();
+    });
+    AHandler->SetDataSet(nullptr);
+    AList->emptyTable();
+    // The scratch table takes the fields of each answer anew; it is left empty and closed, as
+    // a closed table keeps its rows for the next answer of the same fields.
+    const QString title = QStringLiteral("TvaqTarnLagerModel.LoadListFromAnswer");
+    vaqTry(title, [&] {
+        if (TvaqAppServerHelper::XMLToDataSet(AResult.FData, FmemUmbuchungListTemp, true))
+            AList->loadFromTable(*FmemUmbuchungListTemp);
+    });
+    vaqTry(title, [this] {
+        if (FmemUmbuchungListTemp->isActive())
+            FmemUmbuchungListTemp->emptyTable();
+        FmemUmbuchungListTemp->close();
+    });
+    AList->setSortFields(BuchungListSort);
+    AHandler->SetDataSet(AList);
+    AList->checkPoint();
+    AList->first();
+}
+
+// ---------------------------------------------------------------- booking out
+
+// The setting and the command are made before the change-log handler is detached.
+void TvaqTarnLagerModel::LbsAbgangListLadeAsync(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
+                                                int ALzrIdNr, double ABestellt, double AOffen,
+                                                TMengeFinishedHandler AFinishedHandler)
+{
+    VAQ_TARN_ASSERT_MAIN_THREAD();
+    const bool nurFreiVerwendbar = AppServerCore()->Settings()->ReadBoolean(QStringLiteral("Kommissionieren"),
+                                                                           QStringLiteral("NurFreiVerwendbareLBS"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("LbsAbgangListeGefall"));
+    TvaqCmdParamList &p = params.ParamList;
+    p.Add(QStringLiteral("Mode"), QStringLiteral("Get"), TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("Guid"), APosGuid, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("PosTyp"), int(APosTyp));
+    p.Add(QStringLiteral("ArtNr"), AArtNr, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("LbsArt"), nurFreiVerwendbar ? 1 : 0);
+    if (ALzrIdNr > 0)
+        p.Add(QStringLiteral("LzrIdnr"), ALzrIdNr);
+    p.Add(QStringLiteral("Bestellt"), ABestellt);
+    p.Add(QStringLiteral("Offen"), AOffen);
+    p.Add(QStringLiteral("Bestandsgenau"), AppServerCore()->SettingsCache().LagerBestandsgenau());
+
+    FLbsAbgangListDeltaHandler->SetDataSet(nullptr);
+    AppServerCore()->CMDToDataSetAsync(
+        std::move(params), memLbsAbgangList,
+        [self = QPointer<TvaqTarnLagerModel>(this), handler = std::move(AFinishedHandler)](const Result &AResult) {
+            if (!self)
+                return;
+            const double total = AResult.FSuccess ? AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0) : 0;
+            vaqTarnGuard(cAbgangTitle, [&] { self->LbsAbgangListLoaded(AResult.FSuccess, total); },
+                         [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
+            if (handler)
+                handler(total);
+        });
+}
+
+void TvaqTarnLagerModel::LbsAbgangListLoaded(bool ASuccess, double AMengeGesamt)
+{
+    if (ASuccess)
+        LogCore()->LogInfo(QString(), QString());
+    FLbsAbgangListMengeGesamt = AMengeGesamt;
+    memLbsAbgangList->setSortFields(BuchungListSort);
+    FLbsAbgangListDeltaHandler->SetDataSet(memLbsAbgangList);
+    memLbsAbgangList->checkPoint();
+    memLbsAbgangList->first();
+}
+
+void TvaqTarnLagerModel::LbsAbgangListEdit()
+{
+    if (!memLbsAbgangList->isEmpty() && !isEditing(memLbsAbgangList))
+        memLbsAbgangList->edit();
+}
+
+void TvaqTarnLagerModel::LbsAbgangListPost(TvaqLbPosTyp APosTyp, const QString &APosGuid, double ABestellt,
+                                           double AOffen, bool APosErledigt)
+{
+    if (!isEditing(memLbsAbgangList))
+        return;
+    FLbsAbgangListPosGuid = APosGuid;
+    FLbsAbgangListPosTyp = APosTyp;
+    FLbsAbgangListMengeBestellt = ABestellt;
+    FlbsAbgangListMengeOffen = AOffen;
+    FlbsAbgangListPosErledigt = APosErledigt;
+    memLbsAbgangList->post();
+}
+
+void TvaqTarnLagerModel::LbsAbgangListCancel()
+{
+    if (isEditing(memLbsAbgangList))
+        memLbsAbgangList->cancel();
+}
+
+void TvaqTarnLagerModel::LbsAbgangListCheckAndPost(TvaqLbPosTyp APosTyp, const QString &APosGuid,
+                                                   const QString &AArtNr, int ALzrIdNr, double AMenge,
+                                                   double ABestellt, double AOffen,
+                                                   TLbsCheckAndPostFinishedHandler AFinishedHandler)
+{
+    // The load's continuation runs only while the model lives.
+    LbsAbgangListLadeAsync(
+        APosTyp, APosGuid, AArtNr, ALzrIdNr, ABestellt, AOffen,
+        [this, APosTyp, APosGuid, ALzrIdNr, AMenge, ABestellt, AOffen,
+         handler = std::move(AFinishedHandler)](double) {
+            const int rows = memLbsAbgangList->recordCount();
+            const double lbsMenge =
+                rows == 1 ? memLbsAbgangList->fieldByName(QStringLiteral("lbs_menge"))->asFloat() : 0;
+            const TLbsCheckAndPostStatus status = checkAndPostStatus(rows, lbsMenge, AMenge, AOffen);
+            switch (status) {
+            case TLbsCheckAndPostStatus::cpsKeineBestaende:
+                LogCore()->LogWarnung(QStringLiteral("Keine Bestände für LZR-IdNr ") + QString::number(ALzrIdNr)
+                                          + QStringLiteral(" gefunden!"),
+                                      QString());
+                break;
+            case TLbsCheckAndPostStatus::cpsGebucht:
+                LbsAbgangListEdit();
+                memLbsAbgangList->fieldByName(QStringLiteral("menge_buchen"))
+                    ->setAsFloat(memLbsAbgangList->fieldByName(QStringLiteral("menge_kom_a"))->asFloat() + AMenge);
+                LbsAbgangListPost(APosTyp, APosGuid, ABestellt, AOffen, false);
+                break;
+            case TLbsCheckAndPostStatus::cpsAuswahl:
+                break;
+            }
+            if (handler)
+                handler(status, status == TLbsCheckAndPostStatus::cpsKeineBestaende ? -1 : ALzrIdNr);
+        });
+}
+
+void TvaqTarnLagerModel::memLbsAbgangListBeforeEdit(Table &ADataSet)
+{
+    ADataSet.startTransaction();
+}
+
+void TvaqTarnLagerModel::memLbsAbgangListAfterCancel(Table &ADataSet)
+{
+    endEditLevel(&ADataSet, false);
+}
+
+// The command is complete before the busy phase opens; the completion reports the position
+// values of this post, whatever later posts keep.
+void TvaqTarnLagerModel::memLbsAbgangListAfterPost(Table &ADataSet)
+{
+    TvaqCmdParamList &zusatz = FLbsAbgangListDeltaHandler->XmlZusatzParams();
+    zusatz.Clear();
+    zusatz.Add(QStringLiteral("Mode"), QStringLiteral("Update"), TvaqCmdParam::ftString);
+    zusatz.Add(QStringLiteral("Guid"), FLbsAbgangListPosGuid, TvaqCmdParam::ftString);
+    zusatz.Add(QStringLiteral("PosTyp"), int(FLbsAbgangListPosTyp));
+    zusatz.Add(QStringLiteral("ArtNr"), ADataSet.fieldByName(QStringLiteral("lew_artnr"))->asString(),
+               TvaqCmdParam::ftString);
+    zusatz.Add(QStringLiteral("Bestellt"), FLbsAbgangListMengeBestellt);
+    zusatz.Add(QStringLiteral("Offen"), FlbsAbgangListMengeOffen);
+    zusatz.Add(QStringLiteral("LbsArt"), 1);
+    zusatz.Add(QStringLiteral("Bestandsgenau"), AppServerCore()->SettingsCache().LagerBestandsgenau());
+    const TLbsAbgangPost post{FLbsAbgangListPosTyp, FLbsAbgangListPosGuid, FlbsAbgangListPosErledigt};
+    BusyStart();
+    FLbsAbgangListDeltaHandler->ResolveAsyncSingle(
+        [self = QPointer<TvaqTarnLagerModel>(this), post](const Result &AResult, TvaqResolveMode AMode) {
+            if (self)
+                self->LbsAbgangListPosted(AResult, AMode, post);
+        });
+}
+
+void TvaqTarnLagerModel::LbsAbgangListPosted(const Result &AResult, TvaqResolveMode AMode,
+                                             const TLbsAbgangPost &APost)
+{
+    const auto logFehler = [this](const QString &text) { LogCore()->LogFehler(text, QString()); };
+    vaqTarnGuard(cAbgangTitle, [&] {
+        if (!AResult.FSuccess) {
+            LogCore()->LogFehler(failureText(AResult), QString());
+            endEditLevel(memLbsAbgangList, false);
+            return;
+        }
+        endEditLevel(memLbsAbgangList, true);
+        if (AMode == rmUnmodified)
+            return;
+        LoadListFromAnswer(memLbsAbgangList, FLbsAbgangListDeltaHandler, AResult);
+        FLbsAbgangListMengeGesamt = AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0);
+        LogCore()->LogInfo(QStringLiteral("Reservierung erfolgreich"), QString());
+    }, logFehler);
+    BusyEnd();
+    const TLbsAbgangListFinishedEvent event = FOnLbsAbgangListPostFinihsed;
+    if (event)
+        vaqTarnGuard(cAbgangTitle, [&] {
+            event(AResult.FSuccess, APost.PosTyp, APost.PosGuid, AResult.FSuccess ? FLbsAbgangListMengeGesamt : 0,
+                  APost.PosErledigt);
+        }, logFehler);
+}
+
+// ---------------------------------------------------------------- booking in
+
+TvaqTarnLagerModel::TvaqAppServerCmdParams TvaqTarnLagerModel::LbsZugangCmd(const QString &AMode,
+                                                                          const TvaqLbsZugangParams &AParams) const
+{
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("LbsZugangListeGefall"));
+    TvaqCmdParamList &p = params.ParamList;
+    p.Add(QStringLiteral("Mode"), AMode, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("GuidKopf"), AParams.KopfGuid, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("GuidPos"), AParams.PosGuid, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("Nakurz"), AParams.Nakurz, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("ArtNr"), AParams.ArtNr, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("Einheit"), AParams.Einheit, TvaqCmdParam::ftString);
+    return params;
+}
+
+void TvaqTarnLagerModel::LbsZugangListLadeAsync(const TvaqLbsZugangParams &ALbsZugangParams,
+                                                TLbsZugangFinishedHandler AFinishedHandler)
+{
+    TvaqAppServerCmdParams params = LbsZugangCmd(QStringLiteral("Get"), ALbsZugangParams);
+    params.ParamList.Add(QStringLiteral("Offen"), ALbsZugangParams.Offen);
+    LbsZugangCmdAsync(std::move(params), true, std::move(AFinishedHandler));
+}
+
+// The second "ArtNr" is the article of the booking; LagerOrtId, CVar1 and IVar1..3 are not sent.
+void TvaqTarnLagerModel::LbsZugangListAddAsync(const TvaqLbsZugangParams &ALbsZugangParams,
+                                               const TLagerBestandEingenschaftParam &AAddParams,
+                                               TLbsZugangFinishedHandler AFinishedHandler)
+{
+    TvaqAppServerCmdParams params = LbsZugangCmd(QStringLiteral("Add"), ALbsZugangParams);
+    TvaqCmdParamList &p = params.ParamList;
+    p.Add(QStringLiteral("ArtNr"), AAddParams.ArtikelNr, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("Menge"), AAddParams.Menge);
+    p.Add(QStringLiteral("LpIdNr"), AAddParams.LagerPlatzId);
+    p.Add(QStringLiteral("Charge"), AAddParams.Charge, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("Datum"), DateTimeValue::toQDateTime(AAddParams.ChargeDatum));
+    p.Add(QStringLiteral("SerienNr"), AAddParams.SerienNr, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("Groesse"), AAddParams.Groesse, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("Farbe"), AAddParams.Farbe, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("Bestandsart"), int(AAddParams.Bestandsart));
+    LbsZugangCmdAsync(std::move(params), false, std::move(AFinishedHandler));
+}
+
+void TvaqTarnLagerModel::LbsZugangListDeleteAsync(const TvaqLbsZugangParams &ALbsZugangParams,
+                                                  const QString &ALbmGuid, TLbsZugangFinishedHandler AFinishedHandler)
+{
+    TvaqAppServerCmdParams params = LbsZugangCmd(QStringLiteral("Delete"), ALbsZugangParams);
+    params.ParamList.Add(QStringLiteral("Guid"), ALbmGuid, TvaqCmdParam::ftString);
+    LbsZugangCmdAsync(std::move(params), false, std::move(AFinishedHandler));
+}
+
+// A load empties the list on failure and reads the article's properties and the proposed
+// place; an add or delete keeps the rows on failure and proposes nothing (-1).
+void TvaqTarnLagerModel::LbsZugangCmdAsync(TvaqAppServerCmdParams AParams, bool ALaden,
+                                           TLbsZugangFinishedHandler AFinishedHandler)
+{
+    VAQ_TARN_ASSERT_MAIN_THREAD();
+    auto done = [self = QPointer<TvaqTarnLagerModel>(this), ALaden,
+                 handler = std::move(AFinishedHandler)](const Result &AResult) {
+        if (!self)
+            return;
+        const TvaqCmdParamList &values = AResult.FContentParamList;
+        const double total = AResult.FSuccess ? values.ValueAsDouble(cMengeGesamt, 0) : 0;
+        vaqTarnGuard(cZugangTitle, [&] {
+            if (ALaden) {
+                TvaqLagerArtikelEigenschaft &eigenschaft = self->FlbsZugangListArtikelEigenschaft;
+                eigenschaft.Init();
+                if (AResult.FSuccess) {
+                    eigenschaft.Lagerbuchen = values.ValueAsBoolean(QStringLiteral("Lagerbuchen"), false);
+                    eigenschaft.Charge = values.ValueAsBoolean(QStringLiteral("Charge"), false);
+                    eigenschaft.ChargenDatum = values.ValueAsBoolean(QStringLiteral("Datum"), false);
+                    eigenschaft.SerienNr = values.ValueAsBoolean(QStringLiteral("SerienNr"), false);
+                    eigenschaft.Groesse = values.ValueAsBoolean(QStringLiteral("Groesse"), false);
+                    eigenschaft.Farbe = values.ValueAsBoolean(QStringLiteral("Farbe"), false);
+                }
+            }
+            if (AResult.FSuccess)
+                self->LogCore()->LogInfo(QString(), QString());
+            self->memLbsZugangList->setSortFields(BuchungListSort);
+        }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
+        if (handler)
+            handler(AResult.FSuccess, total,
+                    ALaden ? values.ValueAsInteger(QStringLiteral("LagerplatzIdStd"), 0) : -1);
+    };
+    if (ALaden)
+        AppServerCore()->CMDToDataSetAsync(std::move(AParams), memLbsZugangList, std::move(done));
+    else
+        AppServerCore()->CMDToDataSetAsyncNotEmpty(std::move(AParams), memLbsZugangList, std::move(done));
+}
+
+// ---------------------------------------------------------------- transfer
+
+void TvaqTarnLagerModel::UmbuchungListEdit()
+{
+    if (!memUmbuchungList->isEmpty())
+        UmbuchungListEdit4Menge(memUmbuchungList->fieldByName(QStringLiteral("lbs_menge"))->asFloat());
+}
+
+void TvaqTarnLagerModel::UmbuchungListEdit4Menge(double AMenge)
+{
+    if (memUmbuchungList->isEmpty())
+        return;
+    if (!isEditing(memUmbuchungList))
+        memUmbuchungList->edit();
+    memUmbuchungList->fieldByName(QStringLiteral("menge_buchen"))->setAsFloat(AMenge);
+}
+
+void TvaqTarnLagerModel::UmbuchungListPost()
+{
+    if (isEditing(memUmbuchungList))
+        memUmbuchungList->post();
+}
+
+void TvaqTarnLagerModel::UmbuchungListCancel()
+{
+    if (isEditing(memUmbuchungList))
+        memUmbuchungList->cancel();
+}
+
+void TvaqTarnLagerModel::memUmbuchungListBeforeEdit(Table &ADataSet)
+{
+    ADataSet.startTransaction();
+}
+
+// A cancelled edit changed nothing.
+void TvaqTarnLagerModel::memUmbuchungListAfterCancel(Table &ADataSet)
+{
+    endEditLevel(&ADataSet, true);
+}
+
+// The target is whatever location and place are current in the master data now.
+void TvaqTarnLagerModel::memUmbuchungListBeforePost(Table &ADataSet)
+{
+    TvaqTarnDatenModel *daten = GetTarnDatenModel();
+    if (!daten)
+        return;
+    ADataSet.fieldByName(QStringLiteral("lo_umbuchen"))
+        ->setValue(daten->memLagerorte->fieldByName(QStringLiteral("lo_idnr"))->value());
+    ADataSet.fieldByName(QStringLiteral("lp_umbuchen"))
+        ->setValue(daten->memLagerPlaetze->fieldByName(QStringLiteral("lp_idnr"))->value());
+}
+
+void TvaqTarnLagerModel::memUmbuchungListAfterPost(Table &)
+{
+    TvaqCmdParamList &zusatz = FUmbuchungListDeltaHandler->XmlZusatzParams();
+    zusatz.Clear();
+    if (FiLzrIdNr > 0)
+        zusatz.Add(QStringLiteral("LzrIdnr"), FiLzrIdNr);
+    BusyStart();
+    FUmbuchungListDeltaHandler->ResolveAsyncSingle(
+        [self = QPointer<TvaqTarnLagerModel>(this)](const Result &AResult, TvaqResolveMode AMode) {
+            if (self)
+                self->UmbuchungListPosted(AResult, AMode);
+        });
+}
+
+void TvaqTarnLagerModel::UmbuchungListPosted(const Result &AResult, TvaqResolveMode AMode)
+{
+    const auto logFehler = [this](const QString &text) { LogCore()->LogFehler(text, QString()); };
+    vaqTarnGuard(cUmbuchungTitle, [&] {
+        if (!AResult.FSuccess) {
+            endEditLevel(memUmbuchungList, false);
+            LogCore()->LogFehler(failureText(AResult), QString());
+            return;
+        }
+        endEditLevel(memUmbuchungList, true);
+        if (AMode == rmUnmodified)
+            return;
+        LoadListFromAnswer(memUmbuchungList, FUmbuchungListDeltaHandler, AResult);
+        LogCore()->LogInfo(QStringLiteral("Umbuchung erfolgreich"), QString());
+    }, logFehler);
+    BusyEnd();
+    const TPostFinishedEvent event = FOnUmbuchungListPostFinished;
+    if (event)
+        vaqTarnGuard(cUmbuchungTitle, [&] { event(AResult.FSuccess); }, logFehler);
+}

@@ -1,0 +1,367 @@
+// The save cycle of the documents model: the table handlers of the two position tables (the
+// completion code in BeforePost, the save in AfterPost), the answers of the saves, and the
+// operations that edit, save, cancel, add and split rows.
+#include "TvaqTarnModelBelege.h"
+#include "TvaqTarnPositionFertig.h"
+
+#include "core/appserver/TvaqTarnAppServerCore.h"
+#include "core/appserver/TvaqTarnSettingsCache.h"
+#include "core/base/TarnMainThread.h"
+#include "core/base/TvaqTarnAppl.h"
+#include "core/base/TvaqTarnAsyncCore.h"
+#include "core/base/TvaqTarnLogCore.h"
+
+#include "log/VaqLog.h"
+#include "table/Table.h"
+#include "util/VaqExceptionGuard.h"
+
+#include <QPointer>
+#include <QScopeGuard>
+
+namespace {
+
+using Kind = TvaqLbPosTyp;
+
+const QString cFehlerSpeichern = QStringLiteral("Fehler beim speichern der Position");
+
+bool editing(const Table *ATable)
+{
+    return ATable->state() == TableState::Edit || ATable->state() == TableState::Insert;
+}
+
+} // namespace
+
+int TvaqTarnModelBelege::PosIndex(TvaqLbPosTyp APosTyp)
+{
+    PosPrefix(APosTyp);
+    return APosTyp == Kind::ptGfPosition ? 0 : 1;
+}
+
+QString TvaqTarnModelBelege::GuidField(TvaqLbPosTyp APosTyp)
+{
+    return PosIndex(APosTyp) == 0 ? QStringLiteral("dap_faguid") : QStringLiteral("das_fsguid");
+}
+
+TXMLDaPosDeltaHandler *TvaqTarnModelBelege::DeltaHandler(TvaqLbPosTyp APosTyp) const
+{
+    return PosIndex(APosTyp) == 0 ? FDeltaHandlerDaPos.get() : FDeltaHandlerDaPosSub.get();
+}
+
+void TvaqTarnModelBelege::RaisePosPostResult(TPosPostResultTyp AResult)
+{
+    if (FOnPosPostResult)
+        Guarded(QStringLiteral("OnPosPostResult"), [&] { FOnPosPostResult(AResult); });
+}
+
+// ---------------------------------------------------------------- table handlers
+
+void TvaqTarnModelBelege::DefineEingabeEvents()
+{
+    for (const Kind kind : {Kind::ptGfPosition, Kind::ptGfPositionSub}) {
+        TableEvents &events = PosTable(kind)->events();
+        events.beforeEdit = [this, kind](Table &) { PosBeforeEdit(kind); };
+        events.beforePost = [this, kind](Table &) { PosBeforePost(kind); };
+        events.afterPost = [this, kind](Table &) { PosAfterPost(kind); };
+        events.afterCancel = [this, kind](Table &) { PosAfterCancel(kind); };
+    }
+    memDaPos->events().beforeInsert = [this](Table &) { PosBeforeInsert(Kind::ptGfPosition); };
+    memDaPos->events().afterEdit = [this](Table &) { PosAfterEdit(); };
+}
+
+void TvaqTarnModelBelege::PosBeforeInsert(TvaqLbPosTyp APosTyp)
+{
+    if (FResolveDaPosPause)
+        return;
+    PosTable(APosTyp)->startTransaction();
+    FPosSave[size_t(PosIndex(APosTyp))].EditLevel = true;
+}
+
+void TvaqTarnModelBelege::PosBeforeEdit(TvaqLbPosTyp APosTyp)
+{
+    if (FResolveDaPosPause) {
+        // Rows edited by a batch join its transaction; the sub-position view still enables.
+        if (APosTyp == Kind::ptGfPositionSub)
+            RaisePosPostResult(TPosPostResultTyp::pprEnable);
+        return;
+    }
+    PosBeforeInsert(APosTyp);
+    RaisePosPostResult(TPosPostResultTyp::pprEnable);
+}
+
+void TvaqTarnModelBelege::PosAfterEdit()
+{
+    TableField *gewichtKs = memDaPos->field(QStringLiteral("dap_gewichtks"));
+    const double gewicht = memDaPos->field(QStringLiteral("dap_gewicht"))->asFloat();
+    if (gewicht > 0 && gewichtKs->asFloat() == 0)
+        gewichtKs->setAsFloat(gewicht);
+}
+
+// The completion step: the entered quantity rounded to the quantity decimals, then the code.
+void TvaqTarnModelBelege::PosBeforePost(TvaqLbPosTyp APosTyp)
+{
+    Table *table = PosTable(APosTyp);
+    const QString p = PosPrefix(APosTyp);
+    const auto field = [&](const char *AName) { return table->field(p + QLatin1String(AName)); };
+    LogCore()->LogInfo(QStringLiteral("Speichere Position..."), QString());
+
+    const QString guid = table->field(GuidField(APosTyp))->asString();
+    const int art = PositionFertigArt(field("spid")->asInteger(), guid, field("fertig")->asString());
+    const double mengeKs =
+        RoundHalfAwayFromZero(field("mengeks")->asFloat(), AppServerCore()->SettingsCache().MengeNachkomma());
+    field("mengeks")->setAsFloat(mengeKs);
+    const int index = PositionFertigIndex(field("menge")->asFloat(), mengeKs, art, FPositionTempFertigStatus,
+                                          FiFertigProzUeberbucht, FiFertigProzUnterbucht);
+    if (index == 0)
+        field("anzscann")->setAsInteger(0);
+    const QString fertig = PositionFertigKz(index);
+    field("fertig")->setAsString(fertig);
+
+    TPosSaveRow &row = FPosSave[size_t(PosIndex(APosTyp))];
+    row.Guid = guid;
+    row.RecNo = table->recNo();
+    row.Insert = table->state() == TableState::Insert;
+    row.MengeKs = mengeKs;
+    row.Fertig = fertig;
+}
+
+void TvaqTarnModelBelege::PosAfterPost(TvaqLbPosTyp APosTyp)
+{
+    if (FResolveDaPosPause)
+        return;
+    // The open level now belongs to the save: its answer commits or rolls it back.
+    FPosSave[size_t(PosIndex(APosTyp))].EditLevel = false;
+    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
+    DeltaHandler(APosTyp)->ResolveAsyncSingle(
+        [this, self = QPointer<TvaqTarnModelBelege>(this), APosTyp](const TvaqAppServerCmdResult &AResult,
+                                                                     TvaqResolveMode AMode) {
+            if (!self)
+                return;
+            if (APosTyp == Kind::ptGfPosition)
+                DaPosResolveFinished(AResult, AMode);
+            else
+                DaPosSubResolveFinished(AResult, AMode);
+        });
+}
+
+void TvaqTarnModelBelege::PosAfterCancel(TvaqLbPosTyp APosTyp)
+{
+    Table *table = PosTable(APosTyp);
+    TPosSaveRow &row = FPosSave[size_t(PosIndex(APosTyp))];
+    if (row.EditLevel) {
+        row.EditLevel = false;
+        if (table->transactionLevel() > 0)
+            table->rollback();
+    }
+    if (APosTyp == Kind::ptGfPositionSub || !FResolveDaPosPause)
+        RaisePosPostResult(TPosPostResultTyp::pprDisableAndReset);
+}
+
+// ---------------------------------------------------------------- answers of a save
+
+void TvaqTarnModelBelege::DaPosResolveFinished(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode)
+{
+    PosResolveFinished(Kind::ptGfPosition, AResult, AMode);
+}
+
+void TvaqTarnModelBelege::DaPosSubResolveFinished(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode)
+{
+    PosResolveFinished(Kind::ptGfPositionSub, AResult, AMode);
+}
+
+void TvaqTarnModelBelege::PosResolveFinished(TvaqLbPosTyp APosTyp, const TvaqAppServerCmdResult &AResult,
+                                             TvaqResolveMode AMode)
+{
+    Table *table = PosTable(APosTyp);
+    const TPosSaveRow row = FPosSave[size_t(PosIndex(APosTyp))];
+    TPosPostResultTyp postResult = TPosPostResultTyp::pprDisableAndReset;
+    Guarded(QStringLiteral("PositionSpeichern"), [&] {
+        if (AResult.FSuccess) {
+            if (table->transactionLevel() > 0)
+                table->commit();
+            if (row.Guid.isEmpty() && AMode == rmInsert)
+                PosNeuUebernehmen(APosTyp, AResult);
+            // A save without change has no answer: the head keeps its code then.
+            const QString kopfFertig = QStringLiteral("dak_fertig");
+            if (APosTyp == Kind::ptGfPosition && AResult.FContentParamList.Find(kopfFertig) && !memDaKopf->isEmpty()) {
+                memDaKopf->edit();
+                memDaKopf->field(kopfFertig)->setAsString(AResult.FContentParamList.ValueAsString(kopfFertig));
+                memDaKopf->post();
+            }
+            LogCore()->LogInfoFormat(QStringLiteral("Position mit Menge %*.*n gespeichert"),
+                                     {8, AppServerCore()->SettingsCache().MengeNachkomma(), row.MengeKs}, QString());
+            return;
+        }
+        LogCore()->LogFehler(cFehlerSpeichern, AResult.FErrorText);
+        if (table->transactionLevel() > 0)
+            table->rollback();
+        // A new row is gone; a changed one has its earlier values and goes back into edit.
+        if (AMode != rmInsert && !row.Insert && PosZurueck(APosTyp, row)) {
+            table->edit();
+            postResult = TPosPostResultTyp::pprEnable;
+        }
+    });
+    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
+    RaisePosPostResult(postResult);
+    SpeichernBeendet(AResult.FSuccess);
+}
+
+void TvaqTarnModelBelege::PosNeuUebernehmen(TvaqLbPosTyp APosTyp, const TvaqAppServerCmdResult &AResult)
+{
+    Table *table = PosTable(APosTyp);
+    const QString p = PosPrefix(APosTyp);
+    const QString guidField = GuidField(APosTyp);
+    const TvaqCmdParamList &answer = AResult.FContentParamList;
+    const QString guid = answer.ValueAsString(guidField);
+    if (guid.isEmpty())
+        return;
+    FResolveDaPosPause = true;
+    const auto resume = qScopeGuard([this] { FResolveDaPosPause = false; });
+    {
+        table->disableEvents();
+        const auto enable = qScopeGuard([table] { table->enableEvents(); });
+        table->edit();
+        table->field(p + QStringLiteral("id"))->setAsInteger(answer.ValueAsInteger(p + QStringLiteral("id"), 0));
+        table->field(guidField)->setAsString(guid);
+        table->field(p + QStringLiteral("lb_inaktiv"))
+            ->setAsBoolean(answer.ValueAsBoolean(p + QStringLiteral("lb_inaktiv"), false));
+        table->post();
+    }
+    table->checkPoint();
+    table->locate(guidField, guid);
+}
+
+bool TvaqTarnModelBelege::PosZurueck(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow)
+{
+    Table *table = PosTable(APosTyp);
+    if (!ARow.Guid.isEmpty())
+        return table->locate(GuidField(APosTyp), ARow.Guid);
+    if (ARow.RecNo < 1 || ARow.RecNo > table->recordCount())
+        return false;
+    table->setRecNo(ARow.RecNo);
+    return true;
+}
+
+// ---------------------------------------------------------------- operations
+
+void TvaqTarnModelBelege::Speichern(TvaqLbPosTyp APosTyp, bool APosErledigt, TFinishedHandler AFinishedHandler)
+{
+    VAQ_TARN_ASSERT_MAIN_THREAD();
+    Table *table = PosTable(APosTyp);
+    FPositionTempFertigStatus = APosErledigt;
+    FPositionSpeichernFinishedHandler = std::move(AFinishedHandler);
+    // Once AfterPost has run the save's answer owns the handler; before that nothing was saved.
+    if (!editing(table) || !Guarded(QStringLiteral("PositionSpeichern"), [table] { table->post(); }))
+        SpeichernBeendet(false);
+}
+
+void TvaqTarnModelBelege::SpeichernBeendet(bool ASuccess)
+{
+    TFinishedHandler handler = std::move(FPositionSpeichernFinishedHandler);
+    FPositionSpeichernFinishedHandler = nullptr;
+    FPositionTempFertigStatus = false;
+    if (handler)
+        vaqGuard(QStringLiteral("TvaqTarnModelBelege.PositionSpeichern"), [&] { handler(ASuccess); });
+}
+
+void TvaqTarnModelBelege::PositionSpeichern(bool APosErledigt, TFinishedHandler AFinishedHandler)
+{
+    Speichern(Kind::ptGfPosition, APosErledigt, std::move(AFinishedHandler));
+}
+
+void TvaqTarnModelBelege::SubPositionSpeichern(bool APosErledigt, TFinishedHandler AFinishedHandler)
+{
+    Speichern(Kind::ptGfPositionSub, APosErledigt, std::move(AFinishedHandler));
+}
+
+void TvaqTarnModelBelege::PositionAbbrechen()
+{
+    memDaPos->cancel();
+}
+
+void TvaqTarnModelBelege::SubPositionAbbrechen()
+{
+    memDaPosSub->cancel();
+}
+
+void TvaqTarnModelBelege::SubPositionEingabeClear()
+{
+    if (memDaPosSub->state() == TableState::Edit)
+        memDaPosSub->cancel();
+}
+
+void TvaqTarnModelBelege::PositionUpdateMengeKs(TvaqLbPosTyp APosTyp, double AMengeKS, bool APosErledigt,
+                                                TMengeKsHandler AFinishedHandler)
+{
+    if (APosTyp != Kind::ptGfPosition && APosTyp != Kind::ptGfPositionSub)
+        return;
+    Table *table = PosTable(APosTyp);
+    const QString fertig = PosPrefix(APosTyp) + QStringLiteral("fertig");
+    table->edit();
+    table->field(PosPrefix(APosTyp) + QStringLiteral("mengeks"))->setAsFloat(AMengeKS);
+    Speichern(APosTyp, APosErledigt, [this, APosTyp, table, fertig, handler = std::move(AFinishedHandler)](bool ok) {
+        if (!handler)
+            return;
+        // A saved "J" row may have left the filtered view: its code is the one it was saved with.
+        const QString code = ok ? FPosSave[size_t(PosIndex(APosTyp))].Fertig : table->field(fertig)->asString();
+        handler(ok, code == u"J");
+    });
+}
+
+void TvaqTarnModelBelege::PositionAddNew(const QString &AArtNr, const QString &AEan, const QString &ABez1,
+                                         const QString &ABez2, const QString &AEinheit, double AMenge,
+                                         double AMengeKS, double AGewicht, double AGewichtKS,
+                                         TFinishedHandler AFinishedHandler)
+{
+    VAQ_TARN_ASSERT_MAIN_THREAD();
+    const int dakId = memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
+    const bool appended = Guarded(QStringLiteral("PositionAddNew"), [&] {
+        memDaPos->append();
+        const auto set = [this](const char *AName, const QVariant &AValue) {
+            memDaPos->field(QString::fromLatin1(AName))->setValue(AValue);
+        };
+        set("dap_dakid", dakId);
+        set("dap_artnr", AArtNr);
+        set("dap_bez1", ABez1);
+        set("dap_bez2", ABez2);
+        set("dap_menge", AMenge);
+        set("dap_mengeks", AMengeKS);
+        set("dap_gewicht", AGewicht);
+        set("dap_gewichtks", AGewichtKS);
+        set("dap_ktyp", 1);
+        set("dap_ean", AEan);
+        set("dap_einh", AEinheit);
+        set("dap_sort", 99998);
+    });
+    if (!appended) {
+        memDaPos->cancel();
+        if (AFinishedHandler)
+            AFinishedHandler(false);
+        return;
+    }
+    PositionSpeichern(false, std::move(AFinishedHandler));
+}
+
+void TvaqTarnModelBelege::PositionSplitten(TvaqLbPosTyp APosTyp)
+{
+    VAQ_TARN_ASSERT_MAIN_THREAD();
+    Table *table = PosTable(APosTyp);
+    if (APosTyp == Kind::ptGfPositionSub) {
+        siMain().logWarning(QStringLiteral("PositionSplitten: sub-positions have no insert command; nothing split"));
+        return;
+    }
+    const QString p = PosPrefix(APosTyp);
+    const auto field = [&](const char *AName) { return table->field(p + QLatin1String(AName)); };
+    table->setTag(table->recNo());
+    if (table->isEmpty())
+        return;
+    const int id = field("id")->asInteger();
+    const int sort = field("sort")->asInteger();
+    // BeforeInsert opens the transaction of the new row.
+    table->duplicateRecord();
+    field("spid")->setAsInteger(id);
+    field("sort")->setAsInteger(sort + 1);
+    // The copy is a row of its own: the insert answer gives it its id and GUID.
+    field("id")->clear();
+    table->field(GuidField(APosTyp))->clear();
+    table->post();
+}
