@@ -180,8 +180,13 @@ void TvaqCustomEditLabel::PaintLabel()
     }
     TvaqEditLabel *label = oLabel;
 
+    // The edit's size, in the unit the edit's font was given in (a pixel font has no point size).
     QFont font = label->font();
-    font.setPointSizeF(edit->font().pointSizeF());
+    const QFont editFont = edit->font();
+    if (editFont.pixelSize() > 0)
+        font.setPixelSize(editFont.pixelSize());
+    else
+        font.setPointSizeF(editFont.pointSizeF());
     label->setFont(font);
     if (label->parentWidget() != edit->parentWidget())
         label->setParent(edit->parentWidget());
