@@ -5,8 +5,13 @@
 #include "VaqTestInput.h"
 #include "core/base/TvaqTarnLogCore.h"
 #include "screens/frames/TvaqTarnCameraQtFrame.h"
+#include "screens/framework/TvaqTarnViewManager.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
+#include "screens/main/TarnViewRegistration.h"
+#include "screens/views/TvaqTarnCameraView.h"
+#include "screens/views/TvaqTarnDvwArtikelView.h"
+#include "screens/views/TvaqTarnDvwGefallView.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 
@@ -224,6 +229,50 @@ private Q_SLOTS:
         w.frame->StartCamera();
         QCOMPARE(w.frame->PreviewMessage().isEmpty(), hasInput);
         QCOMPARE(w.frame->actSpeichern->isEnabled(), hasInput);
+    }
+
+    // The program's views: the document-file views and the camera view on the system's
+    // camera. Without one (the build machine, the demo) the pane says so, "Speichern" is
+    // disabled and a press hands nothing on.
+    void programViewsWithoutCamera()
+    {
+        const TvaqTarnViewRegistry saved = TvaqTarnViewRegistry::Global();
+        RegisterTarnViews();
+        const TvaqTarnViewRegistry registry = TvaqTarnViewRegistry::Global();
+        TvaqTarnViewRegistry::Global() = saved;
+        const std::pair<TTarnViewName, const char *> classes[] = {
+            {TTarnViewName::fnDvw4Gf, "TvaqTarnDvwGefallView"},
+            {TTarnViewName::fnDvw4Artikel, "TvaqTarnDvwArtikelView"},
+            {TTarnViewName::fnDvwCamera, "TvaqTarnCameraView"},
+        };
+        for (const auto &[name, className] : classes) {
+            const TvaqTarnViewClass make = registry.ViewClass(name);
+            QVERIFY(make);
+            const std::unique_ptr<TvaqTarnBaseView> view(make(m_appl));
+            QCOMPARE(view->metaObject()->className(), className);
+        }
+
+        if (!QMediaDevices::videoInputs().isEmpty())
+            QSKIP("a camera is connected");
+        QWidget window;
+        window.resize(1024, 700);
+        TvaqTarnViewManager manager;
+        manager.setViewRegistry(&registry);
+        manager.setViewContainer(&window);
+        int finished = 0;
+        manager.OnDoViewShowFinished = [&](TvaqTarnBaseView *) { ++finished; };
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        manager.ShowView(TTarnViewName::fnDvwCamera, false, nullptr);
+        QTRY_COMPARE(finished, 1);
+        auto *view = qobject_cast<TvaqTarnCameraView *>(manager.Currentview());
+        QVERIFY(view);
+        TvaqTarnCameraQtFrame *frame = view->vaqTarnCameraQtFrame1;
+        QCOMPARE(frame->PreviewMessage(), QStringLiteral("Keine Kamera gefunden"));
+        QVERIFY(!frame->btnSpeichern->isEnabled());
+        QVERIFY(vaqtest::press(frame->btnSpeichern, Input::Touch));
+        QVERIFY(!frame->HasPicture());
+        QCOMPARE(m_log, QStringList());
     }
 
     // Skipped unless a camera is connected.

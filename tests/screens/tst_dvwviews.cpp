@@ -259,6 +259,25 @@ private Q_SLOTS:
         QCOMPARE(m_busy, 0);
     }
 
+    // Without cargo and with nothing current in the model there is nothing to load: the show
+    // finishes at once, nothing is sent and no busy phase stays open.
+    void showWithNothingCurrent_data()
+    {
+        QTest::addColumn<TTarnViewName>("view");
+        QTest::newRow("business case") << fnDvw4Gf;
+        QTest::newRow("article") << fnDvw4Artikel;
+    }
+    void showWithNothingCurrent()
+    {
+        QFETCH(TTarnViewName, view);
+        m_model->SetDvwDatenTyp(TDvwDatenTyp::dtUnknown);
+        Screens screens;
+        QVERIFY(screens.show(view, nullptr));
+        QVERIFY(server().requests().isEmpty());
+        QCOMPARE(m_busy, 0);
+        QVERIFY(m_model->OnDvwAfterScroll());
+    }
+
     void preview_data()
     {
         QTest::addColumn<QString>("opening");
