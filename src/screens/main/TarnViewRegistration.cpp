@@ -5,6 +5,9 @@
 #include "screens/views/TViewInitialisierung.h"
 #include "screens/views/TViewKopfDaten.h"
 #include "screens/views/TViewLogin.h"
+#include "screens/views/TvaqTarnCameraView.h"
+#include "screens/views/TvaqTarnDvwArtikelView.h"
+#include "screens/views/TvaqTarnDvwGefallView.h"
 
 void RegisterTarnViews()
 {
@@ -15,4 +18,7 @@ void RegisterTarnViews()
         TTarnViewName::fnBelegeUebersichtKommissionieren);
     TvaqTarnBaseView::RegisterTarnView<TViewBelegeUebersichtWareneingang>(TTarnViewName::fnBelegeUebersichtWareneingang);
     TvaqTarnBaseView::RegisterTarnView<TViewKopfDaten>(TTarnViewName::fnBelegeKopfDaten);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwGefallView>(TTarnViewName::fnDvw4Gf);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwArtikelView>(TTarnViewName::fnDvw4Artikel);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnCameraView>(TTarnViewName::fnDvwCamera);
 }
