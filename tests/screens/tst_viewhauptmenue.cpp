@@ -251,10 +251,9 @@ private Q_SLOTS:
         QFETCH(TTarnViewName, target);
         QFETCH(bool, byTouch);
         QVERIFY(loggedIn(11, QStringLiteral("LAGER1"), QStringLiteral("01"), QStringLiteral("01")));
-        QVERIFY(shownAfterLogin());
-        // The opened view stands in as a fake also once the program registers it: this is
-        // about the menu (the harness restores the registry).
+        // The menu alone: whatever view is behind the tile, a stand-in takes its place.
         TvaqTarnViewRegistry::Global().RegisterView(target, FakeTarnView::Class(TarnViewNameIdent(target)));
+        QVERIFY(shownAfterLogin());
         const QList<QObject *> models{GetTarnDatenModel(), GetTarnLagerModel(), GetTarnDvwModel()};
         server().clearRequests();
         TvaqcxButton *button = QList<TvaqcxButton *>{menu()->cxButton1, menu()->cxButton2, menu()->cxButton3,
