@@ -185,10 +185,12 @@ private Q_SLOTS:
         TFrameLbsAbgangBuchen::SetNowFunction([jetzt] { return jetzt; });
         const auto restore = qScopeGuard([this] {
             TFrameLbsAbgangBuchen::SetNowFunction([] { return cHeute; });
-            m_gui.server().query(QStringLiteral("UPDATE lagerzugang SET lew_datum = '2025-05-31' WHERE lzr_id = 5003"));
+            m_gui.server().query(
+                QStringLiteral("UPDATE lagerzugang SET lew_datum = '2025-05-31' WHERE lzr_id = 5003"));
         });
         if (!zeroDate.isEmpty()) {
-            m_gui.server().query(QStringLiteral("UPDATE lagerzugang SET lew_datum = ? WHERE lzr_id = 5003"), {zeroDate});
+            m_gui.server().query(QStringLiteral("UPDATE lagerzugang SET lew_datum = ? WHERE lzr_id = 5003"),
+                                 {zeroDate});
             zeigen();
             const int datum = liste()->field(QStringLiteral("lew_datum"))->index();
             QCOMPARE(liste()->valueAt(rowOf(lbsId), datum).toDate(), QDate(1899, 12, 30));

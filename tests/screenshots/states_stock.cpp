@@ -72,7 +72,8 @@ QList<ScreenshotState> StockStates()
                 c.Settle(400);
                 return shown;
             }},
-        {QStringLiteral("lager-artikel-unbekannt"), QStringLiteral("Lagerübersicht: Suche nach einem unbekannten Artikel"),
+        {QStringLiteral("lager-artikel-unbekannt"),
+            QStringLiteral("Lagerübersicht: Suche nach einem unbekannten Artikel"),
             [](ScreenshotContext &c) {
                 return OpenUebersicht(c) && Suche(c, QStringLiteral("GIBTSNICHT"), [&c]() -> TBaseFrame * {
                     return Uebersicht(c)->LagerArtikelInfoFrame();

@@ -5,6 +5,7 @@
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
 #include "table/TableItemModel.h"
+#include "toolkit/actions/TvaqAction.h"
 #include "toolkit/edit/TvaqCustomVorLabelEditProperties.h"
 #include "toolkit/edit/TvaqcxCurrencyEdit.h"
 #include "toolkit/grid/GridView.h"
@@ -20,10 +21,15 @@ const char *const cMengenFelder[] = {"menge_lbs_fv", "menge_lbs_qs", "menge_res"
 
 } // namespace
 
-void bindAction(QAction *AAction, const QString &AWhere, std::function<void()> AExecute)
+TvaqAction *makeAction(QObject *AOwner, const char *AName, const QString &ACaption, std::function<void()> AExecute)
 {
-    QObject::connect(AAction, &QAction::triggered, AAction,
-                     vaqGuarded(AWhere, [execute = std::move(AExecute)](bool) { execute(); }));
+    auto *action = new TvaqAction(ACaption, AOwner);
+    const QString name = QString::fromLatin1(AName);
+    action->setObjectName(name);
+    const QString where = QString::fromLatin1(AOwner->metaObject()->className()) + u'.' + name;
+    QObject::connect(action, &QAction::triggered, action,
+                     vaqGuarded(where, [execute = std::move(AExecute)](bool) { execute(); }));
+    return action;
 }
 
 void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute)

@@ -9,8 +9,10 @@
 class GridColumn;
 class GridView;
 class QAction;
+class QObject;
 class Table;
 class TableItemModel;
+class TvaqAction;
 class TvaqTarnCargoParmsUmbuchenDetail;
 class TvaqTarnGuiUtils;
 class TvaqcxCurrencyEdit;
@@ -19,8 +21,9 @@ class VaqEditControl;
 // Helpers of the stock screens' controls.
 namespace FrameControls {
 
-// Runs AExecute under the shared guard (named AWhere) whenever the action is triggered.
-void bindAction(QAction *AAction, const QString &AWhere, std::function<void()> AExecute);
+// An action of AOwner with the object name AName: AExecute runs under the shared guard (named
+// "<class of AOwner>.<AName>") whenever it is triggered.
+TvaqAction *makeAction(QObject *AOwner, const char *AName, const QString &ACaption, std::function<void()> AExecute);
 
 // Enter in the edit runs AExecute under the shared guard instead of moving on (scan and
 // search fields: the scanner ends every code with Enter).

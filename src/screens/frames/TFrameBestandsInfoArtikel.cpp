@@ -21,10 +21,7 @@ TFrameBestandsInfoArtikel::TFrameBestandsInfoArtikel(QWidget *AOwner)
     : TBaseFrame(AOwner)
 {
     setObjectName(QStringLiteral("FrameBestandsInfoArtikel"));
-    actUmlagern = new TvaqAction(QStringLiteral("Umlagern"), this);
-    actUmlagern->setObjectName(QStringLiteral("actUmlagern"));
-    bindAction(actUmlagern, QStringLiteral("TFrameBestandsInfoArtikel.actUmlagern"),
-               [this] { actUmlagernExecute(); });
+    actUmlagern = makeAction(this, "actUmlagern", QStringLiteral("Umlagern"), [this] { actUmlagernExecute(); });
 
     auto *layout = new QVBoxLayout(pBaseFrameContainer);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -19,14 +19,9 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
     : TBaseFrame(AOwner)
 {
     setObjectName(QStringLiteral("FrameBestandsinfoLagerort"));
-    actBestandsinfoArtikel = new TvaqAction(QStringLiteral("Bestandsinfo-Artikel"), this);
-    actBestandsinfoArtikel->setObjectName(QStringLiteral("actBestandsinfoArtikel"));
-    actUmbuchen = new TvaqAction(QStringLiteral("Umbuchen"), this);
-    actUmbuchen->setObjectName(QStringLiteral("actUmbuchen"));
-    bindAction(actBestandsinfoArtikel, QStringLiteral("TFrameBestandsinfoLagerort.actBestandsinfoArtikel"),
-               [this] { actBestandsinfoArtikelExecute(); });
-    bindAction(actUmbuchen, QStringLiteral("TFrameBestandsinfoLagerort.actUmbuchen"),
-               [this] { actUmbuchenExecute(); });
+    actBestandsinfoArtikel = makeAction(this, "actBestandsinfoArtikel", QStringLiteral("Bestandsinfo-Artikel"),
+                                        [this] { actBestandsinfoArtikelExecute(); });
+    actUmbuchen = makeAction(this, "actUmbuchen", QStringLiteral("Umbuchen"), [this] { actUmbuchenExecute(); });
 
     auto *layout = new QVBoxLayout(pBaseFrameContainer);
     layout->setContentsMargins(0, 0, 0, 0);

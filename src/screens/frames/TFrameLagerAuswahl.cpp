@@ -25,14 +25,10 @@ TFrameLagerAuswahl::TFrameLagerAuswahl(QWidget *AOwner)
 {
     setObjectName(QStringLiteral("FrameLagerAuswahl"));
 
-    actLoUebernehmen = new TvaqAction(QStringLiteral("Übernehmen"), this);
-    actLoUebernehmen->setObjectName(QStringLiteral("actLoUebernehmen"));
-    actLPUebernehmen = new TvaqAction(QStringLiteral("Übernehmen"), this);
-    actLPUebernehmen->setObjectName(QStringLiteral("actLPUebernehmen"));
-    bindAction(actLoUebernehmen, QStringLiteral("TFrameLagerAuswahl.actLoUebernehmen"),
-               [this] { actLoUebernehmenExecute(); });
-    bindAction(actLPUebernehmen, QStringLiteral("TFrameLagerAuswahl.actLPUebernehmen"),
-               [this] { actLPUebernehmenExecute(); });
+    actLoUebernehmen = makeAction(this, "actLoUebernehmen", QStringLiteral("Übernehmen"),
+                                  [this] { actLoUebernehmenExecute(); });
+    actLPUebernehmen = makeAction(this, "actLPUebernehmen", QStringLiteral("Übernehmen"),
+                                  [this] { actLPUebernehmenExecute(); });
 
     auto *layout = new QHBoxLayout(pBaseFrameContainer);
     layout->setContentsMargins(0, 0, 0, 0);

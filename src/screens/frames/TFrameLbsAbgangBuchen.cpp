@@ -80,20 +80,11 @@ TFrameLbsAbgangBuchen::TFrameLbsAbgangBuchen(QWidget *AOwner)
     dsoArtikel = new TvaqDataSource(this);
     dsoArtikel->setAutoEdit(false);
 
-    actBearbeiten = new TvaqAction(QStringLiteral("Bearbeiten"), this);
-    actBearbeiten->setObjectName(QStringLiteral("actBearbeiten"));
-    actSpeichern = new TvaqAction(QStringLiteral("Speichern"), this);
-    actSpeichern->setObjectName(QStringLiteral("actSpeichern"));
-    actMengeAufNullStellen = new TvaqAction(QStringLiteral("Menge auf 0 stellen"), this);
-    actMengeAufNullStellen->setObjectName(QStringLiteral("actMengeAufNullStellen"));
-    actAbbrechen = new TvaqAction(QStringLiteral("Verwerfen"), this);
-    actAbbrechen->setObjectName(QStringLiteral("actAbbrechen"));
-    bindAction(actBearbeiten, QStringLiteral("TFrameLbsAbgangBuchen.actBearbeiten"),
-               [this] { actBearbeitenExecute(); });
-    bindAction(actSpeichern, QStringLiteral("TFrameLbsAbgangBuchen.actSpeichern"), [this] { actSpeichernExecute(); });
-    bindAction(actMengeAufNullStellen, QStringLiteral("TFrameLbsAbgangBuchen.actMengeAufNullStellen"),
-               [this] { actMengeAufNullStellenExecute(); });
-    bindAction(actAbbrechen, QStringLiteral("TFrameLbsAbgangBuchen.actAbbrechen"), [this] { actAbbrechenExecute(); });
+    actBearbeiten = makeAction(this, "actBearbeiten", QStringLiteral("Bearbeiten"), [this] { actBearbeitenExecute(); });
+    actSpeichern = makeAction(this, "actSpeichern", QStringLiteral("Speichern"), [this] { actSpeichernExecute(); });
+    actMengeAufNullStellen = makeAction(this, "actMengeAufNullStellen", QStringLiteral("Menge auf 0 stellen"),
+                                        [this] { actMengeAufNullStellenExecute(); });
+    actAbbrechen = makeAction(this, "actAbbrechen", QStringLiteral("Verwerfen"), [this] { actAbbrechenExecute(); });
 
     auto *layout = new QVBoxLayout(pBaseFrameContainer);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -68,21 +68,12 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
         (*source)->setAutoEdit(false);
     }
 
-    actHinzufuegen = new TvaqAction(QStringLiteral("Hinzufügen"), this);
-    actHinzufuegen->setObjectName(QStringLiteral("actHinzufuegen"));
-    actLoeschen = new TvaqAction(QStringLiteral("Löschen"), this);
-    actLoeschen->setObjectName(QStringLiteral("actLoeschen"));
-    actLagerplatzAuswahl = new TvaqAction(QStringLiteral("Auswahl"), this);
-    actLagerplatzAuswahl->setObjectName(QStringLiteral("actLagerplatzAuswahl"));
-    actLPAZurueck = new TvaqAction(QStringLiteral("Abbrechen"), this);
-    actLPAZurueck->setObjectName(QStringLiteral("actLPAZurueck"));
-    bindAction(actHinzufuegen, QStringLiteral("TFrameLbsZugangBuchen.actHinzufuegen"),
-               [this] { actHinzufuegenExecute(); });
-    bindAction(actLoeschen, QStringLiteral("TFrameLbsZugangBuchen.actLoeschen"), [this] { actLoeschenExecute(); });
-    bindAction(actLagerplatzAuswahl, QStringLiteral("TFrameLbsZugangBuchen.actLagerplatzAuswahl"),
-               [this] { actLagerplatzAuswahlExecute(); });
-    bindAction(actLPAZurueck, QStringLiteral("TFrameLbsZugangBuchen.actLPAZurueck"),
-               [this] { actLPAZurueckExecute(); });
+    actHinzufuegen = makeAction(this, "actHinzufuegen", QStringLiteral("Hinzufügen"),
+                                [this] { actHinzufuegenExecute(); });
+    actLoeschen = makeAction(this, "actLoeschen", QStringLiteral("Löschen"), [this] { actLoeschenExecute(); });
+    actLagerplatzAuswahl = makeAction(this, "actLagerplatzAuswahl", QStringLiteral("Auswahl"),
+                                      [this] { actLagerplatzAuswahlExecute(); });
+    actLPAZurueck = makeAction(this, "actLPAZurueck", QStringLiteral("Abbrechen"), [this] { actLPAZurueckExecute(); });
 
     auto *layout = new QVBoxLayout(pBaseFrameContainer);
     layout->setContentsMargins(0, 0, 0, 0);
