@@ -180,8 +180,12 @@ void TvaqCustomEditLabel::PaintLabel()
     }
     TvaqEditLabel *label = oLabel;
 
+    // The edit's size, in points or (from the screens' styles) in pixels.
     QFont font = label->font();
-    font.setPointSizeF(edit->font().pointSizeF());
+    if (edit->font().pointSizeF() > 0)
+        font.setPointSizeF(edit->font().pointSizeF());
+    else
+        font.setPixelSize(edit->font().pixelSize());
     label->setFont(font);
     if (label->parentWidget() != edit->parentWidget())
         label->setParent(edit->parentWidget());
