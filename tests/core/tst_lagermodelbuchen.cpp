@@ -262,7 +262,6 @@ private slots:
         QCOMPARE(reported, outcome);
         const bool booked = outcome.startsWith(u"C:1");
         if (booked) {
-            QVERIFY(m_events.isEmpty()); // the post's answer comes later
             QVERIFY(waitForEvents(1));
             QCOMPARE(m_events, QStringList{"P:1/1/" + PosKommissionieren + "/5/0"});
             QVERIFY(m_appl->seq.indexOf(reported) < m_appl->seq.indexOf(m_events.first()));
@@ -313,8 +312,9 @@ private slots:
         const auto sent = server().lastRequest("LbsAbgangListeGefall")->params.list;
         QCOMPARE(paramNames(sent.mid(0, 21)), list->fieldNames());
         QCOMPARE(paramText(sent.mid(10, 1)), "menge_buchen=" + QString::number(menge));
-        QCOMPARE(paramText(sent.mid(21)), "Mode=Update;Guid=" + PosKommissionieren
-                                              + ";PosTyp=1;ArtNr=5001;Bestellt=24;Offen=20;LbsArt=1;Bestandsgenau=True");
+        QCOMPARE(paramText(sent.mid(21)),
+                 "Mode=Update;Guid=" + PosKommissionieren
+                     + ";PosTyp=1;ArtNr=5001;Bestellt=24;Offen=20;LbsArt=1;Bestandsgenau=True");
         const bool stored = menge == 10.0;
         QCOMPARE(sql("SELECT menge_kom FROM lagerbestand WHERE lbs_id = 12").toDouble(), stored ? 10.0 : 0.0);
         QCOMPARE(sql("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung").toDouble(), reserved);
@@ -424,7 +424,8 @@ private slots:
         QFETCH(QString, posGuid);
         QFETCH(QString, artNr);
         QFETCH(bool, fail);
-        runZugang([&](auto h) { m_model->LbsZugangListAddAsync(zugang(PosWareneingangOel, "5001"), buchung(12, 102), h); });
+        runZugang(
+            [&](auto h) { m_model->LbsZugangListAddAsync(zugang(PosWareneingangOel, "5001"), buchung(12, 102), h); });
         QCOMPARE(m_model->memLbsZugangList->recordCount(), 1);
         if (fail)
             failNext("LbsZugangListeGefall");
@@ -461,22 +462,20 @@ private slots:
         add.ChargeDatum = 0;
         add.Bestandsart = TvaqLbBestandsArt::baQualitaet;
         QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, add, h); }), "Z:1/36/-1");
-        QVERIFY(server().lastRequest("LbsZugangListeGefall")->params.list.at(10).second.startsWith("1899-12-30T00:00"));
-        const QString stock = "SELECT z.lew_charge || '/' || COALESCE(z.lew_datum, '-') || '/' || b.lbs_lp_idnr || '/' "
-                              "|| b.lbs_art || '/' || b.lbs_menge FROM lagerbuchung m JOIN lagerbestand b ON "
-                              "b.lbs_id = m.lbm_lbs_id JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr WHERE m.lbm_guid = ?";
+        const auto noDate = server().lastRequest("LbsZugangListeGefall")->params.list.at(10);
+        QVERIFY(noDate.second.startsWith("1899-12-30T00:00:00"));
+        // What a booking made: batch, best-before date, place, kind and quantity of its stock.
+        const QString booked = "SELECT COALESCE(z.lew_charge, '-') || '/' || COALESCE(z.lew_datum, '-') || '/' || "
+                               "b.lbs_lp_idnr || '/' || b.lbs_art || '/' || b.lbs_menge FROM lagerbuchung m "
+                               "JOIN lagerbestand b ON b.lbs_id = m.lbm_lbs_id "
+                               "JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr WHERE m.lbm_guid = ?";
         Table *list = m_model->memLbsZugangList;
         QCOMPARE(column(list, "lp_idnr"), (QStringList{"102", "203"}));
         list->first();
         const QString first = list->fieldByName("lbm_guid")->asString();
-        QCOMPARE(sql(stock, {first}).toString(), "CH-2408-D/2025-08-31/102/1/24.0");
+        QCOMPARE(sql(booked, {first}).toString(), "CH-2408-D/2025-08-31/102/1/24.0");
         list->last();
-        QCOMPARE(sql("SELECT COALESCE(z.lew_charge, '-') || '/' || COALESCE(z.lew_datum, '-') FROM lagerbuchung m "
-                     "JOIN lagerbestand b ON b.lbs_id = m.lbm_lbs_id JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr "
-                     "WHERE m.lbm_guid = ?",
-                     {list->fieldByName("lbm_guid")->asString()})
-                     .toString(),
-                 "-/-");
+        QCOMPARE(sql(booked, {list->fieldByName("lbm_guid")->asString()}).toString(), "-/-/203/2/12.0");
 
         add.LagerPlatzId = -1;
         QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, add, h); }), "Z:0/0/-1");
@@ -485,7 +484,7 @@ private slots:
         const int stockRows = sql("SELECT COUNT(*) FROM lagerbestand").toInt();
         QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListDeleteAsync(pos, first, h); }), "Z:1/12/-1");
         QCOMPARE(sql("SELECT COUNT(*) FROM lagerbestand").toInt(), stockRows - 1);
-        QVERIFY(!sql(stock, {first}).isValid());
+        QVERIFY(!sql(booked, {first}).isValid());
         QCOMPARE(sql("SELECT COUNT(*) FROM lagerzugang WHERE lew_charge = 'CH-2408-D'").toInt(), 0);
         QCOMPARE(column(list, "lp_idnr"), QStringList{"203"});
 

@@ -8,6 +8,14 @@
 using Params = QList<QPair<QString, QString>>;
 using F = TvaqAppServerFunctions;
 
+namespace {
+
+// A picking position (article 5001) and a goods-receipt position (5001) of the sample.
+const QString PosKommissionieren = QStringLiteral("{A0000000-0000-4000-8000-000000010022}");
+const QString PosWareneingang = QStringLiteral("{A0000000-0000-4000-8000-000000020013}");
+
+} // namespace
+
 // The stock commands of the test server against the sample's stock, asked by the client's
 // own synchronous command.
 class TestStockCommands : public QObject
@@ -139,6 +147,14 @@ private slots:
             << "Nachmagazinierung" << Params{{"ArtNr", ""}}
             << "artnr;art_bez1;art_bez2;art_einh;mindestbestand_lo;maximalbestand_lo;stueckelung_lo;lagerstand_lo;"
                "LoIdNr;LoKz;VonLoIdNr;VonLoKz;VonLoMenge;VorschlagMenge;ZuLpIdNr;ZuLpKz;VonLpKz";
+        const QString common = "vaqrowid;lew_idnr;lew_artnr;lew_charge;lew_datum;lew_snr;lo_kz;lo_bezeichnung;lp_kz;"
+                               "lp_bezeichnung;menge_buchen;lbs_menge;lo_idnr;lp_idnr;lbs_id;lo_umbuchen;lp_umbuchen;";
+        QTest::newRow("booking-out list")
+            << "LbsAbgangListeGefall" << Params{{"Mode", "Get"}, {"Guid", PosKommissionieren}, {"ArtNr", "5001"}}
+            << common + "menge_kom;menge_kom_a;lzr_id;lbs_art";
+        QTest::newRow("booking-in list")
+            << "LbsZugangListeGefall" << Params{{"Mode", "Get"}, {"GuidPos", PosWareneingang}, {"ArtNr", "5001"}}
+            << common + "lzr_id;lbs_art;menge_res;menge_wa;menge_buchen_leh;lbm_guid";
     }
 
     void columns()
@@ -203,6 +219,110 @@ private slots:
         QVERIFY(!result.FSuccess);
         QCOMPARE(result.FErrorCode, QStringLiteral("S02"));
         QCOMPARE(m_fixture.server().query("SELECT count(*) FROM lagerbestand").value(0).value(0).toInt(), 15);
+    }
+
+    // Changes the stock commands refuse with S02 and their reason; nothing changes.
+    void refusedChanges_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<Params>("params");
+        QTest::addColumn<QString>("reason");
+        const auto reserve = [](const QString &guid, const QString &lbsId, const QString &menge) {
+            return Params{{"lbs_id", lbsId}, {"menge_buchen", menge}, {"Mode", "Update"}, {"Guid", guid},
+                          {"ArtNr", "5001"}, {"LbsArt", "1"}};
+        };
+        const auto book = [](const QString &lpIdNr, const QString &menge, const QString &art) {
+            return Params{{"Mode", "Add"},     {"GuidPos", PosWareneingang}, {"ArtNr", "5001"},
+                          {"ArtNr", "5001"},   {"Menge", menge},             {"LpIdNr", lpIdNr},
+                          {"Datum", "1899-12-30T00:00:00.000+01:00"},        {"Bestandsart", art}};
+        };
+        const auto move = [](const QString &menge, const QString &lo, const QString &lp) {
+            return Params{{"menge_buchen", menge}, {"lbs_id", "12"}, {"lo_umbuchen", lo}, {"lp_umbuchen", lp}};
+        };
+        const QString abgang = "LbsAbgangListeGefall";
+        const QString zugang = "LbsZugangListeGefall";
+        const QString umbuchung = "MakeArtikelUmbuchung";
+        QTest::newRow("negative reservation") << abgang << reserve(PosKommissionieren, "12", "-1")
+                                              << "Ungültige Menge: -1";
+        QTest::newRow("more than the others leave") << abgang << reserve(PosKommissionieren, "2", "551")
+                                                    << "Menge 551 übersteigt den freien Bestand 550";
+        QTest::newRow("another client's stock") << abgang << reserve(PosKommissionieren, "9", "1")
+                                                << "Bestand 9 nicht gefunden";
+        QTest::newRow("another client's position")
+            << abgang << reserve("{A0000000-0000-4000-8000-000000040011}", "12", "1")
+            << "Position {A0000000-0000-4000-8000-000000040011} nicht gefunden";
+        QTest::newRow("unknown mode") << abgang << Params{{"Mode", "Set"}, {"Guid", PosKommissionieren}}
+                                      << "Ungültiger Wert für Mode: Set";
+        QTest::newRow("booking onto no place") << zugang << book("-1", "5", "1") << "Lagerplatz -1 nicht gefunden";
+        QTest::newRow("booking onto another client's place") << zugang << book("701", "5", "1")
+                                                             << "Lagerplatz 701 nicht gefunden";
+        QTest::newRow("booking of nothing") << zugang << book("102", "0", "1") << "Ungültige Menge: 0";
+        QTest::newRow("booking of no kind") << zugang << book("102", "5", "0") << "Ungültige Bestandsart: 0";
+        QTest::newRow("deleting an unknown booking")
+            << zugang << Params{{"Mode", "Delete"}, {"GuidPos", PosWareneingang}, {"Guid", "{X}"}}
+            << "Buchung {X} nicht gefunden";
+        QTest::newRow("moving more than the row") << umbuchung << move("49", "1", "101") << "Ungültige Menge: 49";
+        QTest::newRow("moving nothing") << umbuchung << move("0", "1", "101") << "Ungültige Menge: 0";
+        QTest::newRow("unknown target") << umbuchung << move("1", "1", "999") << "Lagerplatz 999 nicht gefunden";
+        QTest::newRow("target outside the location") << umbuchung << move("1", "1", "201")
+                                                     << "Lagerplatz 201 liegt nicht im Lagerort 1";
+        QTest::newRow("onto its own place") << umbuchung << move("1", "1", "102")
+                                            << "Lagerplatz 102 ist der Quelllagerplatz";
+    }
+
+    void refusedChanges()
+    {
+        QFETCH(QString, command);
+        QFETCH(Params, params);
+        const auto state = [this] {
+            return m_fixture.server().query(
+                "SELECT (SELECT group_concat(lbs_id || ':' || lbs_lp_idnr || ':' || lbs_menge || ':' || menge_kom) "
+                "FROM lagerbestand), (SELECT count(*) FROM lagerzugang), (SELECT count(*) FROM lagerreservierung), "
+                "(SELECT count(*) FROM lagerbuchung)");
+        };
+        const auto before = state();
+        Table table;
+        const F::TvaqAppServerCmdResult result = ask(command, params, table);
+        QCOMPARE(result.FErrorCode, QStringLiteral("S02"));
+        QTEST(result.FErrorText, "reason");
+        QCOMPARE(state(), before);
+    }
+
+    // Booking in takes the first "ArtNr" and no date before 1900; a reservation of 0 gives
+    // the row's quantity back.
+    void changesStored()
+    {
+        Table table;
+        F::TvaqAppServerCmdResult result =
+            ask("LbsZugangListeGefall",
+                {{"Mode", "Add"}, {"GuidPos", PosWareneingang}, {"ArtNr", "5001"}, {"ArtNr", "4711"}, {"Menge", "6"},
+                 {"LpIdNr", "102"}, {"Charge", "CH-1"}, {"Datum", "1899-12-30T00:00:00.000+00:53"},
+                 {"SerienNr", ""}, {"Bestandsart", "2"}},
+                table);
+        QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
+        QCOMPARE(result.FContentParamList.ValueAsString("MengeGesamt"), "6");
+        QCOMPARE(rows(table, "lew_artnr;lew_charge;lew_datum;lp_idnr;lbs_art;menge_buchen;menge_res"),
+                 QStringList{"5001/CH-1//102/2/6/120"});
+        QCOMPARE(m_fixture.server().query("SELECT BelegNr, lew_snr IS NULL FROM lagerzugang WHERE lew_charge = 'CH-1'"),
+                 (QList<QVariantList>{{"BS240510", 1}}));
+
+        Table list;
+        const auto reserve = [&](const QString &menge) {
+            return ask("LbsAbgangListeGefall",
+                       {{"lbs_id", "2"}, {"menge_buchen", menge}, {"Mode", "Update"}, {"Guid", PosKommissionieren},
+                        {"ArtNr", "4711"}, {"LbsArt", "1"}},
+                       list);
+        };
+        result = reserve("50");
+        QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
+        QCOMPARE(result.FContentParamList.ValueAsString("MengeGesamt"), "50");
+        QCOMPARE(rows(list, "lbs_id;menge_buchen;menge_kom;menge_kom_a"), (QStringList{"1/0/0/0", "2/50/150/50"}));
+        result = reserve("0");
+        QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
+        QCOMPARE(result.FContentParamList.ValueAsString("MengeGesamt"), "0");
+        QCOMPARE(m_fixture.server().query("SELECT menge_kom FROM lagerbestand WHERE lbs_id = 2"),
+                 (QList<QVariantList>{{100.0}}));
+        QCOMPARE(m_fixture.server().query("SELECT count(*) FROM lagerreservierung"), (QList<QVariantList>{{0}}));
     }
 };
 

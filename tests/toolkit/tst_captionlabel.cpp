@@ -95,6 +95,33 @@ private Q_SLOTS:
         QCOMPARE(label->geometry(), l.translated(30, 20));
     }
 
+    void takesEditsFontSize_data()
+    {
+        QTest::addColumn<bool>("pixels");
+        QTest::addColumn<int>("size");
+        QTest::newRow("point size") << false << 14;
+        QTest::newRow("pixel size") << true << 21;
+    }
+    // The label is as large as the edit's text, whichever unit the edit's font has.
+    void takesEditsFontSize()
+    {
+        QFETCH(bool, pixels);
+        QFETCH(int, size);
+        LabelledEdit f;
+        QFont font = f.edit->font();
+        if (pixels)
+            font.setPixelSize(size);
+        else
+            font.setPointSize(size);
+        f.edit->setFont(font);
+        f.settings->setVisible(true);
+        f.settings->setText(QStringLiteral("Benutzer"));
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(f.label());
+        QCOMPARE(pixels ? f.label()->font().pixelSize() : f.label()->font().pointSize(), size);
+    }
+
     // Forms set texts on many edits whose labels stay invisible.
     void invisibleLabelHasNoControl()
     {

@@ -58,9 +58,11 @@ enum class TLbsCheckAndPostStatus { cpsKeineBestaende, cpsGebucht, cpsAuswahl };
 //
 // Booking out and transfers are row edits: Edit opens a table transaction, Post sends the
 // changed row through the list's change-log handler, and the answer either replaces the list
-// (its table, loaded with events off; the level committed) or rolls the edit back. A post
-// that changed nothing commits and reports success at once. The outcome goes to the event
-// of the list, with the values kept at that post; busy end comes first.
+// (its table, loaded with events off; the level committed) or rolls the edit back. The
+// outcome goes to the event of the list, with the values kept at that post; busy end comes
+// first. A post that changed nothing (committed, success) and a post refused because the
+// list's previous post is still out (its own edit rolled back, failure) report before Post
+// returns.
 //
 //     GetTarnLagerModel()->LagerOrtBestandListLadeAsync(loIdNr, 0, [] { ... });
 //     GetTarnLagerModel()->UmbuchungListLadeAsync(scan, 0, [](double rows) { ... });
@@ -193,8 +195,8 @@ public:
     // location and place of the master-data model at that moment; "MakeArtikelUmbuchung" also
     // carries "LzrIdnr" when LzrIdNr() > 0. Success replaces the list from the answer and logs
     // "Umbuchung erfolgreich"; a failure logs the server's text and rolls the edit back;
-    // OnUmbuchungListPostFinished reports which. A list whose last load failed or had no input
-    // sends nothing (reported neither).
+    // OnUmbuchungListPostFinished reports which. After a load without input the list keeps
+    // its rows with the post hooks off: a post there sends and reports nothing.
     void UmbuchungListPost();
     void UmbuchungListCancel();
 

@@ -84,15 +84,17 @@ void TvaqTarnLagerModel::LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBas
     });
     AHandler->SetDataSet(nullptr);
     AList->emptyTable();
-    // The scratch table takes the fields of each answer anew: it is left closed and empty.
-    const auto release = qScopeGuard([this] {
+    // The scratch table takes the fields of each answer anew; it is left empty and closed, as
+    // a closed table keeps its rows for the next answer of the same fields.
+    const QString title = QStringLiteral("TvaqTarnLagerModel.LoadListFromAnswer");
+    vaqTry(title, [&] {
+        if (TvaqAppServerHelper::XMLToDataSet(AResult.FData, FmemUmbuchungListTemp, true))
+            AList->loadFromTable(*FmemUmbuchungListTemp);
+    });
+    vaqTry(title, [this] {
         if (FmemUmbuchungListTemp->isActive())
             FmemUmbuchungListTemp->emptyTable();
         FmemUmbuchungListTemp->close();
-    });
-    vaqTry(QStringLiteral("TvaqTarnLagerModel.LoadListFromAnswer"), [&] {
-        if (TvaqAppServerHelper::XMLToDataSet(AResult.FData, FmemUmbuchungListTemp, true))
-            AList->loadFromTable(*FmemUmbuchungListTemp);
     });
     AList->setSortFields(BuchungListSort);
     AHandler->SetDataSet(AList);
@@ -184,7 +186,8 @@ void TvaqTarnLagerModel::LbsAbgangListCheckAndPost(TvaqLbPosTyp APosTyp, const Q
         [this, APosTyp, APosGuid, ALzrIdNr, AMenge, ABestellt, AOffen,
          handler = std::move(AFinishedHandler)](double) {
             const int rows = memLbsAbgangList->recordCount();
-            const double lbsMenge = rows == 1 ? memLbsAbgangList->fieldByName(QStringLiteral("lbs_menge"))->asFloat() : 0;
+            const double lbsMenge =
+                rows == 1 ? memLbsAbgangList->fieldByName(QStringLiteral("lbs_menge"))->asFloat() : 0;
             const TLbsCheckAndPostStatus status = checkAndPostStatus(rows, lbsMenge, AMenge, AOffen);
             switch (status) {
             case TLbsCheckAndPostStatus::cpsKeineBestaende:

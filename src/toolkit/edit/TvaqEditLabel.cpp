@@ -180,12 +180,13 @@ void TvaqCustomEditLabel::PaintLabel()
     }
     TvaqEditLabel *label = oLabel;
 
-    // The edit's size, in points or (from the screens' styles) in pixels.
+    // The edit's size, in the unit the edit's font was given in (a pixel font has no point size).
     QFont font = label->font();
-    if (edit->font().pointSizeF() > 0)
-        font.setPointSizeF(edit->font().pointSizeF());
+    const QFont editFont = edit->font();
+    if (editFont.pixelSize() > 0)
+        font.setPixelSize(editFont.pixelSize());
     else
-        font.setPixelSize(edit->font().pixelSize());
+        font.setPointSizeF(editFont.pointSizeF());
     label->setFont(font);
     if (label->parentWidget() != edit->parentWidget())
         label->setParent(edit->parentWidget());

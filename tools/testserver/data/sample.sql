@@ -3,7 +3,8 @@
 -- Column names are the ones the client reads; the server's answers select them by name.
 --
 -- Demo users (password in brackets): LAGER1 (lager1), LAGER2 (lager2), CHEF (chef123),
--- GESPERRT (gesperrt, locked), PRAKTIKANT (praktikant, no client allowed yet).
+-- GESPERRT (gesperrt, locked), PRAKTIKANT (praktikant, no client allowed yet), DISPO (dispo),
+-- AUSHILFE (aushilfe).
 -- Passwords are stored as PBKDF2-SHA256 (20000 rounds).
 
 -- ---------------------------------------------------------------- clients and users
@@ -31,6 +32,9 @@ INSERT INTO benutzer VALUES (12, 'LAGER2', 'd85fc052fb3f53c08c67fd3bbb618bc7', '
 INSERT INTO benutzer VALUES (20, 'CHEF', '10c6f4ce261d318ba60064cbc271798e', '2b68e1384c0273f1203a7c1827dc5d75c8c64486852c708754801a64e1700f95', 3, '01', '01,02', 1);
 INSERT INTO benutzer VALUES (30, 'GESPERRT', 'd90e369a8ce239a263e5540cbe6271f1', '7ed6d5e7a3486363a4a3c1433c6923298f2ccb83dde22b39667e37955930fdc0', 0, '01', '01', 0);
 INSERT INTO benutzer VALUES (40, 'PRAKTIKANT', '2a79e045d0295566942be3c5ad90152e', '793894b0dde5259a8a4c98f8183ee499c3cec9d36aba6423b84da06aed135309', 0, '01', '', 1);
+-- the client list keeps the server's order; AUSHILFE works in a client outside its list
+INSERT INTO benutzer VALUES (21, 'DISPO', '465d50dfade506a96f6892a8d4f88b8a', '060ebbeb013b9b58fb2c9c2ed8aec96eeb301c762405c074932af446ce62a598', 2, '01', '02,01', 1);
+INSERT INTO benutzer VALUES (22, 'AUSHILFE', '9bfe5b6355a5a1893a19b5a9b8fb6a15', '6da89f9929496e000a88c9eba19dca2dd746c90dc155949e9ba17950f62b141f', 0, '01', '02,03', 1);
 
 -- ---------------------------------------------------------------- configuration
 -- SType 'D' defines a setting and holds its default, 'S' holds a value that was set.

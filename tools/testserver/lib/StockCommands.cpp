@@ -348,9 +348,20 @@ std::optional<qlonglong> placeLocation(CommandContext &ctx, int lpIdNr)
     return std::nullopt;
 }
 
-CommandAnswer unknownMode(const CommandContext &ctx)
+using PositionCommand = CommandAnswer (*)(CommandContext &, const Position &);
+
+// Runs the command of the request's "Mode" for the position named by positionParam.
+CommandAnswer byMode(CommandContext &ctx, const QString &positionParam,
+                     const QList<QPair<QString, PositionCommand>> &modes)
 {
-    return badParameter(QStringLiteral("Ungültiger Wert für Mode: %1").arg(ctx.params.text(QStringLiteral("Mode"))));
+    Position position;
+    if (auto refused = findPosition(ctx, positionParam, position))
+        return *refused;
+    const QString mode = ctx.params.text(QStringLiteral("Mode"));
+    for (const auto &[name, command] : modes)
+        if (mode == name)
+            return command(ctx, position);
+    return badParameter(QStringLiteral("Ungültiger Wert für Mode: %1").arg(mode));
 }
 
 // ---- booking out: a picking position reserves quantities on stock rows (lagerreservierung);
@@ -385,6 +396,8 @@ CommandAnswer abgangList(CommandContext &ctx, const Position &position)
                                  BuchungColumns
                                      + QList<Column>{{"menge_kom", "Float"}, {"menge_kom_a", "Float"},
                                                      {"lzr_id", "Integer"}, {"lbs_art", "Integer"}});
+    if (!answer.ok)
+        return answer;
     QSqlQuery total = prepared(
         ctx.db, QStringLiteral("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?"),
         {position.guid});
@@ -400,7 +413,8 @@ CommandAnswer abgangUpdate(CommandContext &ctx, const Position &position)
     const int lbsId = ctx.params.integer(QStringLiteral("lbs_id"), 0);
     const std::optional<double> menge = quantity(ctx.params, QStringLiteral("menge_buchen"));
     if (!menge || *menge < 0)
-        return badParameter(QStringLiteral("Ungültige Menge: %1").arg(ctx.params.text(QStringLiteral("menge_buchen"))));
+        return badParameter(
+            QStringLiteral("Ungültige Menge: %1").arg(ctx.params.text(QStringLiteral("menge_buchen"))));
     QSqlQuery row = prepared(ctx.db,
                              QStringLiteral("SELECT b.lbs_menge, b.menge_kom, COALESCE(r.lrv_menge, 0) "
                                             "FROM lagerbestand b JOIN lagerplatz lp ON lp.lp_idnr = b.lbs_lp_idnr "
@@ -420,7 +434,8 @@ CommandAnswer abgangUpdate(CommandContext &ctx, const Position &position)
             QStringLiteral("Menge %1 übersteigt den freien Bestand %2").arg(number(*menge), number(frei)));
 
     Transaction transaction(ctx.db);
-    if (auto failed = run(ctx.db, QStringLiteral("DELETE FROM lagerreservierung WHERE lrv_pos_guid = ? AND lrv_lbs_id = ?"),
+    if (auto failed = run(ctx.db,
+                          QStringLiteral("DELETE FROM lagerreservierung WHERE lrv_pos_guid = ? AND lrv_lbs_id = ?"),
                           {position.guid, lbsId}))
         return *failed;
     if (*menge > 0) {
@@ -439,15 +454,8 @@ CommandAnswer abgangUpdate(CommandContext &ctx, const Position &position)
 // "LbsAbgangListeGefall" Mode "Get" or "Update" for the position Guid.
 CommandAnswer lbsAbgangListeGefall(CommandContext &ctx)
 {
-    Position position;
-    if (auto refused = findPosition(ctx, QStringLiteral("Guid"), position))
-        return *refused;
-    const QString mode = ctx.params.text(QStringLiteral("Mode"));
-    if (mode == u"Get")
-        return abgangList(ctx, position);
-    if (mode == u"Update")
-        return abgangUpdate(ctx, position);
-    return unknownMode(ctx);
+    return byMode(ctx, QStringLiteral("Guid"),
+                  {{QStringLiteral("Get"), abgangList}, {QStringLiteral("Update"), abgangUpdate}});
 }
 
 // ---- booking in: each booking of a goods-receipt position (lagerbuchung) made a receipt and
@@ -459,14 +467,17 @@ CommandAnswer zugangList(CommandContext &ctx, const Position &position)
 {
     const QString sql = buchungSelect(QStringLiteral("m.lbm_menge"))
         + QStringLiteral(", z.lzr_id, b.lbs_art, ?, 0, m.lbm_menge, m.lbm_guid FROM lagerbuchung m "
-                         "JOIN lagerbestand b ON b.lbs_id = m.lbm_lbs_id JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr "
-                         "JOIN lagerplatz lp ON lp.lp_idnr = b.lbs_lp_idnr JOIN lagerort lo ON lo.lo_idnr = lp.lp_lo_idnr "
+                         "JOIN lagerbestand b ON b.lbs_id = m.lbm_lbs_id "
+                         "JOIN lagerzugang z ON z.lzr_id = b.lbs_lzr_idnr JOIN lagerplatz lp ON lp.lp_idnr = b.lbs_lp_idnr "
+                         "JOIN lagerort lo ON lo.lo_idnr = lp.lp_lo_idnr "
                          "WHERE m.lbm_pos_guid = ? ORDER BY b.lbs_id");
     CommandAnswer answer = table(ctx.db, sql, {position.menge, position.guid},
                                  BuchungColumns
                                      + QList<Column>{{"lzr_id", "Integer"}, {"lbs_art", "Integer"},
                                                      {"menge_res", "Float"}, {"menge_wa", "Float"},
                                                      {"menge_buchen_leh", "Float"}, {"lbm_guid", "String", 38}});
+    if (!answer.ok)
+        return answer;
     QSqlQuery total = prepared(
         ctx.db, QStringLiteral("SELECT COALESCE(SUM(lbm_menge), 0) FROM lagerbuchung WHERE lbm_pos_guid = ?"),
         {position.guid});
@@ -500,7 +511,8 @@ CommandAnswer zugangGet(CommandContext &ctx, const Position &position)
                                {artNr, ctx.caller.mandant});
     if (!place.exec())
         return databaseError(place);
-    return answer.value(QStringLiteral("LagerplatzIdStd"), place.next() ? place.value(0).toString() : QStringLiteral("0"));
+    return answer.value(QStringLiteral("LagerplatzIdStd"),
+                        place.next() ? place.value(0).toString() : QStringLiteral("0"));
 }
 
 // "Add": a receipt of the first ArtNr (batch Charge, best-before date Datum, serial number
@@ -547,7 +559,8 @@ CommandAnswer zugangAdd(CommandContext &ctx, const Position &position)
                            textOrNull("SerienNr"), position.belegNr}))
         return *failed;
     QSqlQuery stock = prepared(
-        ctx.db, QStringLiteral("INSERT INTO lagerbestand (lbs_lzr_idnr, lbs_lp_idnr, lbs_art, lbs_menge) VALUES (?, ?, ?, ?)"),
+        ctx.db,
+        QStringLiteral("INSERT INTO lagerbestand (lbs_lzr_idnr, lbs_lp_idnr, lbs_art, lbs_menge) VALUES (?, ?, ?, ?)"),
         {lzrId, lpIdNr, art, *menge});
     if (auto failed = run(stock))
         return *failed;
@@ -598,17 +611,9 @@ CommandAnswer zugangDelete(CommandContext &ctx, const Position &position)
 // "LbsZugangListeGefall" Mode "Get", "Add" or "Delete" for the position GuidPos.
 CommandAnswer lbsZugangListeGefall(CommandContext &ctx)
 {
-    Position position;
-    if (auto refused = findPosition(ctx, QStringLiteral("GuidPos"), position))
-        return *refused;
-    const QString mode = ctx.params.text(QStringLiteral("Mode"));
-    if (mode == u"Get")
-        return zugangGet(ctx, position);
-    if (mode == u"Add")
-        return zugangAdd(ctx, position);
-    if (mode == u"Delete")
-        return zugangDelete(ctx, position);
-    return unknownMode(ctx);
+    return byMode(ctx, QStringLiteral("GuidPos"),
+                  {{QStringLiteral("Get"), zugangGet}, {QStringLiteral("Add"), zugangAdd},
+                   {QStringLiteral("Delete"), zugangDelete}});
 }
 
 // ---- transfer

@@ -1,0 +1,12 @@
+#include "TarnViewRegistration.h"
+
+#include "screens/views/TViewHautpmenue.h"
+#include "screens/views/TViewInitialisierung.h"
+#include "screens/views/TViewLogin.h"
+
+void RegisterTarnViews()
+{
+    TvaqTarnBaseView::RegisterTarnView<TViewInitialisierung>(TTarnViewName::fnInit);
+    TvaqTarnBaseView::RegisterTarnView<TViewLogin>(TTarnViewName::fnLogin);
+    TvaqTarnBaseView::RegisterTarnView<TViewHautpmenue>(TTarnViewName::fnHauptmenue);
+}
