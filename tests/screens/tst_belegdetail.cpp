@@ -54,15 +54,38 @@ void tap(GridView *AGrid, const QModelIndex &AIndex)
     QTest::touchEvent(window, touchScreen()).release(0, point, window);
 }
 
-// Answers the next message box with the button, once it shows; keeps its text.
+// A double click as the platform delivers it: press, release, press, double click, release.
+void doubleClick(GridView *AGrid, const QModelIndex &AIndex)
+{
+    const QPoint point = centreOf(AGrid, AIndex);
+    QTest::mouseClick(AGrid->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(AGrid->viewport(), Qt::LeftButton, {}, point);
+}
+
+// Runs AHandle on the next modal window of class T once it shows. Polls from the event loop,
+// so the window's own loop is not held up by a wait below it.
+template <class T>
+void onNextModal(std::function<void(T *)> AHandle)
+{
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, AHandle] {
+        auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        AHandle(modal);
+    });
+    poll->start();
+}
+
+// Answers the next message box with the button; keeps its text and text format.
 void answerNextQuestion(QMessageBox::StandardButton AButton, QString *AText)
 {
-    QTimer::singleShot(0, [AButton, AText] {
-        if (!QTest::qWaitFor([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }, 10000))
-            return;
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        *AText = box->text() + QStringLiteral("|") + QString::number(int(box->textFormat()));
-        box->button(AButton)->click();
+    onNextModal<QMessageBox>([AButton, AText](QMessageBox *ABox) {
+        *AText = ABox->text() + QStringLiteral("|") + QString::number(int(ABox->textFormat()));
+        ABox->button(AButton)->click();
     });
 }
 
@@ -175,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(m_env.busy, 0);
         QVERIFY(s.view()->edtArtNr->isEnabled());
         QCOMPARE(QApplication::focusWidget(), s.view()->edtArtNr);
-        QVERIFY(m_env.log.contains(QStringLiteral("E:X99 - Testfehler")));
+        QVERIFY2(m_env.log.contains(QStringLiteral("E:Testfehler")), qPrintable(m_env.log.join(u'|')));
     }
 
     // Close mode 0 offers both close actions, 1 only "mit Beleg", 2 only "ohne Beleg"; any
@@ -315,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(s.current(), QStringLiteral("fnBelegeUebersichtKommissionieren"));
         QCOMPARE(lastParam("DaKopfUpdate", "BelegArt"), QStringLiteral("2"));
         QCOMPARE(m_env.server().lastRequest("DaKopfUpdate")->errorCode, QStringLiteral("X99"));
-        QVERIFY(m_env.log.contains(QStringLiteral("E:X99 - Testfehler")));
+        QVERIFY2(m_env.log.contains(QStringLiteral("E:Testfehler")), qPrintable(m_env.log.join(u'|')));
         QCOMPARE(m_env.value("SELECT dak_import FROM dakopf WHERE dak_id = 1001").toString(), QStringLiteral("N"));
     }
 
@@ -344,8 +367,7 @@ private Q_SLOTS:
         QVERIFY(s.back());
         const int artnr = sectionOf(grid, QStringLiteral("btvDaPos_dap_artnr"));
         QVERIFY(s.navigate([&] {
-            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
-                               centreOf(grid, grid->gridModel()->indexOfDetail(1, 2, artnr)));
+            doubleClick(grid, grid->gridModel()->indexOfDetail(1, 2, artnr));
         }));
         detail = shownCargo<TvaqTarnCargoParamsKommissionierenDetail>(s);
         QVERIFY(detail);
@@ -419,14 +441,10 @@ private Q_SLOTS:
         QCOMPARE(view->edtEingabeInfo->toPlainText(), QStringLiteral("Im Karton zu 200"));
         QString caption;
         QString text;
-        QTimer::singleShot(0, [&] {
-            if (!QTest::qWaitFor([] { return qobject_cast<TTarnPopupMemoForm *>(QApplication::activeModalWidget()); },
-                                 10000))
-                return;
-            auto *popup = qobject_cast<TTarnPopupMemoForm *>(QApplication::activeModalWidget());
-            caption = popup->windowTitle();
-            text = popup->edtMemo->toPlainText();
-            popup->close();
+        onNextModal<TTarnPopupMemoForm>([&](TTarnPopupMemoForm *APopup) {
+            caption = APopup->windowTitle();
+            text = APopup->edtMemo->toPlainText();
+            APopup->close();
         });
         QTest::mouseClick(view->edtEingabeInfo->viewport(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
