@@ -12,6 +12,7 @@
 #include "core/models/TvaqTarnLagerModel.h"
 #include "os/TvaqFileFunctions.h"
 #include "screens/gui/TGuiSystem.h"
+#include "screens/main/TFormMainInput.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/views/TViewBelegDetail.h"
 #include "settings/TvaqXmlSettings.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -56,7 +56,12 @@ bool PositionenEnv::start()
     m_gui = std::make_unique<TGuiSystem>();
     appl = CreateTarnApplGui();
     appl->AsyncCore()->SetOnAsyncWork(
-        [this](TvaqTarnAsyncWorkType type) { busy += type == TvaqTarnAsyncWorkType::awtStart ? 1 : -1; });
+        [this](TvaqTarnAsyncWorkType type) {
+            const bool before = busy > 0;
+            busy += type == TvaqTarnAsyncWorkType::awtStart ? 1 : -1;
+            if (onBusy && before != (busy > 0))
+                onBusy(busy > 0);
+        });
     appl->LogCore()->SetOnLog([this](TvaqProtocolType type, const QString &text, const QString &) {
         const QString kind = type == TvaqProtocolType::ptFehler    ? QStringLiteral("E:")
                              : type == TvaqProtocolType::ptWarnung ? QStringLiteral("W:")
@@ -161,28 +166,22 @@ PositionenScreen::PositionenScreen(PositionenEnv &env)
     manager.setViewContainer(&container);
     manager.OnDoViewShowFinished = [this](TvaqTarnBaseView *view) { finished << view; };
     container.resize(1280, 760);
+    input = std::make_unique<TFormMainInput>(&container, &container, nullptr);
+    input->OnKeyPreview = [this](int &AKey, Qt::KeyboardModifiers AShift) {
+        TvaqTarnBaseView *view = manager.Currentview();
+        if (view && view->OnKeyDown)
+            view->OnKeyDown(AKey, AShift);
+        return AKey == 0;
+    };
+    m_env.onBusy = [this](bool ABusy) { input->SetBusy(ABusy); };
     container.show();
     container.activateWindow();
     (void)QTest::qWaitForWindowActive(&container);
-    qApp->installEventFilter(this);
 }
 
 PositionenScreen::~PositionenScreen()
 {
-    qApp->removeEventFilter(this);
-}
-
-bool PositionenScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress || watched != QApplication::focusWidget())
-        return false;
-    TvaqTarnBaseView *view = manager.Currentview();
-    if (!view || !view->OnKeyDown)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    int code = key->key();
-    view->OnKeyDown(code, key->modifiers());
-    return code == 0;
+    m_env.onBusy = nullptr;
 }
 
 bool PositionenScreen::navigate(const std::function<void()> &action)

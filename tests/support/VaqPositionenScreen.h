@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class TFormMainInput;
 class TGuiSystem;
 class TvaqTarnApplGui;
 class TViewBelegDetail;
@@ -38,6 +39,8 @@ public:
     std::shared_ptr<RecordingOpener> opener;
     int busy = 0;
     QStringList log;
+    // Told when a busy phase begins (true) and when the last one ends (false).
+    std::function<void(bool)> onBusy;
 
     TestAppServer &server() { return fixture.server(); }
     // Names of the commands the server got since the last clear.
@@ -56,8 +59,9 @@ private:
 
 // A view container on screen with the two positions views; the overviews, detail, head,
 // shipping and file views are stand-ins. Each overview stand-in holds a documents model of its
-// area type and opens a positions view with it, like the real overview. Key presses go to the
-// current view's key handler first, as the main form's key preview does.
+// area type and opens a positions view with it, like the real overview. The main form's input
+// rules apply: key presses go to the current view's key handler first, and keys typed during
+// a busy phase are held and handed on (or dropped) when it ends.
 class PositionenScreen : public QObject
 {
 public:
@@ -71,6 +75,7 @@ public:
     TvaqTarnViewRegistry registry;
     TvaqTarnViewManager manager;
     QList<TvaqTarnBaseView *> finished;
+    std::unique_ptr<TFormMainInput> input;
 
     // Runs a navigation and waits until the view it leads to has finished its show.
     bool navigate(const std::function<void()> &action);
@@ -82,9 +87,6 @@ public:
     FakeTarnView *fake() const;
     // The name of the view on screen (the stand-ins are named after their view name).
     QString current() const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     PositionenEnv &m_env;

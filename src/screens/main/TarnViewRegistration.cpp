@@ -1,5 +1,6 @@
 #include "TarnViewRegistration.h"
 
+#include "screens/views/TViewBelegDetail.h"
 #include "screens/views/TViewHautpmenue.h"
 #include "screens/views/TViewInitialisierung.h"
 #include "screens/views/TViewLogin.h"
@@ -9,4 +10,6 @@ void RegisterTarnViews()
     TvaqTarnBaseView::RegisterTarnView<TViewInitialisierung>(TTarnViewName::fnInit);
     TvaqTarnBaseView::RegisterTarnView<TViewLogin>(TTarnViewName::fnLogin);
     TvaqTarnBaseView::RegisterTarnView<TViewHautpmenue>(TTarnViewName::fnHauptmenue);
+    TvaqTarnBaseView::RegisterTarnView<TViewBelegDetailKommissionieren>(TTarnViewName::fnBelegePositionenKommissionieren);
+    TvaqTarnBaseView::RegisterTarnView<TViewBelegDetailWareneingang>(TTarnViewName::fnBelegePositionenWareneingang);
 }

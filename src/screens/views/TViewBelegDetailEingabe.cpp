@@ -298,8 +298,9 @@ void TViewBelegDetail::OnPosPostResult(TPosPostResultTyp APosPostResult)
         TPositionEingabeResult scan;
         scan.Finished = true;
         SetEingabeState(scan);
-    } else if (zustand.SpeichernAbbrechen && FMengenEingabe && QApplication::focusWidget() != edtMengeKS) {
-        // A refused save leaves the row in edit: the quantity can be entered again.
+    } else if (zustand.SpeichernAbbrechen && FMengenEingabe) {
+        // A refused save leaves the row in edit: the quantity can be entered again, and
+        // what is typed or scanned next replaces it.
         edtMengeKS->setFocus(Qt::OtherFocusReason);
         edtMengeKS->selectAll();
     }
