@@ -4,6 +4,9 @@
 #include "screens/views/TViewHautpmenue.h"
 #include "screens/views/TViewInitialisierung.h"
 #include "screens/views/TViewLogin.h"
+#include "screens/views/TvaqTarnCameraView.h"
+#include "screens/views/TvaqTarnDvwArtikelView.h"
+#include "screens/views/TvaqTarnDvwGefallView.h"
 
 void RegisterTarnViews()
 {
@@ -12,4 +15,7 @@ void RegisterTarnViews()
     TvaqTarnBaseView::RegisterTarnView<TViewHautpmenue>(TTarnViewName::fnHauptmenue);
     TvaqTarnBaseView::RegisterTarnView<TViewBelegDetailKommissionieren>(TTarnViewName::fnBelegePositionenKommissionieren);
     TvaqTarnBaseView::RegisterTarnView<TViewBelegDetailWareneingang>(TTarnViewName::fnBelegePositionenWareneingang);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwGefallView>(TTarnViewName::fnDvw4Gf);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwArtikelView>(TTarnViewName::fnDvw4Artikel);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnCameraView>(TTarnViewName::fnDvwCamera);
 }
