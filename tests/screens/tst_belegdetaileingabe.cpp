@@ -109,10 +109,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_env.server().clearRequests();
-        m_env.server().clearFaults();
-        m_env.log.clear();
-        QCOMPARE(m_env.busy, 0);
+        QVERIFY(m_env.reset());
     }
 
     // Failures and other outcomes of a scan, each back in the state it leads to.
