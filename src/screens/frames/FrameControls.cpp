@@ -6,12 +6,14 @@
 #include "table/Table.h"
 #include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
+#include "toolkit/actions/TvaqcxGroupBox.h"
 #include "toolkit/edit/TvaqCustomVorLabelEditProperties.h"
 #include "toolkit/edit/TvaqcxCurrencyEdit.h"
 #include "toolkit/grid/GridView.h"
 #include "util/VaqExceptionGuard.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 
 namespace FrameControls {
 
@@ -30,6 +32,20 @@ TvaqAction *makeAction(QObject *AOwner, const char *AName, const QString &ACapti
     QObject::connect(action, &QAction::triggered, action,
                      vaqGuarded(where, [execute = std::move(AExecute)](bool) { execute(); }));
     return action;
+}
+
+TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACaption,
+                         std::initializer_list<QWidget *> AContent)
+{
+    auto *group = new TvaqcxGroupBox(ACaption, APanel);
+    group->setObjectName(QString::fromLatin1(AName));
+    auto *box = new QHBoxLayout(group);
+    for (QWidget *widget : AContent) {
+        widget->setParent(group);
+        box->addWidget(widget);
+    }
+    APanel->layout()->addWidget(group);
+    return group;
 }
 
 void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute)

@@ -4,18 +4,21 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class GridColumn;
 class GridView;
 class QAction;
 class QObject;
+class QWidget;
 class Table;
 class TableItemModel;
 class TvaqAction;
 class TvaqTarnCargoParmsUmbuchenDetail;
 class TvaqTarnGuiUtils;
 class TvaqcxCurrencyEdit;
+class TvaqcxGroupBox;
 class VaqEditControl;
 
 // Helpers of the stock screens' controls.
@@ -24,6 +27,10 @@ namespace FrameControls {
 // An action of AOwner with the object name AName: AExecute runs under the shared guard (named
 // "<class of AOwner>.<AName>") whenever it is triggered.
 TvaqAction *makeAction(QObject *AOwner, const char *AName, const QString &ACaption, std::function<void()> AExecute);
+
+// A captioned group of the panel (a flow panel of input groups) holding the widgets in a row.
+TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACaption,
+                         std::initializer_list<QWidget *> AContent);
 
 // Enter in the edit runs AExecute under the shared guard instead of moving on (scan and
 // search fields: the scanner ends every code with Enter).

@@ -154,29 +154,21 @@ TFrameLbsAbgangBuchen::TFrameLbsAbgangBuchen(QWidget *AOwner)
         mengen->addWidget(w);
     flow->addWidget(gbMengenEingabe);
 
-    auto addGroup = [this, flow](const char *AName, const QString &ACaption, QWidget *AContent) {
-        auto *group = new TvaqcxGroupBox(ACaption, fpEingabe);
-        group->setObjectName(QString::fromLatin1(AName));
-        auto *box = new QHBoxLayout(group);
-        AContent->setParent(group);
-        box->addWidget(AContent);
-        flow->addWidget(group);
-    };
     edtMengeBuchen = new TvaqcxDBCurrencyEdit(fpEingabe);
     edtMengeBuchen->setObjectName(QStringLiteral("edtMengeBuchen"));
     edtMengeBuchen->setDataSource(dsoLbsAbgangList);
     edtMengeBuchen->setDataField(QStringLiteral("menge_buchen"));
     edtMengeBuchen->setFixedWidth(160);
-    addGroup("gbMengeBuchen", QStringLiteral("Menge buchen"), edtMengeBuchen);
+    addGroup(fpEingabe, "gbMengeBuchen", QStringLiteral("Menge buchen"), {edtMengeBuchen});
     edtMengeGesamt = new TvaqcxCurrencyEdit(fpEingabe);
     edtMengeGesamt->setObjectName(QStringLiteral("edtMengeGesamt"));
     edtMengeGesamt->setReadOnly(true);
     edtMengeGesamt->setFocusPolicy(Qt::NoFocus);
     edtMengeGesamt->setFixedWidth(160);
-    addGroup("gbMengeGesamt", QStringLiteral("Menge Gesamt"), edtMengeGesamt);
+    addGroup(fpEingabe, "gbMengeGesamt", QStringLiteral("Menge Gesamt"), {edtMengeGesamt});
     cbPosErledigt = new TvaqcxCheckBox(QStringLiteral("Erledigt"), fpEingabe);
     cbPosErledigt->setObjectName(QStringLiteral("cbPosErledigt"));
-    addGroup("gbZusatz", QStringLiteral("Zusatz"), cbPosErledigt);
+    addGroup(fpEingabe, "gbZusatz", QStringLiteral("Zusatz"), {cbPosErledigt});
     layout->addWidget(fpEingabe);
 
     if (GuiSystem())
