@@ -3,10 +3,16 @@
 #include "screens/views/TViewHautpmenue.h"
 #include "screens/views/TViewInitialisierung.h"
 #include "screens/views/TViewLogin.h"
+#include "screens/views/TvaqTarnCameraView.h"
+#include "screens/views/TvaqTarnDvwArtikelView.h"
+#include "screens/views/TvaqTarnDvwGefallView.h"
 
 void RegisterTarnViews()
 {
     TvaqTarnBaseView::RegisterTarnView<TViewInitialisierung>(TTarnViewName::fnInit);
     TvaqTarnBaseView::RegisterTarnView<TViewLogin>(TTarnViewName::fnLogin);
     TvaqTarnBaseView::RegisterTarnView<TViewHautpmenue>(TTarnViewName::fnHauptmenue);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwGefallView>(TTarnViewName::fnDvw4Gf);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwArtikelView>(TTarnViewName::fnDvw4Artikel);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnCameraView>(TTarnViewName::fnDvwCamera);
 }

@@ -217,6 +217,7 @@ private:
     void rebuildSections();
     void applyHeader();
     void applyWidths();
+    bool sectionHoldsWidth(int section) const;
     void applyLock();
     void syncFromTable(int index);
     void followTable(int index, bool expand);
