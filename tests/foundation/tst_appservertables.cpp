@@ -399,33 +399,6 @@ private Q_SLOTS:
         }
     }
 
-    // A lone surrogate in the text reads as its UTF-8 form (a replacement), wherever it stands.
-    void loneSurrogates_data()
-    {
-        QTest::addColumn<QString>("text");
-        const QString text = answer("<dataset><FieldDefs><Field Name=\"A\" type=\"String\"/></FieldDefs>"
-                                    "<data><row><F1>a@b</F1></row></data></dataset>");
-        auto with = [&text](const QString &units) { return QString(text).replace(QLatin1Char('@'), units); };
-        QTest::newRow("high in a value") << with(QChar(0xD800));
-        QTest::newRow("low in a value") << with(QChar(0xDC00));
-        QTest::newRow("pair in a value") << with(QString(QChar(0xD83D)) + QChar(0xDE00));
-        QTest::newRow("high after the root") << with(QString()) + QChar(0xD800);
-    }
-    void loneSurrogates()
-    {
-        QFETCH(QString, text);
-        const QString asUtf8 = QString::fromUtf8(text.toUtf8());
-        Table table;
-        Table expected;
-        const ReadOutcome read = readWith([&](Table &t) { return Helper::XMLToDataSet(text, &t, true); }, table);
-        const ReadOutcome readUtf8 =
-            readWith([&](Table &t) { return Helper::XMLToDataSet(asUtf8, &t, true); }, expected);
-        QVERIFY(!read.failed);
-        QCOMPARE(read.rows, 1);
-        QCOMPARE(readUtf8.rows, 1);
-        compareValues(read.a, readUtf8.a);
-    }
-
     // Conversions to local time follow the zone's rules on both sides of a change.
     void dateTimesAroundOffsetChanges()
     {

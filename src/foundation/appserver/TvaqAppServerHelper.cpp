@@ -159,22 +159,41 @@ TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseCommandRes
 
 bool AnswerXmlLoad::load(pugi::xml_document &doc, const QString &text, unsigned options)
 {
-    // One pass into a buffer of the largest size UTF-8 may need (three bytes per UTF-16
-    // unit), as QString::toUtf8 does: the pages past the end are never written, so they
-    // take no memory. The document takes over the buffer.
-    const std::size_t capacity = std::size_t(text.size()) * 3 + 1;
-    if (void *buffer = pugi::get_memory_allocation_function()(capacity)) {
-        // Stateless: a high surrogate at the end is an error here, not kept for more text.
-        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-        char *out = static_cast<char *>(buffer);
-        char *end = encoder.appendToBuffer(out, text);
-        if (!encoder.hasError()) {
-            *end = '\0';
-            return bool(doc.load_buffer_inplace_own(buffer, std::size_t(end - out), options, pugi::encoding_utf8));
+    // Exact UTF-8 size first, so that one buffer of that size is all the document needs.
+    const ushort *units = text.utf16();
+    const qsizetype count = text.size();
+    std::size_t size = 0;
+    unsigned surrogates = 0;
+    auto countUnit = [&](unsigned c) {
+        size += 1 + (c >= 0x80) + (c >= 0x800);
+        surrogates |= unsigned(c - 0xD800 < 0x800);
+    };
+    qsizetype i = 0;
+    for (; i + 8 <= count; i += 8) {
+        quint64 words[2];
+        std::memcpy(words, units + i, sizeof words);
+        if (!((words[0] | words[1]) & 0xFF80FF80FF80FF80ULL)) {
+            size += 8; // eight ASCII units
+            continue;
         }
-        pugi::get_memory_deallocation_function()(buffer);
+        for (int k = 0; k < 8; ++k)
+            countUnit(units[i + k]);
     }
-    // A lone surrogate: encoded as toUtf8 does it.
+    for (; i < count; ++i)
+        countUnit(units[i]);
+    if (!surrogates) {
+        void *buffer = pugi::get_memory_allocation_function()(size + 1);
+        if (buffer) {
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            char *out = static_cast<char *>(buffer);
+            char *end = encoder.appendToBuffer(out, text);
+            if (std::size_t(end - out) == size && !encoder.hasError()) {
+                *end = '\0';
+                return bool(doc.load_buffer_inplace_own(buffer, size, options, pugi::encoding_utf8));
+            }
+            pugi::get_memory_deallocation_function()(buffer);
+        }
+    }
     const QByteArray bytes = text.toUtf8();
     return bool(doc.load_buffer(bytes.constData(), std::size_t(bytes.size()), options, pugi::encoding_utf8));
 }
