@@ -35,6 +35,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("parts"); // y, mo, d, h, mi, s, ms, zone?, offset
         using L = QList<int>;
         QTest::newRow("full") << "2024-03-05T14:07:09.120+01:00" << true << L{2024, 3, 5, 14, 7, 9, 120, 1, 3600};
+        QTest::newRow("full Z") << "2024-03-05T14:07:09.120Z" << true << L{2024, 3, 5, 14, 7, 9, 120, 1, 0};
+        QTest::newRow("full west") << "1999-12-31T23:59:58.007-09:30" << true
+                                   << L{1999, 12, 31, 23, 59, 58, 7, 1, -34200};
+        QTest::newRow("full, comma for dot") << "2024-03-05T14:07:09,120+01:00" << false << L{};
+        QTest::newRow("full, letter in fraction") << "2024-03-05T14:07:09.1x0+01:00" << false << L{};
+        QTest::newRow("full, offset colon missing") << "2024-03-05T14:07:09.120+01-00" << false << L{};
+        QTest::newRow("full, letter for zone") << "2024-03-05T14:07:09.120X" << false << L{};
+        QTest::newRow("full, blank for sign") << "2024-03-05T14:07:09.120 01:00" << false << L{};
+        QTest::newRow("full, wide digit") << QString::fromUtf8("2024-03-05T14:07:09.12０Z") << false << L{};
         QTest::newRow("Z") << "2024-03-05T14:07:09Z" << true << L{2024, 3, 5, 14, 7, 9, 0, 1, 0};
         QTest::newRow("negative half hour") << "2024-01-15T10:00-03:30" << true
                                             << L{2024, 1, 15, 10, 0, 0, 0, 1, -12600};

@@ -263,7 +263,8 @@ constexpr qint64 kLastJulianDay = 5373484;
 class CellReader
 {
 public:
-    QVariant read(const pugi::xml_node &node, const TableField *field)
+    // Appends the stored value of a value element to out, built in its place.
+    void append(const pugi::xml_node &node, const TableField *field, std::vector<QVariant> &out)
     {
         const char *text = nullptr;
         if (plainText(node, text) && *text) {
@@ -273,18 +274,19 @@ public:
                 repeated = &m_repeated[std::size_t(field->index())];
                 if (repeated->active()) {
                     key = text;
-                    if (const QVariant *known = repeated->find(key))
-                        return *known;
+                    if (const QVariant *known = repeated->find(key)) {
+                        out.push_back(*known);
+                        return;
+                    }
                 }
             }
-            QVariant value;
-            if (readPlain(text, field, value)) {
+            if (readPlain(text, field, out)) {
                 if (repeated)
-                    repeated->add(key, value);
-                return value;
+                    repeated->add(key, out.back());
+                return;
             }
         }
-        return readGeneral(gatheredText(node), field);
+        out.push_back(readGeneral(gatheredText(node), field));
     }
 
     // Blob elements with an empty text leave the field as it is.
@@ -300,7 +302,8 @@ private:
                                    field->size());
     }
 
-    bool readPlain(const char *text, const TableField *field, QVariant &value)
+    // Appends the value and gives true, or appends nothing and gives false.
+    bool readPlain(const char *text, const TableField *field, std::vector<QVariant> &out)
     {
         switch (field->dataType()) {
         case FieldType::String:
@@ -308,11 +311,11 @@ private:
             QString s = QString::fromUtf8(text);
             if (field->size() > 0 && s.size() > field->size())
                 s.truncate(field->size());
-            value = QVariant(std::move(s));
+            out.emplace_back(std::move(s));
             return true;
         }
         case FieldType::Memo:
-            value = QVariant(QString::fromUtf8(text));
+            out.emplace_back(QString::fromUtf8(text));
             return true;
         case FieldType::Smallint:
         case FieldType::Integer: {
@@ -324,14 +327,14 @@ private:
             if (field->dataType() == FieldType::Smallint
                 && (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max()))
                 return false; // the general path raises the table's error
-            value = QVariant(int(v));
+            out.emplace_back(int(v));
             return true;
         }
         case FieldType::Largeint: {
             qint64 v = 0;
             if (!plainInteger(text, v))
                 return false;
-            value = QVariant(qlonglong(v));
+            out.emplace_back(qlonglong(v));
             return true;
         }
         case FieldType::Float:
@@ -342,32 +345,32 @@ private:
             std::size_t length = 0;
             if (!plainFloat(text, v, length))
                 return false;
-            value = QVariant(v);
+            out.emplace_back(v);
             return true;
         }
         case FieldType::Boolean:
             if (std::strcmp(text, "True") == 0 || std::strcmp(text, "true") == 0) {
-                value = QVariant(true);
+                out.emplace_back(true);
                 return true;
             }
             if (std::strcmp(text, "False") == 0 || std::strcmp(text, "false") == 0) {
-                value = QVariant(false);
+                out.emplace_back(false);
                 return true;
             }
             return false;
         case FieldType::Date:
-            return readDate(text, value);
+            return readDate(text, out);
         case FieldType::Time:
         case FieldType::DateTime:
         case FieldType::TimeStamp:
-            return readDateTime(text, field->dataType(), value);
+            return readDateTime(text, field->dataType(), out);
         default:
             return false;
         }
     }
 
     // "yyyy-mm-dd" and whatever follows; an impossible date reads as the zero date.
-    static bool readDate(const char *text, QVariant &value)
+    static bool readDate(const char *text, std::vector<QVariant> &out)
     {
         for (int i = 0; i < 10; ++i) {
             const char c = text[i];
@@ -386,12 +389,12 @@ private:
         QDate date(year, number(5, 2), number(8, 2));
         if (year < 1 || !date.isValid())
             date = QDate(1899, 12, 30);
-        value = QVariant(date);
+        out.emplace_back(date);
         return true;
     }
 
     // A date-time with a time of day and an offset; other forms take the general path.
-    bool readDateTime(const char *text, FieldType type, QVariant &value)
+    bool readDateTime(const char *text, FieldType type, std::vector<QVariant> &out)
     {
         const std::size_t length = std::strlen(text);
         if (length < 16 || text[10] != 'T')
@@ -409,8 +412,11 @@ private:
         const qint64 localDay = local.date().toJulianDay();
         if (!local.isValid() || localDay < kFirstJulianDay || localDay > kLastJulianDay)
             return false;
-        value = type == FieldType::Time ? TableTypes::convert(QVariant(local.time()), type)
-                                        : TableTypes::convert(QVariant(local), type);
+        // What the table stores for these types already: no conversion.
+        if (type == FieldType::Time)
+            out.emplace_back(local.time());
+        else
+            out.emplace_back(local);
         return true;
     }
 
@@ -545,13 +551,24 @@ void fill(const pugi::xml_node &dataset, Table *table, bool createFields)
         for (const pugi::xml_node &row : data.children()) {
             if (!isRow(row))
                 continue;
-            std::vector<QVariant> values(width);
+            // Columns come in field order as a rule: each value is built in its place.
+            std::vector<QVariant> values;
+            values.reserve(width);
             for (pugi::xml_node value = row.first_child(); value; value = value.next_sibling()) {
                 TableField *field = fieldOf(value, fields);
                 if (!field || CellReader::leavesFieldAlone(value, field))
                     continue;
-                values[std::size_t(field->index())] = reader.read(value, field);
+                const std::size_t at = std::size_t(field->index());
+                if (at < values.size()) { // a column again or out of order
+                    reader.append(value, field, values);
+                    values[at] = std::move(values.back());
+                    values.pop_back();
+                    continue;
+                }
+                values.resize(at);
+                reader.append(value, field, values);
             }
+            values.resize(width);
             rows.push_back(std::move(values));
         }
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "XmlDateTimeText.h"
 
+#include <cstddef>
+
 namespace {
 
 template<typename Char>
@@ -60,9 +62,53 @@ private:
     const Char *m_end;
 };
 
+// The form servers write, "yyyy-mm-ddThh:mm:ss.fff" with "Z" or "+hh:mm" / "-hh:mm" and no
+// blanks, read in one go; false for any other text, which the scanner then reads.
+template<typename Char>
+bool parseFullForm(const Char *p, std::ptrdiff_t length, XmlDateTimeParts &parts)
+{
+    if (length != 24 && length != 29)
+        return false;
+    auto digit = [p](int i) { return unsigned(p[i]) - unsigned('0'); };
+    auto number = [&digit](int from, int count, int &value) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const unsigned d = digit(i);
+            if (d > 9)
+                return false;
+            v = v * 10 + int(d);
+        }
+        value = v;
+        return true;
+    };
+    XmlDateTimeParts v;
+    if (p[4] != Char('-') || p[7] != Char('-') || p[10] != Char('T') || p[13] != Char(':') || p[16] != Char(':')
+        || p[19] != Char('.'))
+        return false;
+    if (!number(0, 4, v.year) || !number(5, 2, v.month) || !number(8, 2, v.day) || !number(11, 2, v.hour)
+        || !number(14, 2, v.minute) || !number(17, 2, v.second) || !number(20, 3, v.msec))
+        return false;
+    v.hasZone = true;
+    if (length == 24) {
+        if (p[23] != Char('Z'))
+            return false;
+    } else {
+        int hours = 0;
+        int minutes = 0;
+        if ((p[23] != Char('+') && p[23] != Char('-')) || p[26] != Char(':') || !number(24, 2, hours)
+            || !number(27, 2, minutes))
+            return false;
+        v.offsetSeconds = (hours * 60 + minutes) * 60 * (p[23] == Char('-') ? -1 : 1);
+    }
+    parts = v;
+    return true;
+}
+
 template<typename Char>
 bool parseText(const Char *begin, const Char *end, XmlDateTimeParts &parts)
 {
+    if (parseFullForm(begin, end - begin, parts))
+        return true;
     Scanner<Char> s(begin, end);
     XmlDateTimeParts p;
     s.blanks();
