@@ -12,6 +12,7 @@
 #include "os/TvaqFileFunctions.h"
 #include "settings/TvaqXmlSettings.h"
 #include "table/Table.h"
+#include "util/VaqExceptionGuard.h"
 
 #include <QPointer>
 
@@ -62,10 +63,11 @@ void TvaqTarnAppServerCore::ReportError(const QString &AText)
     FLogCore->LogFehler(AText, QString());
 }
 
-// The caller's handler is the last step of a completion; what it throws is reported too.
+// The caller's handler is the last step of a completion: code the core does not own, so what
+// it throws goes to the shared error reporter (the program reports it and shows it).
 void TvaqTarnAppServerCore::CallHandler(const QString &ATitle, const std::function<void()> &ACall)
 {
-    vaqTarnGuard(ATitle, ACall, [this](const QString &text) { ReportError(text); });
+    vaqGuard(ATitle, ACall);
 }
 
 void TvaqTarnAppServerCore::CmdAsync(TvaqAppServerCmdParams ACmdParams, TCmdFinishedHandler AFinishedHandler)

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <Qt>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QEvent;
+class QWidget;
+
+// The main form's input rules, as one application event filter:
+//
+// - Key preview: a key press aimed at the form (its focused control, or the form when nothing
+//   has the focus) goes to OnKeyPreview first; a key it takes (AKey := 0) stops there, any
+//   other reaches the focused control once.
+// - Busy: mouse, touch and wheel input to the view container is swallowed; the focus stays
+//   where it is. Key events aimed at the form, shortcuts included, are held in order, each with
+//   the widget that had the focus when it was typed. When the busy phase has ended they are
+//   handed on from the event loop (after the completion that ended it), through the key
+//   preview, as long as no new busy phase began (then they stay held), and only while that
+//   widget still has the focus; otherwise they are dropped and the drop is logged. So a scan
+//   typed during a load arrives whole, and never lands in an edit the answer focused.
+// - Error shown: all input to the views is dropped, held keys included; the error overlay's
+//   own button still works.
+//
+// No key text is ever logged (it may be a password).
+class TFormMainInput : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TKeyPreview = std::function<bool(int &AKey, Qt::KeyboardModifiers AShift)>;
+
+    // Installed as an application event filter until destroyed.
+    TFormMainInput(QWidget *AForm, QWidget *AViewContainer, QWidget *AErrorOverlay);
+    ~TFormMainInput() override;
+
+    // True when the key was taken.
+    TKeyPreview OnKeyPreview;
+
+    bool Busy() const { return FBusy; }
+    void SetBusy(bool ABusy);
+    bool ErrorShown() const { return FErrorShown; }
+    void SetErrorShown(bool AShown);
+    int HeldCount() const { return int(FHeld.size()); }
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    struct THeld
+    {
+        std::unique_ptr<QEvent> Event;
+        QPointer<QObject> Receiver;
+        QPointer<QWidget> Focus; // had the focus when the key was typed
+    };
+
+    // The widget key events of the form go to first: its focused control, else the form.
+    QWidget *FocusNow() const;
+    bool IsKeyForForm(QObject *AWatched, QEvent *AEvent) const;
+    bool IsPointerForViews(QObject *AWatched) const;
+    bool KeyPreview(QEvent *AEvent);
+    void ReleaseHeld();
+    void DropHeld(const QString &AReason);
+
+    QPointer<QWidget> FForm;
+    QPointer<QWidget> FViewContainer;
+    QPointer<QWidget> FErrorOverlay;
+    bool FBusy = false;
+    bool FErrorShown = false;
+    bool FReleaseQueued = false;
+    int FDroppedUnderError = 0;
+    std::deque<THeld> FHeld;
+};

@@ -1,0 +1,97 @@
+#include "ScreenshotContext.h"
+
+#include "screens/framework/TDimmerForm.h"
+#include "screens/framework/TvaqTarnFehlerMeldungForm.h"
+#include "screens/gui/TvaqTarnApplGui.h"
+
+#include <QPointingDevice>
+#include <QTest>
+
+ScreenshotContext::ScreenshotContext(TFormMain &AForm, TestAppServer &AServer) : Form(AForm), Server(AServer)
+{
+}
+
+TvaqTarnApplGui *ScreenshotContext::Appl() const
+{
+    return GetTarnApplGui();
+}
+
+bool ScreenshotContext::WaitFor(const std::function<bool()> &ACondition, const QString &AWhat, int ATimeoutMs)
+{
+    if (QTest::qWaitFor(ACondition, ATimeoutMs))
+        return true;
+    if (Error.isEmpty())
+        Error = QStringLiteral("nicht erreicht: %1").arg(AWhat);
+    return false;
+}
+
+bool ScreenshotContext::WaitForView(TTarnViewName AView, int ATimeoutMs)
+{
+    const bool reached = WaitFor(
+        [&] {
+            const TvaqTarnBaseView *view = CurrentView();
+            return view && view->ViewName() == AView && view->InitDone() && Form.AsyncWorkCount() <= 0;
+        },
+        TarnViewNameIdent(AView), ATimeoutMs);
+    Settle();
+    return reached;
+}
+
+bool ScreenshotContext::WaitBusy(int ATimeoutMs)
+{
+    const bool busy = WaitFor([&] { return Form.AsyncWorkCount() > 0 && Form.DimmerForm()->isVisible(); },
+                              QStringLiteral("Arbeit läuft"), ATimeoutMs);
+    Settle();
+    return busy;
+}
+
+bool ScreenshotContext::WaitError(int ATimeoutMs)
+{
+    const bool shown = WaitFor([&] { return Form.FehlerMeldungsForm()->isVisible(); }, QStringLiteral("Fehlermeldung"),
+                               ATimeoutMs);
+    Settle();
+    return shown;
+}
+
+void ScreenshotContext::Settle(int AMs)
+{
+    QTest::qWait(AMs);
+}
+
+void ScreenshotContext::Type(const QString &AText)
+{
+    for (const QChar c : AText)
+        QTest::keyClick(Form.windowHandle(), c.toLatin1());
+}
+
+void ScreenshotContext::Press(Qt::Key AKey)
+{
+    QTest::keyClick(Form.windowHandle(), AKey);
+}
+
+void ScreenshotContext::Tap(QWidget *AWidget)
+{
+    static QPointingDevice *touchScreen = QTest::createTouchDevice();
+    const QPoint point = AWidget->mapTo(&Form, AWidget->rect().center());
+    QTest::touchEvent(&Form, touchScreen).press(0, point, &Form);
+    QTest::touchEvent(&Form, touchScreen).release(0, point, &Form);
+}
+
+bool ScreenshotContext::TypeLogin(const QString &AUser, const QString &APassword)
+{
+    auto *user = Find<QWidget>(QStringLiteral("edtUser"));
+    if (!user)
+        return WaitFor([] { return false; }, QStringLiteral("Feld edtUser"), 0);
+    user->setFocus();
+    Type(AUser);
+    Press(Qt::Key_Return);
+    Type(APassword);
+    Press(Qt::Key_Return);
+    return true;
+}
+
+bool ScreenshotContext::LogIn(const QString &AUser, const QString &APassword)
+{
+    return WaitForView(TTarnViewName::fnLogin) && TypeLogin(AUser, APassword)
+           && WaitForView(TTarnViewName::fnHauptmenue);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ScreenshotContext.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// One picture: the program is started afresh (a new main form against the test server, 1280 x
+// 800), Steps drives it into the state, then the form is saved as "<nn>-<Name>.png". Steps
+// returns false (with the reason in AContext.Error) when the state was not reached.
+struct ScreenshotState
+{
+    QString Name;        // file name part and command-line selector, e.g. "login"
+    QString Description; // one line for the list (--list)
+    std::function<bool(ScreenshotContext &AContext)> Steps;
+};
+
+// The states of each group of screens, one function per file (states_<group>.cpp).
+QList<ScreenshotState> StartStates(); // initialization, login, main menu, busy
+
+// Every state, in the order the pictures are numbered. A new group adds its function here.
+inline QList<ScreenshotState> AllScreenshotStates()
+{
+    return StartStates();
+}

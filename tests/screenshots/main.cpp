@@ -1,0 +1,115 @@
+// Saves one picture of the main form per state of the screens, against the test server, into a
+// folder: scripts/screenshots.sh runs it on a virtual X server; CTest runs it offscreen.
+//
+//     vaqScreenshots <folder> [state ...]    only the states named (all without)
+//     vaqScreenshots --list                  the states with their descriptions
+//
+// The states are listed in ScreenshotStates.h (see there how a group adds its own).
+
+#include "ScreenshotStates.h"
+#include "VaqTestClientSetup.h"
+#include "VaqTestMain.h"
+#include "VaqTestServer.h"
+
+#include "appserver/TvaqAppServerFunctions.h"
+#include "log/VaqLog.h"
+#include "os/VaqPlatform.h"
+#include "screens/framework/TvaqTarnViewManager.h"
+#include "screens/gui/TGuiSystem.h"
+#include "screens/main/TFormMain.h"
+#include "screens/main/TarnViewRegistration.h"
+#include "screens/main/VaqApplication.h"
+
+#include <QDir>
+#include <QTextStream>
+
+namespace {
+
+constexpr QSize cScreenSize(1280, 800);
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// One state: a fresh main form, its steps, its picture. False when the state was not reached.
+bool Capture(const ScreenshotState &AState, const QString &AFile, TestAppServer &AServer)
+{
+    TFormMain form;
+    form.resize(cScreenSize);
+    form.show();
+    form.activateWindow();
+    ScreenshotContext context(form, AServer);
+    const bool reached = AState.Steps(context);
+    const bool saved = reached && form.grab().save(AFile);
+    AServer.clearFaults();
+    if (!reached)
+        out() << "  FEHLER " << AState.Name << ": " << context.Error << Qt::endl;
+    else if (!saved)
+        out() << "  FEHLER " << AState.Name << ": nicht gespeichert: " << AFile << Qt::endl;
+    else
+        out() << "  " << QFileInfo(AFile).fileName() << Qt::endl;
+    return saved;
+}
+
+int Run(const QStringList &AArguments)
+{
+    const QList<ScreenshotState> states = AllScreenshotStates();
+    if (AArguments.value(0) == u"--list") {
+        for (const ScreenshotState &state : states)
+            out() << state.Name << "\t" << state.Description << Qt::endl;
+        return 0;
+    }
+    if (AArguments.isEmpty()) {
+        out() << "Aufruf: vaqScreenshots <Ordner> [Zustand ...] | --list" << Qt::endl;
+        return 2;
+    }
+    const QDir folder(AArguments.first());
+    if (!QDir().mkpath(folder.path()))
+        return 2;
+    const QStringList wanted = AArguments.mid(1);
+
+    vaqInitLogging();
+    vaqInitSqlCoreLogging();
+    TGuiSystem guiSystem;
+    vaqtest::TestServerFixture server;
+    if (!server.start()) {
+        out() << "Testserver startet nicht: " << server.server().errorString() << Qt::endl;
+        return 1;
+    }
+    vaqtest::ClientSetup client(server.iniPath());
+    TvaqTarnViewRegistry::CreateGlobal();
+    RegisterTarnViews();
+
+    int failed = 0;
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        const ScreenshotState &state = states.at(i);
+        if (!wanted.isEmpty() && !wanted.contains(state.Name))
+            continue;
+        const QString file = folder.filePath(QStringLiteral("%1-%2.png").arg(i + 1, 2, 10, QLatin1Char('0')).arg(state.Name));
+        if (!Capture(state, file, server.server()))
+            ++failed;
+    }
+    TvaqTarnViewRegistry::FreeGlobal();
+    out() << "Bilder: " << QDir::toNativeSeparators(folder.absolutePath()) << Qt::endl;
+    return failed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    vaqPinLocalTimeZone();
+    VaqApplication application(argc, argv);
+    vaqtest::prepareApplication();
+    int exitCode = 1;
+    try {
+        exitCode = Run(application.arguments().mid(1));
+    } catch (...) {
+        exitCode = VaqApplication::StartupFailed(std::current_exception());
+    }
+    TvaqAppServerFunctions::Finalize();
+    vaqShutdownLogging();
+    return exitCode;
+}
