@@ -5,10 +5,13 @@
 #include "table/Table.h"
 #include "toolkit/edit/TvaqCustomVorLabelEditProperties.h"
 #include "toolkit/edit/TvaqcxCurrencyEdit.h"
+#include "toolkit/edit/TvaqcxDBEdits.h"
+#include "toolkit/actions/TvaqcxGroupBox.h"
 #include "toolkit/grid/GridView.h"
 #include "util/VaqExceptionGuard.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 
 namespace FrameControls {
 
@@ -35,6 +38,32 @@ void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<vo
                          AKey = 0;
                          vaqGuard(AWhere, execute);
                      });
+}
+
+TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACaption,
+                         std::initializer_list<QWidget *> AContent)
+{
+    auto *group = new TvaqcxGroupBox(ACaption, APanel);
+    group->setObjectName(QString::fromLatin1(AName));
+    auto *box = new QHBoxLayout(group);
+    for (QWidget *widget : AContent) {
+        widget->setParent(group);
+        box->addWidget(widget);
+    }
+    APanel->layout()->addWidget(group);
+    return group;
+}
+
+TvaqcxDBTextEdit *boundText(const char *AName, const char *AField, TvaqDataSource *ASource)
+{
+    auto *edit = new TvaqcxDBTextEdit;
+    edit->setObjectName(QString::fromLatin1(AName));
+    edit->setDataSource(ASource);
+    edit->setDataField(QString::fromLatin1(AField));
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setFixedWidth(120);
+    return edit;
 }
 
 GridColumn *addDataColumn(GridView *AView, const char *AField, const QString &ACaption)

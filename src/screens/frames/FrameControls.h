@@ -4,13 +4,18 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class GridColumn;
 class GridView;
 class QAction;
+class QWidget;
 class Table;
+class TvaqDataSource;
 class TvaqTarnGuiUtils;
 class TvaqcxCurrencyEdit;
+class TvaqcxDBTextEdit;
+class TvaqcxGroupBox;
 class VaqEditControl;
 
 // Helpers of the stock screens' controls.
@@ -22,6 +27,12 @@ void bindAction(QAction *AAction, const QString &AWhere, std::function<void()> A
 // Enter in the edit runs AExecute under the shared guard instead of moving on (scan and
 // search fields: the scanner ends every code with Enter).
 void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute);
+
+// A group box added to APanel's layout, holding the widgets in a row.
+TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACaption,
+                         std::initializer_list<QWidget *> AContent);
+// A read-only text field showing AField of the source's current row; never takes the focus.
+TvaqcxDBTextEdit *boundText(const char *AName, const char *AField, TvaqDataSource *ASource);
 
 // Columns of the grids, named as the stored layouts key them: the view's name, "_" and the
 // field name.

@@ -29,37 +29,6 @@
 
 using namespace FrameControls;
 
-namespace {
-
-// A group box of the flow panel holding the widgets in a row.
-TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACaption,
-                         std::initializer_list<QWidget *> AContent)
-{
-    auto *group = new TvaqcxGroupBox(ACaption, APanel);
-    group->setObjectName(QString::fromLatin1(AName));
-    auto *box = new QHBoxLayout(group);
-    for (QWidget *widget : AContent) {
-        widget->setParent(group);
-        box->addWidget(widget);
-    }
-    APanel->layout()->addWidget(group);
-    return group;
-}
-
-TvaqcxDBTextEdit *boundText(const char *AName, const char *AField, TvaqDataSource *ASource)
-{
-    auto *edit = new TvaqcxDBTextEdit;
-    edit->setObjectName(QString::fromLatin1(AName));
-    edit->setDataSource(ASource);
-    edit->setDataField(QString::fromLatin1(AField));
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    edit->setFixedWidth(120);
-    return edit;
-}
-
-} // namespace
-
 TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     : TBaseFrameWithSidebar(AOwner)
 {
