@@ -48,12 +48,6 @@ private:
 
     TestAppServer &server() { return m_fixture.server(); }
     TViewHautpmenue *menu() { return h->current<TViewHautpmenue>(); }
-    // The views of the four tiles, in order.
-    static QList<TTarnViewName> targets()
-    {
-        return {fnBelegeUebersichtKommissionieren, fnBelegeUebersichtWareneingang, fnLagerUebersicht,
-                fnNachmagazinierung};
-    }
 
     // Configuration loaded and the user set as a login sets it, no request logged.
     bool loggedIn(int AUserId, const QString &AName, const QString &AMandant, const QString &AErlaubt)
@@ -241,10 +235,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("tile");
         QTest::addColumn<TTarnViewName>("target");
         QTest::addColumn<bool>("byTouch");
+        const QList<TTarnViewName> targets{fnBelegeUebersichtKommissionieren, fnBelegeUebersichtWareneingang,
+                                           fnLagerUebersicht, fnNachmagazinierung};
         for (int tile = 0; tile < 4; ++tile)
             for (bool byTouch : {true, false})
-                QTest::addRow("%s by %s", qPrintable(TarnViewNameIdent(targets()[tile])), byTouch ? "touch" : "key")
-                    << tile << targets()[tile] << byTouch;
+                QTest::addRow("%s by %s", qPrintable(TarnViewNameIdent(targets[tile])), byTouch ? "touch" : "key")
+                    << tile << targets[tile] << byTouch;
     }
 
     // Each tile opens its view with its cargo; coming back shows the menu without a request
@@ -255,10 +251,10 @@ private Q_SLOTS:
         QFETCH(TTarnViewName, target);
         QFETCH(bool, byTouch);
         QVERIFY(loggedIn(11, QStringLiteral("LAGER1"), QStringLiteral("01"), QStringLiteral("01")));
-        // Every target stands in as a fake view: this is about the cargo each tile sends.
-        for (TTarnViewName name : targets())
-            TvaqTarnViewRegistry::Global().RegisterView(name, FakeTarnView::Class(TarnViewNameIdent(name)));
         QVERIFY(shownAfterLogin());
+        // The opened view stands in as a fake also once the program registers it: this is
+        // about the menu (the harness restores the registry).
+        TvaqTarnViewRegistry::Global().RegisterView(target, FakeTarnView::Class(TarnViewNameIdent(target)));
         const QList<QObject *> models{GetTarnDatenModel(), GetTarnLagerModel(), GetTarnDvwModel()};
         server().clearRequests();
         TvaqcxButton *button = QList<TvaqcxButton *>{menu()->cxButton1, menu()->cxButton2, menu()->cxButton3,

@@ -1,8 +1,10 @@
 #include "FrameControls.h"
 
+#include "screens/framework/TvaqTarnCargoParms.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
+#include "table/TableItemModel.h"
 #include "toolkit/edit/TvaqCustomVorLabelEditProperties.h"
 #include "toolkit/edit/TvaqcxCurrencyEdit.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
@@ -66,6 +68,16 @@ TvaqcxDBTextEdit *boundText(const char *AName, const char *AField, TvaqDataSourc
     return edit;
 }
 
+void bindGrid(GridView *AView, Table *ATable, TableItemModel *&AModel)
+{
+    if (AView->table() == ATable)
+        return;
+    TableItemModel *old = AModel;
+    AModel = new TableItemModel(ATable, AView);
+    AView->setDataSource(ATable, AModel);
+    delete old;
+}
+
 GridColumn *addDataColumn(GridView *AView, const char *AField, const QString &ACaption)
 {
     const QString field = QString::fromLatin1(AField);
@@ -115,10 +127,26 @@ void formatMengenColumns(TvaqTarnGuiUtils *AUtils, GridView *AView, bool AInitDo
         AUtils->FormatColumnAsMenge(AInitDone, AView->columnByFieldName(QString::fromLatin1(field)));
 }
 
-bool hatBestand(const Table &AList)
+std::shared_ptr<TvaqTarnCargoParmsUmbuchenDetail> umbuchenCargo(const Table &AList, const QString &AArtNrField,
+                                                                 const GridView *AView)
 {
-    return AList.field(QStringLiteral("menge_lbs_fv"))->asFloat() > 0
-        || AList.field(QStringLiteral("menge_lbs_qs"))->asFloat() > 0;
+    if (AList.recordCount() == 0
+        || (AList.field(QStringLiteral("menge_lbs_fv"))->asFloat() <= 0
+            && AList.field(QStringLiteral("menge_lbs_qs"))->asFloat() <= 0))
+        return {};
+    auto cargo = std::make_shared<TvaqTarnCargoParmsUmbuchenDetail>();
+    cargo->ArtNr = AList.field(AArtNrField)->asString();
+    cargo->LbsIdnr = AList.field(QStringLiteral("lbsidnr"))->asInteger();
+    cargo->SaveRecordNo = AView->focusedRecordIndex();
+    return cargo;
+}
+
+void showLoadedRows(TvaqTarnGuiUtils *AUtils, GridView *AView, int ARecordNo)
+{
+    if (AView->isLocked())
+        return;
+    AView->expandAllGroups();
+    AUtils->SetAndFocusGridRecord(AView, ARecordNo, true);
 }
 
 } // namespace FrameControls

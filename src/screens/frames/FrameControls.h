@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class GridColumn;
 class GridView;
@@ -12,6 +13,8 @@ class QAction;
 class QWidget;
 class Table;
 class TvaqDataSource;
+class TableItemModel;
+class TvaqTarnCargoParmsUmbuchenDetail;
 class TvaqTarnGuiUtils;
 class TvaqcxCurrencyEdit;
 class TvaqcxDBTextEdit;
@@ -33,6 +36,9 @@ TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACap
                          std::initializer_list<QWidget *> AContent);
 // A read-only text field showing AField of the source's current row; never takes the focus.
 TvaqcxDBTextEdit *boundText(const char *AName, const char *AField, TvaqDataSource *ASource);
+// Shows ATable in AView through an item model of its own (owned by the view); made anew only
+// when the table changes (the shared models are made again after a new login).
+void bindGrid(GridView *AView, Table *ATable, TableItemModel *&AModel);
 
 // Columns of the grids, named as the stored layouts key them: the view's name, "_" and the
 // field name.
@@ -54,7 +60,13 @@ double mengeAusPackungen(const TvaqcxCurrencyEdit *APackungen, const TvaqcxCurre
 // ones. Both stock frames caption the planned quantities alike.
 QList<GridColumn *> addMengenColumns(GridView *AView);
 void formatMengenColumns(TvaqTarnGuiUtils *AUtils, GridView *AView, bool AInitDone);
-// The current stock row holds freely usable or quality-control stock (it can be transferred).
-bool hatBestand(const Table &AList);
+// The transfer of the list's current stock row (the article from AArtNrField, the focused
+// record of AView kept for coming back); null when the row holds neither freely usable nor
+// quality-control stock.
+std::shared_ptr<TvaqTarnCargoParmsUmbuchenDetail> umbuchenCargo(const Table &AList, const QString &AArtNrField,
+                                                                 const GridView *AView);
+// A stock frame's loaded rows: every group expanded, record ARecordNo focused and visible.
+// Waits (does nothing) while the view is locked by its layout load, which calls it again.
+void showLoadedRows(TvaqTarnGuiUtils *AUtils, GridView *AView, int ARecordNo);
 
 } // namespace FrameControls

@@ -126,17 +126,14 @@ void TFrameLagerAuswahl::BindData()
     TvaqTarnDatenModel *model = GetTarnDatenModel();
     if (!model || tvLagerorte->table() == model->memLagerorte)
         return;
-    delete FLagerorteModel;
-    delete FLagerplaetzeModel;
-    delete FPalettenModel;
-    FLagerorteModel = new TableItemModel(model->memLagerorte, this);
-    tvLagerorte->setDataSource(model->memLagerorte, FLagerorteModel);
-    FLagerplaetzeModel = new TableItemModel(model->memLagerPlaetzeFrei, this);
-    tvLagerplaetze->setDataSource(model->memLagerPlaetzeFrei, FLagerplaetzeModel);
+    bindGrid(tvLagerorte, model->memLagerorte, FLagerorteModel);
+    bindGrid(tvLagerplaetze, model->memLagerPlaetzeFrei, FLagerplaetzeModel);
 
     Table *paletten = model->memEinheitenPaletten;
+    TableItemModel *oldPaletten = FPalettenModel;
     FPalettenModel = new TableItemModel(paletten, this);
     cbFilterPaletten->setModel(FPalettenModel);
+    delete oldPaletten;
     cbFilterPaletten->setModelColumn(paletten->field(QStringLiteral("tab_bezeichnung"))->index());
     connect(paletten, &Table::currentRowChanged, this,
             vaqGuarded(QStringLiteral("TFrameLagerAuswahl.Paletten"), [this](int) { SyncPalettenFromTable(); }));

@@ -12,7 +12,6 @@
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "settings/TvaqXmlSettings.h"
 #include "table/Table.h"
-#include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxLabel.h"
@@ -232,11 +231,7 @@ void TFrameLbsAbgangBuchen::OnInit(bool &AAutoNotify)
 
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
     if (lager) {
-        if (tvLbsAbgangList->table() != lager->memLbsAbgangList) {
-            delete FModel;
-            FModel = new TableItemModel(lager->memLbsAbgangList, this);
-            tvLbsAbgangList->setDataSource(lager->memLbsAbgangList, FModel);
-        }
+        bindGrid(tvLbsAbgangList, lager->memLbsAbgangList, FModel);
         dsoLbsAbgangList->setDataSet(lager->memLbsAbgangList);
         QPointer<TFrameLbsAbgangBuchen> self(this);
         lager->SetOnLbsAbgangListPostFinished([self](bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,

@@ -13,7 +13,6 @@
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
-#include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxLabel.h"
@@ -208,11 +207,8 @@ void TFrameLbsZugangBuchen::OnInit(bool &AAutoNotify)
     // A tick left from the position before would save the next one's first booking as complete.
     cbPosErledigt->setChecked(false);
 
-    if (TvaqTarnLagerModel *lager = GetTarnLagerModel(); lager && tvLbsZugangList->table() != lager->memLbsZugangList) {
-        delete FModel;
-        FModel = new TableItemModel(lager->memLbsZugangList, this);
-        tvLbsZugangList->setDataSource(lager->memLbsZugangList, FModel);
-    }
+    if (TvaqTarnLagerModel *lager = GetTarnLagerModel())
+        bindGrid(tvLbsZugangList, lager->memLbsZugangList, FModel);
     if (TvaqTarnDatenModel *daten = GetTarnDatenModel()) {
         dsoArtikel->setDataSet(daten->memArtikel);
         dsoLagerorte->setDataSet(daten->memLagerorte);

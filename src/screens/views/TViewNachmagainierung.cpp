@@ -6,7 +6,6 @@
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
-#include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/edit/TvaqcxTextEdit.h"
@@ -116,11 +115,7 @@ void TViewNachmagainierung::OnViewShow(const TvaqTarnCargoParmsPtr &, bool &AAut
         DoViewShowFinished();
         return;
     }
-    if (btvNachmagazinierung->table() != lager->memNachmagazinierung) {
-        delete FModel;
-        FModel = new TableItemModel(lager->memNachmagazinierung, this);
-        btvNachmagazinierung->setDataSource(lager->memNachmagazinierung, FModel);
-    }
+    bindGrid(btvNachmagazinierung, lager->memNachmagazinierung, FModel);
     QPointer<TViewNachmagainierung> self(this);
     lager->NachmagazinierungListLadeAsync(QString(), [self] {
         if (self)
