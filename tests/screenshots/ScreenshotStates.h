@@ -20,9 +20,10 @@ struct ScreenshotState
 // The states of each group of screens, one function per file (states_<group>.cpp).
 QList<ScreenshotState> StartStates(); // initialization, login, main menu, busy
 QList<ScreenshotState> StockStates(); // stock overview
+QList<ScreenshotState> DvwStates();   // document files, preview, camera
 
 // Every state, in the order the pictures are numbered. A new group adds its function here.
 inline QList<ScreenshotState> AllScreenshotStates()
 {
-    return StartStates() + StockStates();
+    return StartStates() + StockStates() + DvwStates();
 }
