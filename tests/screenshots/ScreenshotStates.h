@@ -21,9 +21,10 @@ struct ScreenshotState
 QList<ScreenshotState> StartStates(); // initialization, login, main menu, busy
 QList<ScreenshotState> StockStates(); // stock overview
 QList<ScreenshotState> DvwStates();   // document files, preview, camera
+QList<ScreenshotState> UmbuchenStates(); // restocking, transfer
 
 // Every state, in the order the pictures are numbered. A new group adds its function here.
 inline QList<ScreenshotState> AllScreenshotStates()
 {
-    return StartStates() + StockStates() + DvwStates();
+    return StartStates() + StockStates() + DvwStates() + UmbuchenStates();
 }

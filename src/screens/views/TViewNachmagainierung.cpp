@@ -85,14 +85,16 @@ TViewNachmagainierung::TViewNachmagainierung(QWidget *AOwner, TvaqTarnApplGui *A
         const char *Feld;
         int Band;
         int Spalte;
+        int Breite; // proportions: the descriptions get the room
     };
-    for (const TSpalte &spalte : {TSpalte{"LoKz", 0, 0}, TSpalte{"ZuLpKz", 0, 1}, TSpalte{"artnr", 0, 2},
-                                  TSpalte{"art_bez1", 0, 3}, TSpalte{"art_bez2", 0, 4}, TSpalte{"VonLoKz", 1, 0},
-                                  TSpalte{"VonLoMenge", 1, 1}, TSpalte{"art_einh", 1, 2},
-                                  TSpalte{"VorschlagMenge", 1, 3}}) {
+    for (const TSpalte &spalte :
+         {TSpalte{"LoKz", 0, 0, 80}, TSpalte{"ZuLpKz", 0, 1, 150}, TSpalte{"artnr", 0, 2, 90},
+          TSpalte{"art_bez1", 0, 3, 270}, TSpalte{"art_bez2", 0, 4, 180}, TSpalte{"VonLoKz", 1, 0, 90},
+          TSpalte{"VonLoMenge", 1, 1, 140}, TSpalte{"art_einh", 1, 2, 70}, TSpalte{"VorschlagMenge", 1, 3, 130}}) {
         const QString feld = QString::fromLatin1(spalte.Feld);
-        addDataColumn(view, spalte.Feld, feld == cArtNr ? QStringLiteral("Artikel-Nr") : QString())
-            ->setPosition(spalte.Band, spalte.Spalte, 0);
+        GridColumn *column = addDataColumn(view, spalte.Feld, feld == cArtNr ? QStringLiteral("Artikel-Nr") : QString());
+        column->setPosition(spalte.Band, spalte.Spalte, 0);
+        column->setWidth(spalte.Breite);
     }
     GridColumn *ziel = view->columnByFieldName(QStringLiteral("LoKz"));
     ziel->setGroupIndex(0);
@@ -100,6 +102,7 @@ TViewNachmagainierung::TViewNachmagainierung(QWidget *AOwner, TvaqTarnApplGui *A
     btvNachmagazinierung_Umbuchen = addButtonColumn(view, QStringLiteral("btvNachmagazinierung_Umbuchen"),
                                                     QStringLiteral("Umbuchen"), actUmbuchen, 1);
     btvNachmagazinierung_Umbuchen->setPosition(2, 0, 0);
+    btvNachmagazinierung_Umbuchen->setWidth(110);
     layout->addWidget(view, 1);
 
     bindEnterKey(edtSuche, QStringLiteral("TViewNachmagainierung.edtSuche"), [this] { actDatenErmittelnExecute(); });
