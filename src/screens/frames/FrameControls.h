@@ -17,8 +17,10 @@ class TableItemModel;
 class TvaqTarnCargoParmsUmbuchenDetail;
 class TvaqTarnGuiUtils;
 class TvaqcxCurrencyEdit;
+class TvaqcxDBCurrencyEdit;
 class TvaqcxDBTextEdit;
 class TvaqcxGroupBox;
+class TvaqNumblockFrame;
 class VaqEditControl;
 
 // Helpers of the stock screens' controls.
@@ -34,6 +36,14 @@ void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<vo
 // A group box added to APanel's layout, holding the widgets in a row.
 TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACaption,
                          std::initializer_list<QWidget *> AContent);
+// The group "Mengen Eingabe" of purchase units added to APanel: packs typed into AMenge1 (its
+// unit al_einh), "X", the pack size al_bests and the stock unit art_einh of the article source.
+TvaqcxGroupBox *addPackungsGruppe(QWidget *APanel, TvaqDataSource *AArtikel, TvaqcxCurrencyEdit *&AMenge1,
+                                  TvaqcxDBTextEdit *&AEinheit1, TvaqcxDBCurrencyEdit *&AMenge2,
+                                  TvaqcxDBTextEdit *&AEinheit2);
+// The sidebar functions of a quantity entry: a button per action (it never takes the focus
+// from the quantity field), then the number pad.
+TvaqNumblockFrame *addPadFunktionen(TvaqcxGroupBox *AGroup, std::initializer_list<QAction *> AActions);
 // A read-only text field showing AField of the source's current row; never takes the focus.
 TvaqcxDBTextEdit *boundText(const char *AName, const char *AField, TvaqDataSource *ASource);
 // Shows ATable in AView through an item model of its own (owned by the view); made anew only

@@ -9,14 +9,11 @@
 #include "screens/frames/TFrameArtikelInfo.h"
 #include "screens/frames/TFrameLagerAuswahl.h"
 #include "screens/framework/FlowLayout.h"
-#include "screens/framework/TvaqNumblockFrame.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "settings/TvaqXmlSettings.h"
 #include "table/Table.h"
 #include "toolkit/actions/TvaqAction.h"
-#include "toolkit/actions/TvaqcxButton.h"
-#include "toolkit/actions/TvaqcxLabel.h"
 #include "toolkit/edit/DataSource.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "util/DisplayFormat.h"
@@ -107,21 +104,8 @@ TViewLagerUmbuchenDetail::TViewLagerUmbuchenDetail(QWidget *AOwner, TvaqTarnAppl
     pnlMengenEingabe = new TvaqPanel(pBaseViewContainer);
     pnlMengenEingabe->setObjectName(QStringLiteral("pnlMengenEingabe"));
     new FlowLayout(pnlMengenEingabe);
-    edtMenge1 = new TvaqcxCurrencyEdit;
-    edtMenge1->setObjectName(QStringLiteral("edtMenge1"));
-    edtMenge1->setFixedWidth(140);
-    edtEinheitMenge1 = boundText("edtEinheitMenge1", "al_einh", dsoArtikel);
-    auto *mal = new TvaqcxLabel(QStringLiteral("X"));
-    edtMenge2 = new TvaqcxDBCurrencyEdit;
-    edtMenge2->setObjectName(QStringLiteral("edtMenge2"));
-    edtMenge2->setDataSource(dsoArtikel);
-    edtMenge2->setDataField(QStringLiteral("al_bests"));
-    edtMenge2->setReadOnly(true);
-    edtMenge2->setFocusPolicy(Qt::NoFocus);
-    edtMenge2->setFixedWidth(140);
-    edtEinheitMenge2 = boundText("edtEinheitMenge2", "art_einh", dsoArtikel);
-    gbMengenEingabe = addGroup(pnlMengenEingabe, "gbMengenEingabe", QStringLiteral("Mengen Eingabe"),
-                               {edtMenge1, edtEinheitMenge1, mal, edtMenge2, edtEinheitMenge2});
+    gbMengenEingabe =
+        addPackungsGruppe(pnlMengenEingabe, dsoArtikel, edtMenge1, edtEinheitMenge1, edtMenge2, edtEinheitMenge2);
     edtMengeBuchen = new TvaqcxDBCurrencyEdit;
     edtMengeBuchen->setObjectName(QStringLiteral("edtMengeBuchen"));
     edtMengeBuchen->setDataSource(dsoUmbuchungList);
@@ -138,18 +122,7 @@ TViewLagerUmbuchenDetail::TViewLagerUmbuchenDetail(QWidget *AOwner, TvaqTarnAppl
 
     // ---- sidebar: the buttons at the bottom, above the number pad
     gbFunktionenOben->setVisible(false);
-    auto *sidebar = static_cast<QVBoxLayout *>(gbFunktionenUnten->layout());
-    for (TvaqAction *action : {actMengeSpeichern, actMengeVerwerfen}) {
-        auto *button = new TvaqButton(gbFunktionenUnten);
-        button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
-        button->setAction(action);
-        button->setFocusPolicy(Qt::NoFocus); // the quantity field keeps the focus
-        button->setMinimumHeight(60);
-        sidebar->addWidget(button);
-    }
-    Numblock = new TvaqNumblockFrame(gbFunktionenUnten);
-    Numblock->setMinimumHeight(280);
-    sidebar->addWidget(Numblock);
+    Numblock = addPadFunktionen(gbFunktionenUnten, {actMengeSpeichern, actMengeVerwerfen});
 
     bindEnterKey(edtScannLagerplatz, QStringLiteral("TViewLagerUmbuchenDetail.edtScannLagerplatz"),
                  [this] { ScannLagerplatz(); });
