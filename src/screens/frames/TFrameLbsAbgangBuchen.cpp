@@ -16,6 +16,7 @@
 #include "toolkit/edit/TvaqcxCheckBox.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridView.h"
+#include "util/TDateTime.h"
 #include "util/VaqExceptionGuard.h"
 
 #include <QHBoxLayout>
@@ -289,8 +290,9 @@ void TFrameLbsAbgangBuchen::actBearbeitenExecute()
         log->LogWarnung(QStringLiteral("Bestand ist nicht frei Ferfügbar"), QString());
         return;
     }
+    // The zero date (30.12.1899) is "no date".
     const QDate mhd = list.field(QStringLiteral("lew_datum"))->asDate();
-    if (mhd.isValid() && now() > mhd.startOfDay()) {
+    if (DateTimeValue::fromQDate(mhd) > 0 && now() > mhd.startOfDay()) {
         log->LogWarnung(QStringLiteral("MHD Datum ist überschritten"), QString());
         return;
     }
