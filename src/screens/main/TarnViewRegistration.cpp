@@ -1,7 +1,9 @@
 #include "TarnViewRegistration.h"
 
+#include "screens/views/TViewBelegeUebersicht.h"
 #include "screens/views/TViewHautpmenue.h"
 #include "screens/views/TViewInitialisierung.h"
+#include "screens/views/TViewKopfDaten.h"
 #include "screens/views/TViewLagerUebersicht.h"
 #include "screens/views/TViewLagerUmbuchenDetail.h"
 #include "screens/views/TViewLogin.h"
@@ -18,6 +20,10 @@ void RegisterTarnViews()
     TvaqTarnBaseView::RegisterTarnView<TViewLagerUebersicht>(TTarnViewName::fnLagerUebersicht);
     TvaqTarnBaseView::RegisterTarnView<TViewLagerUmbuchenDetail>(TTarnViewName::fnLagerUmbuchenDetail);
     TvaqTarnBaseView::RegisterTarnView<TViewNachmagainierung>(TTarnViewName::fnNachmagazinierung);
+    TvaqTarnBaseView::RegisterTarnView<TViewBelegeUebersichtKommissionieren>(
+        TTarnViewName::fnBelegeUebersichtKommissionieren);
+    TvaqTarnBaseView::RegisterTarnView<TViewBelegeUebersichtWareneingang>(TTarnViewName::fnBelegeUebersichtWareneingang);
+    TvaqTarnBaseView::RegisterTarnView<TViewKopfDaten>(TTarnViewName::fnBelegeKopfDaten);
     TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwGefallView>(TTarnViewName::fnDvw4Gf);
     TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwArtikelView>(TTarnViewName::fnDvw4Artikel);
     TvaqTarnBaseView::RegisterTarnView<TvaqTarnCameraView>(TTarnViewName::fnDvwCamera);
