@@ -219,8 +219,9 @@ private Q_SLOTS:
         });
         QVERIFY(setEinFeld(!zweiFelder));
         QVERIFY(setLautBestand(lautBestand));
-        m_gui.server().query(QStringLiteral("UPDATE artikel SET al_bests = ?, al_uevp1_menge = ? WHERE art_nr = '5001'"),
-                             {packung, uevpMenge});
+        m_gui.server().query(
+            QStringLiteral("UPDATE artikel SET al_bests = ?, al_uevp1_menge = ? WHERE art_nr = '5001'"),
+            {packung, uevpMenge});
         zeigen(QStringLiteral("5001"), cOel240);
         QCOMPARE(view()->EingabeModus(), TEingabeModus::emBrowse);
         QVERIFY(view()->edtScannLagerplatz->hasFocus());

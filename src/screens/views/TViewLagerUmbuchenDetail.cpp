@@ -198,7 +198,8 @@ void TViewLagerUmbuchenDetail::ViewShowContinue(const std::shared_ptr<TvaqTarnCa
         const int nachkomma = self->FvaqTarnApplGui->AppServerCore()->SettingsCache().MengeNachkomma();
         // The frame escapes the host's texts: no markup here.
         self->FrameArtikelInfo1->Load4CustomValuesWithoutRefresh(
-            QStringLiteral("Gewählter Bestand"), DisplayFormat::format(QStringLiteral("%s / %s"), {lagerort, lagerplatz}),
+            QStringLiteral("Gewählter Bestand"),
+            DisplayFormat::format(QStringLiteral("%s / %s"), {lagerort, lagerplatz}),
             DisplayFormat::format(QStringLiteral("Menge: %8.*f"), {nachkomma, menge}),
             TArtikelInfoMengenType::aimtEKMengen);
     });

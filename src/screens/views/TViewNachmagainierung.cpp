@@ -32,7 +32,8 @@ TViewNachmagainierung::UebersichtCargo(const TVorschlag &AVorschlag)
     auto cargo = std::make_shared<TvaqTarnCargoParamsLagerUebersicht>();
     cargo->ArtNr = AVorschlag.artnr;
     cargo->NotLoIdNr = AVorschlag.LoIdNr;
-    cargo->CustomInfo1 = DisplayFormat::format(QStringLiteral("Zu Lo / Lp %s / %s"), {AVorschlag.LoKz, AVorschlag.ZuLpKz});
+    cargo->CustomInfo1 =
+        DisplayFormat::format(QStringLiteral("Zu Lo / Lp %s / %s"), {AVorschlag.LoKz, AVorschlag.ZuLpKz});
     cargo->CustomInfo2 = DisplayFormat::format(QStringLiteral("Von Lo %s "), {AVorschlag.VonLoKz});
     cargo->CustomInfo3 = DisplayFormat::format(QStringLiteral("Bestand: %n / MengeVorschlag: %n"),
                                                {AVorschlag.VonLoMenge, AVorschlag.VorschlagMenge});
@@ -92,7 +93,8 @@ TViewNachmagainierung::TViewNachmagainierung(QWidget *AOwner, TvaqTarnApplGui *A
           TSpalte{"art_bez1", 0, 3, 270}, TSpalte{"art_bez2", 0, 4, 180}, TSpalte{"VonLoKz", 1, 0, 90},
           TSpalte{"VonLoMenge", 1, 1, 140}, TSpalte{"art_einh", 1, 2, 70}, TSpalte{"VorschlagMenge", 1, 3, 130}}) {
         const QString feld = QString::fromLatin1(spalte.Feld);
-        GridColumn *column = addDataColumn(view, spalte.Feld, feld == cArtNr ? QStringLiteral("Artikel-Nr") : QString());
+        GridColumn *column =
+            addDataColumn(view, spalte.Feld, feld == cArtNr ? QStringLiteral("Artikel-Nr") : QString());
         column->setPosition(spalte.Band, spalte.Spalte, 0);
         column->setWidth(spalte.Breite);
     }
@@ -147,7 +149,8 @@ int TViewNachmagainierung::GemerkterVorschlag() const
         const int artnr = list->field(cArtNr)->index();
         const int loIdNr = list->field(cLoIdNr)->index();
         for (int row = 0; row < list->recordCount(); ++row)
-            if (list->valueAt(row, artnr).toString() == FGemerktArtNr && list->valueAt(row, loIdNr).toInt() == FGemerktLoIdNr)
+            if (list->valueAt(row, artnr).toString() == FGemerktArtNr
+                && list->valueAt(row, loIdNr).toInt() == FGemerktLoIdNr)
                 return row;
     }
     return btvNachmagazinierung->tag();
