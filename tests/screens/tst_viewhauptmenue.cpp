@@ -254,9 +254,6 @@ private Q_SLOTS:
         // The menu alone: whatever view is behind the tile, a stand-in takes its place.
         TvaqTarnViewRegistry::Global().RegisterView(target, FakeTarnView::Class(TarnViewNameIdent(target)));
         QVERIFY(shownAfterLogin());
-        // The opened view stands in as a fake also once the program registers it: this is
-        // about the menu (the harness restores the registry).
-        TvaqTarnViewRegistry::Global().RegisterView(target, FakeTarnView::Class(TarnViewNameIdent(target)));
         const QList<QObject *> models{GetTarnDatenModel(), GetTarnLagerModel(), GetTarnDvwModel()};
         server().clearRequests();
         TvaqcxButton *button = QList<TvaqcxButton *>{menu()->cxButton1, menu()->cxButton2, menu()->cxButton3,

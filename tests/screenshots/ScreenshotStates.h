@@ -19,13 +19,13 @@ struct ScreenshotState
 
 // The states of each group of screens, one function per file (states_<group>.cpp).
 QList<ScreenshotState> StartStates(); // initialization, login, main menu, busy
-QList<ScreenshotState> BelegeStates();   // document overviews, document head view
-QList<ScreenshotState> StockStates();    // stock overview
-QList<ScreenshotState> DvwStates();      // document files, preview, camera
+QList<ScreenshotState> BelegeStates(); // document overviews, document head view
+QList<ScreenshotState> DvwStates();    // document files, preview, camera
+QList<ScreenshotState> StockStates();  // stock overview
 QList<ScreenshotState> UmbuchenStates(); // restocking, transfer
 
 // Every state, in the order the pictures are numbered. A new group adds its function here.
 inline QList<ScreenshotState> AllScreenshotStates()
 {
-    return StartStates() + BelegeStates() + StockStates() + DvwStates() + UmbuchenStates();
+    return StartStates() + BelegeStates() + DvwStates() + StockStates() + UmbuchenStates();
 }

@@ -17,9 +17,6 @@ void RegisterTarnViews()
     TvaqTarnBaseView::RegisterTarnView<TViewInitialisierung>(TTarnViewName::fnInit);
     TvaqTarnBaseView::RegisterTarnView<TViewLogin>(TTarnViewName::fnLogin);
     TvaqTarnBaseView::RegisterTarnView<TViewHautpmenue>(TTarnViewName::fnHauptmenue);
-    TvaqTarnBaseView::RegisterTarnView<TViewLagerUebersicht>(TTarnViewName::fnLagerUebersicht);
-    TvaqTarnBaseView::RegisterTarnView<TViewLagerUmbuchenDetail>(TTarnViewName::fnLagerUmbuchenDetail);
-    TvaqTarnBaseView::RegisterTarnView<TViewNachmagainierung>(TTarnViewName::fnNachmagazinierung);
     TvaqTarnBaseView::RegisterTarnView<TViewBelegeUebersichtKommissionieren>(
         TTarnViewName::fnBelegeUebersichtKommissionieren);
     TvaqTarnBaseView::RegisterTarnView<TViewBelegeUebersichtWareneingang>(TTarnViewName::fnBelegeUebersichtWareneingang);
@@ -27,4 +24,7 @@ void RegisterTarnViews()
     TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwGefallView>(TTarnViewName::fnDvw4Gf);
     TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwArtikelView>(TTarnViewName::fnDvw4Artikel);
     TvaqTarnBaseView::RegisterTarnView<TvaqTarnCameraView>(TTarnViewName::fnDvwCamera);
+    TvaqTarnBaseView::RegisterTarnView<TViewLagerUebersicht>(TTarnViewName::fnLagerUebersicht);
+    TvaqTarnBaseView::RegisterTarnView<TViewLagerUmbuchenDetail>(TTarnViewName::fnLagerUmbuchenDetail);
+    TvaqTarnBaseView::RegisterTarnView<TViewNachmagainierung>(TTarnViewName::fnNachmagazinierung);
 }
