@@ -20,6 +20,7 @@ struct ScreenshotState
 // The states of each group of screens, one function per file (states_<group>.cpp).
 QList<ScreenshotState> StartStates(); // initialization, login, main menu, busy
 QList<ScreenshotState> BelegeStates(); // document overviews, document head view
+QList<ScreenshotState> PositionenStates(); // positions view: scan and quantity state, insert mode, filter
 QList<ScreenshotState> DvwStates();    // document files, preview, camera
 QList<ScreenshotState> StockStates();  // stock overview
 QList<ScreenshotState> UmbuchenStates(); // restocking, transfer
@@ -27,5 +28,5 @@ QList<ScreenshotState> UmbuchenStates(); // restocking, transfer
 // Every state, in the order the pictures are numbered. A new group adds its function here.
 inline QList<ScreenshotState> AllScreenshotStates()
 {
-    return StartStates() + BelegeStates() + DvwStates() + StockStates() + UmbuchenStates();
+    return StartStates() + BelegeStates() + PositionenStates() + DvwStates() + StockStates() + UmbuchenStates();
 }
