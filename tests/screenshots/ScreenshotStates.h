@@ -23,9 +23,10 @@ QList<ScreenshotState> BelegeStates(); // document overviews, document head view
 QList<ScreenshotState> PositionenStates(); // positions view: scan and quantity state, insert mode, filter
 QList<ScreenshotState> DvwStates();    // document files, preview, camera
 QList<ScreenshotState> StockStates();  // stock overview
+QList<ScreenshotState> UmbuchenStates(); // restocking, transfer
 
 // Every state, in the order the pictures are numbered. A new group adds its function here.
 inline QList<ScreenshotState> AllScreenshotStates()
 {
-    return StartStates() + BelegeStates() + PositionenStates() + DvwStates() + StockStates();
+    return StartStates() + BelegeStates() + PositionenStates() + DvwStates() + StockStates() + UmbuchenStates();
 }

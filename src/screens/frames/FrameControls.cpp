@@ -1,14 +1,18 @@
 #include "FrameControls.h"
 
 #include "screens/framework/TvaqTarnCargoParms.h"
+#include "screens/framework/TvaqNumblockFrame.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
 #include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
-#include "toolkit/actions/TvaqcxGroupBox.h"
+#include "toolkit/actions/TvaqcxButton.h"
+#include "toolkit/actions/TvaqcxLabel.h"
 #include "toolkit/edit/TvaqCustomVorLabelEditProperties.h"
 #include "toolkit/edit/TvaqcxCurrencyEdit.h"
+#include "toolkit/edit/TvaqcxDBEdits.h"
+#include "toolkit/actions/TvaqcxGroupBox.h"
 #include "toolkit/grid/GridView.h"
 #include "util/VaqExceptionGuard.h"
 
@@ -59,6 +63,55 @@ void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<vo
                          AKey = 0;
                          vaqGuard(AWhere, execute);
                      });
+}
+
+TvaqcxGroupBox *addPackungsGruppe(QWidget *APanel, TvaqDataSource *AArtikel, TvaqcxCurrencyEdit *&AMenge1,
+                                  TvaqcxDBTextEdit *&AEinheit1, TvaqcxDBCurrencyEdit *&AMenge2,
+                                  TvaqcxDBTextEdit *&AEinheit2)
+{
+    AMenge1 = new TvaqcxCurrencyEdit;
+    AMenge1->setObjectName(QStringLiteral("edtMenge1"));
+    AMenge1->setFixedWidth(140);
+    AMenge2 = new TvaqcxDBCurrencyEdit;
+    AMenge2->setObjectName(QStringLiteral("edtMenge2"));
+    AMenge2->setDataSource(AArtikel);
+    AMenge2->setDataField(QStringLiteral("al_bests"));
+    AMenge2->setReadOnly(true);
+    AMenge2->setFocusPolicy(Qt::NoFocus);
+    AMenge2->setFixedWidth(140);
+    AEinheit1 = boundText("edtEinheitMenge1", "al_einh", AArtikel);
+    AEinheit2 = boundText("edtEinheitMenge2", "art_einh", AArtikel);
+    return addGroup(APanel, "gbMengenEingabe", QStringLiteral("Mengen Eingabe"),
+                    {AMenge1, AEinheit1, new TvaqcxLabel(QStringLiteral("X")), AMenge2, AEinheit2});
+}
+
+TvaqNumblockFrame *addPadFunktionen(TvaqcxGroupBox *AGroup, std::initializer_list<QAction *> AActions)
+{
+    QLayout *sidebar = AGroup->layout();
+    for (QAction *action : AActions) {
+        auto *button = new TvaqButton(AGroup);
+        button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
+        button->setAction(action);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setMinimumHeight(60);
+        sidebar->addWidget(button);
+    }
+    auto *pad = new TvaqNumblockFrame(AGroup);
+    pad->setMinimumHeight(280);
+    sidebar->addWidget(pad);
+    return pad;
+}
+
+TvaqcxDBTextEdit *boundText(const char *AName, const char *AField, TvaqDataSource *ASource)
+{
+    auto *edit = new TvaqcxDBTextEdit;
+    edit->setObjectName(QString::fromLatin1(AName));
+    edit->setDataSource(ASource);
+    edit->setDataField(QString::fromLatin1(AField));
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setFixedWidth(120);
+    return edit;
 }
 
 void bindGrid(GridView *AView, Table *ATable, TableItemModel *&AModel)

@@ -13,12 +13,16 @@ class QAction;
 class QObject;
 class QWidget;
 class Table;
+class TvaqDataSource;
 class TableItemModel;
 class TvaqAction;
 class TvaqTarnCargoParmsUmbuchenDetail;
 class TvaqTarnGuiUtils;
 class TvaqcxCurrencyEdit;
 class TvaqcxGroupBox;
+class TvaqcxDBCurrencyEdit;
+class TvaqcxDBTextEdit;
+class TvaqNumblockFrame;
 class VaqEditControl;
 
 // Helpers of the stock screens' controls.
@@ -36,6 +40,16 @@ TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACap
 // search fields: the scanner ends every code with Enter).
 void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute);
 
+// The group "Mengen Eingabe" of purchase units added to APanel: packs typed into AMenge1 (its
+// unit al_einh), "X", the pack size al_bests and the stock unit art_einh of the article source.
+TvaqcxGroupBox *addPackungsGruppe(QWidget *APanel, TvaqDataSource *AArtikel, TvaqcxCurrencyEdit *&AMenge1,
+                                  TvaqcxDBTextEdit *&AEinheit1, TvaqcxDBCurrencyEdit *&AMenge2,
+                                  TvaqcxDBTextEdit *&AEinheit2);
+// The sidebar functions of a quantity entry: a button per action (it never takes the focus
+// from the quantity field), then the number pad.
+TvaqNumblockFrame *addPadFunktionen(TvaqcxGroupBox *AGroup, std::initializer_list<QAction *> AActions);
+// A read-only text field showing AField of the source's current row; never takes the focus.
+TvaqcxDBTextEdit *boundText(const char *AName, const char *AField, TvaqDataSource *ASource);
 // Shows ATable in AView through an item model of its own (owned by the view); made anew only
 // when the table changes (the shared models are made again after a new login).
 void bindGrid(GridView *AView, Table *ATable, TableItemModel *&AModel);

@@ -6,14 +6,12 @@
 #include "core/appserver/TvaqTarnSettingsCache.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "screens/framework/FlowLayout.h"
-#include "screens/framework/TvaqNumblockFrame.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "settings/TvaqXmlSettings.h"
 #include "table/Table.h"
 #include "toolkit/actions/TvaqAction.h"
-#include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxLabel.h"
 #include "toolkit/edit/TvaqcxCheckBox.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
@@ -176,18 +174,7 @@ TFrameLbsAbgangBuchen::TFrameLbsAbgangBuchen(QWidget *AOwner)
                                                             edtMengeBuchen, edtMengeGesamt})
             GuiSystem()->ecs_Normal_Schwarz.apply(edit);
 
-    auto *sidebar = static_cast<QVBoxLayout *>(gbSidebarFunktionen->layout());
-    for (TvaqAction *action : {actSpeichern, actMengeAufNullStellen, actAbbrechen}) {
-        auto *button = new TvaqButton(gbSidebarFunktionen);
-        button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
-        button->setAction(action);
-        button->setFocusPolicy(Qt::NoFocus); // the quantity field keeps the focus
-        button->setMinimumHeight(60);
-        sidebar->addWidget(button);
-    }
-    Numblock = new TvaqNumblockFrame(gbSidebarFunktionen);
-    Numblock->setMinimumHeight(280);
-    sidebar->addWidget(Numblock);
+    Numblock = addPadFunktionen(gbSidebarFunktionen, {actSpeichern, actMengeAufNullStellen, actAbbrechen});
 
     for (TvaqcxCurrencyEdit *edit : {static_cast<TvaqcxCurrencyEdit *>(edtMenge1),
                                      static_cast<TvaqcxCurrencyEdit *>(edtMengeBuchen)}) {

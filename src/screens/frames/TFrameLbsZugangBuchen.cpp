@@ -8,14 +8,12 @@
 #include "core/appserver/TvaqTarnSettingsCache.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "screens/framework/FlowLayout.h"
-#include "screens/framework/TvaqNumblockFrame.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
-#include "toolkit/actions/TvaqcxLabel.h"
 #include "toolkit/edit/TvaqcxCheckBox.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridView.h"
@@ -27,22 +25,6 @@
 #include <QVBoxLayout>
 
 using namespace FrameControls;
-
-namespace {
-
-TvaqcxDBTextEdit *boundText(const char *AName, const char *AField, TvaqDataSource *ASource)
-{
-    auto *edit = new TvaqcxDBTextEdit;
-    edit->setObjectName(QString::fromLatin1(AName));
-    edit->setDataSource(ASource);
-    edit->setDataField(QString::fromLatin1(AField));
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    edit->setFixedWidth(120);
-    return edit;
-}
-
-} // namespace
 
 TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     : TBaseFrameWithSidebar(AOwner)
@@ -95,21 +77,8 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     fpnlEingabe = new TvaqPanel(tsLbsZugangBuchen);
     fpnlEingabe->setObjectName(QStringLiteral("fpnlEingabe"));
     new FlowLayout(fpnlEingabe);
-    edtMenge1 = new TvaqcxCurrencyEdit;
-    edtMenge1->setObjectName(QStringLiteral("edtMenge1"));
-    edtMenge1->setFixedWidth(140);
-    edtMenge2 = new TvaqcxDBCurrencyEdit;
-    edtMenge2->setObjectName(QStringLiteral("edtMenge2"));
-    edtMenge2->setDataSource(dsoArtikel);
-    edtMenge2->setDataField(QStringLiteral("al_bests"));
-    edtMenge2->setReadOnly(true);
-    edtMenge2->setFocusPolicy(Qt::NoFocus);
-    edtMenge2->setFixedWidth(140);
-    edtEinheitMenge1 = boundText("edtEinheitMenge1", "al_einh", dsoArtikel);
-    edtEinheitMenge2 = boundText("edtEinheitMenge2", "art_einh", dsoArtikel);
-    gbMengenEingabe = addGroup(fpnlEingabe, "gbMengenEingabe", QStringLiteral("Mengen Eingabe"),
-                               {edtMenge1, edtEinheitMenge1, new TvaqcxLabel(QStringLiteral("X")), edtMenge2,
-                                edtEinheitMenge2});
+    gbMengenEingabe =
+        addPackungsGruppe(fpnlEingabe, dsoArtikel, edtMenge1, edtEinheitMenge1, edtMenge2, edtEinheitMenge2);
     edtMengeBuchen = new TvaqcxCurrencyEdit;
     edtMengeBuchen->setObjectName(QStringLiteral("edtMengeBuchen"));
     edtMengeBuchen->setFixedWidth(160);
@@ -181,16 +150,7 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     cbPosErledigt = new TvaqcxCheckBox(QStringLiteral("Erledigt"), pnlFaremSidebar);
     cbPosErledigt->setObjectName(QStringLiteral("cbPosErledigt"));
     static_cast<QVBoxLayout *>(pnlFaremSidebar->layout())->insertWidget(0, cbPosErledigt, 0, Qt::AlignLeft);
-    auto *sidebar = static_cast<QVBoxLayout *>(gbSidebarFunktionen->layout());
-    auto *hinzufuegen = new TvaqButton(gbSidebarFunktionen);
-    hinzufuegen->setObjectName(QStringLiteral("btnHinzufuegen"));
-    hinzufuegen->setAction(actHinzufuegen);
-    hinzufuegen->setFocusPolicy(Qt::NoFocus); // the quantity field keeps the focus
-    hinzufuegen->setMinimumHeight(60);
-    sidebar->addWidget(hinzufuegen);
-    Numblock = new TvaqNumblockFrame(gbSidebarFunktionen);
-    Numblock->setMinimumHeight(280);
-    sidebar->addWidget(Numblock);
+    Numblock = addPadFunktionen(gbSidebarFunktionen, {actHinzufuegen});
 
     connect(edtMenge1, &QLineEdit::textChanged, this,
             vaqGuarded(QStringLiteral("TFrameLbsZugangBuchen.edtMenge1"),

@@ -6,7 +6,9 @@
 #include "screens/views/TViewInitialisierung.h"
 #include "screens/views/TViewKopfDaten.h"
 #include "screens/views/TViewLagerUebersicht.h"
+#include "screens/views/TViewLagerUmbuchenDetail.h"
 #include "screens/views/TViewLogin.h"
+#include "screens/views/TViewNachmagainierung.h"
 #include "screens/views/TvaqTarnCameraView.h"
 #include "screens/views/TvaqTarnDvwArtikelView.h"
 #include "screens/views/TvaqTarnDvwGefallView.h"
@@ -26,4 +28,6 @@ void RegisterTarnViews()
     TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwArtikelView>(TTarnViewName::fnDvw4Artikel);
     TvaqTarnBaseView::RegisterTarnView<TvaqTarnCameraView>(TTarnViewName::fnDvwCamera);
     TvaqTarnBaseView::RegisterTarnView<TViewLagerUebersicht>(TTarnViewName::fnLagerUebersicht);
+    TvaqTarnBaseView::RegisterTarnView<TViewLagerUmbuchenDetail>(TTarnViewName::fnLagerUmbuchenDetail);
+    TvaqTarnBaseView::RegisterTarnView<TViewNachmagainierung>(TTarnViewName::fnNachmagazinierung);
 }
