@@ -397,6 +397,13 @@ void TestGridView::fixedBandsStayAtTheirSide()
     view.setCustomization(fixed);
     QCOMPARE(h->sectionResizeMode(1), QHeaderView::Fixed);
     QVERIFY(!h->sectionsMovable());
+    // Auto width fills the view all the same; only the not sizable band keeps its width.
+    view.setColumnAutoWidth(true);
+    int shown = 0;
+    for (int i = 0; i < h->count(); ++i)
+        shown += h->isSectionHidden(i) ? 0 : h->sectionSize(i);
+    QVERIFY2(qAbs(shown - view.viewport()->width()) < h->count(), qPrintable(QString::number(shown)));
+    QCOMPARE(h->sectionSize(4), view.column(QStringLiteral("btn"))->width());
 
     // Hidden band headers leave only the column captions.
     const int withBands = view.gridHeader()->sizeHint().height();

@@ -740,6 +740,16 @@ void GridView::applyHeader()
     m_header->viewport()->update();
 }
 
+bool GridView::sectionKeepsWidth(int section) const
+{
+    // The view's customization switches only stop the user; auto width still scales.
+    for (GridColumn *c : m_sections[size_t(section)])
+        if (!c->horzSizing())
+            return true;
+    const GridBand *b = band(sectionBand(section));
+    return b && !b->isSizable();
+}
+
 void GridView::applyWidths()
 {
     const int n = std::min(m_header->count(), int(m_sections.size()));
@@ -750,15 +760,13 @@ void GridView::applyWidths()
     for (int i = 0; i < n; ++i) {
         for (GridColumn *c : m_sections[size_t(i)])
             widths[size_t(i)] = std::max(widths[size_t(i)], c->width());
-        const bool fixed = m_header->sectionResizeMode(i) == QHeaderView::Fixed;
-        (fixed ? fixedTotal : total) += widths[size_t(i)];
+        (sectionKeepsWidth(i) ? fixedTotal : total) += widths[size_t(i)];
     }
     m_applyingWidths = true;
     const int avail = viewport()->width() - fixedTotal;
     for (int i = 0; i < n; ++i) {
         int w = widths[size_t(i)];
-        if (m_columnAutoWidth && total > 0 && avail > 0
-            && m_header->sectionResizeMode(i) != QHeaderView::Fixed)
+        if (m_columnAutoWidth && total > 0 && avail > 0 && !sectionKeepsWidth(i))
             w = int(qint64(w) * avail / total);
         m_header->resizeSection(i, std::max(8, w));
     }
@@ -775,7 +783,7 @@ void GridView::headerSectionResized(int logical, int, int newSize)
         // Auto width scales the stored widths to the view; store the unscaled width.
         qint64 stored = 0, shown = 0;
         for (int i = 0; i < int(m_sections.size()) && i < m_header->count(); ++i) {
-            if (i == logical || m_header->sectionResizeMode(i) == QHeaderView::Fixed)
+            if (i == logical || sectionKeepsWidth(i))
                 continue;
             stored += m_sections[size_t(i)].front()->width();
             shown += m_header->sectionSize(i);

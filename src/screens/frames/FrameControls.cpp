@@ -1,0 +1,95 @@
+#include "FrameControls.h"
+
+#include "screens/gui/TGuiSystem.h"
+#include "screens/gui/TvaqTarnGuiUtils.h"
+#include "table/Table.h"
+#include "toolkit/edit/TvaqCustomVorLabelEditProperties.h"
+#include "toolkit/edit/TvaqcxCurrencyEdit.h"
+#include "toolkit/grid/GridView.h"
+#include "util/VaqExceptionGuard.h"
+
+#include <QAction>
+
+namespace FrameControls {
+
+namespace {
+
+const char *const cMengenFelder[] = {"menge_lbs_fv", "menge_lbs_qs", "menge_res", "menge_bes"};
+
+} // namespace
+
+void bindAction(QAction *AAction, const QString &AWhere, std::function<void()> AExecute)
+{
+    QObject::connect(AAction, &QAction::triggered, AAction,
+                     vaqGuarded(AWhere, [execute = std::move(AExecute)](bool) { execute(); }));
+}
+
+void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute)
+{
+    if (auto *properties = dynamic_cast<TvaqCustomVorLabelEditProperties *>(AEdit->vaqPropertiesObject()))
+        properties->setReturnAsTab(false);
+    QObject::connect(AEdit->vaqSignals(), &VaqEditSignals::OnKeyDown, AEdit->vaqWidget(),
+                     [AWhere, execute = std::move(AExecute)](int &AKey, Qt::KeyboardModifiers) {
+                         if (AKey != Qt::Key_Return && AKey != Qt::Key_Enter)
+                             return;
+                         AKey = 0;
+                         vaqGuard(AWhere, execute);
+                     });
+}
+
+GridColumn *addDataColumn(GridView *AView, const char *AField, const QString &ACaption)
+{
+    const QString field = QString::fromLatin1(AField);
+    GridColumn *column = AView->addColumn(AView->objectName() + u'_' + field, field);
+    column->setCaption(ACaption);
+    return column;
+}
+
+GridColumn *addButtonColumn(GridView *AView, const QString &AName, const QString &ACaption, QAction *AAction,
+                            int AImage)
+{
+    if (GuiSystem())
+        AAction->setIcon(GuiSystem()->Img32.icon(AImage));
+    GridColumn *column = AView->addColumn(AName);
+    column->setCaption(ACaption);
+    column->setProperties(GridProperties::ButtonEdit);
+    column->setAction(AAction);
+    return column;
+}
+
+GridColumn *addImageColumn(GridView *AView, const char *AField, const QString &ACaption, int AImage)
+{
+    GridColumn *column = addDataColumn(AView, AField, ACaption);
+    column->setProperties(GridProperties::ImageComboBox);
+    column->setImageMap({{QStringLiteral("true"), AImage}});
+    return column;
+}
+
+double mengeAusPackungen(const TvaqcxCurrencyEdit *APackungen, const TvaqcxCurrencyEdit *APackung)
+{
+    const QVariant typed = APackungen->vaqDisplayValue();
+    const double packungen = typed.typeId() == QMetaType::Double ? typed.toDouble() : 0;
+    return packungen * (APackung->value() > 0 ? APackung->value() : 1);
+}
+
+QList<GridColumn *> addMengenColumns(GridView *AView)
+{
+    return {addDataColumn(AView, cMengenFelder[0], QStringLiteral("Bestand (FV)")),
+            addDataColumn(AView, cMengenFelder[1], QStringLiteral("Bestand (QS)")),
+            addDataColumn(AView, cMengenFelder[2], QStringLiteral("Abgang geplant")),
+            addDataColumn(AView, cMengenFelder[3], QStringLiteral("Zugang geplant"))};
+}
+
+void formatMengenColumns(TvaqTarnGuiUtils *AUtils, GridView *AView, bool AInitDone)
+{
+    for (const char *field : cMengenFelder)
+        AUtils->FormatColumnAsMenge(AInitDone, AView->columnByFieldName(QString::fromLatin1(field)));
+}
+
+bool hatBestand(const Table &AList)
+{
+    return AList.field(QStringLiteral("menge_lbs_fv"))->asFloat() > 0
+        || AList.field(QStringLiteral("menge_lbs_qs"))->asFloat() > 0;
+}
+
+} // namespace FrameControls

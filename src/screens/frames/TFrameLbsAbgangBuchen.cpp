@@ -1,0 +1,416 @@
+#include "TFrameLbsAbgangBuchen.h"
+
+#include "FrameControls.h"
+
+#include "core/appserver/TvaqTarnAppServerCore.h"
+#include "core/appserver/TvaqTarnSettingsCache.h"
+#include "core/models/TvaqTarnDatenModel.h"
+#include "screens/framework/FlowLayout.h"
+#include "screens/framework/TvaqNumblockFrame.h"
+#include "screens/gui/TGuiSystem.h"
+#include "screens/gui/TvaqTarnApplGui.h"
+#include "screens/gui/TvaqTarnGuiUtils.h"
+#include "settings/TvaqXmlSettings.h"
+#include "table/Table.h"
+#include "table/TableItemModel.h"
+#include "toolkit/actions/TvaqAction.h"
+#include "toolkit/actions/TvaqcxButton.h"
+#include "toolkit/actions/TvaqcxLabel.h"
+#include "toolkit/edit/TvaqcxCheckBox.h"
+#include "toolkit/edit/TvaqcxDBEdits.h"
+#include "toolkit/grid/GridView.h"
+#include "util/VaqExceptionGuard.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace FrameControls;
+
+namespace {
+
+std::function<QDateTime()> &nowFunction()
+{
+    static std::function<QDateTime()> now;
+    return now;
+}
+
+QDateTime now()
+{
+    return nowFunction() ? nowFunction()() : QDateTime::currentDateTime();
+}
+
+bool IsEditing(const Table &AList)
+{
+    return AList.state() == TableState::Edit || AList.state() == TableState::Insert;
+}
+
+} // namespace
+
+void TFrameLbsAbgangBuchen::SetNowFunction(std::function<QDateTime()> ANow)
+{
+    nowFunction() = std::move(ANow);
+}
+
+TFrameLbsAbgangBuchen::TMengenVorschlag TFrameLbsAbgangBuchen::MengenVorschlag(bool ALautBestand, double ALbsMenge,
+                                                                               double AOffen, bool AZweiFelder,
+                                                                               double APackung, double AMengeKomA)
+{
+    TMengenVorschlag vorschlag;
+    double menge = ALautBestand ? std::min(ALbsMenge, AOffen) : 1;
+    if (!AZweiFelder) {
+        vorschlag.MengeBuchen = menge;
+        return vorschlag;
+    }
+    if (APackung > 0 && ALautBestand)
+        menge = menge / APackung;
+    vorschlag.Menge1 = menge;
+    vorschlag.MengeBuchen = menge * (APackung > 0 ? APackung : 1) + AMengeKomA;
+    return vorschlag;
+}
+
+TFrameLbsAbgangBuchen::TFrameLbsAbgangBuchen(QWidget *AOwner)
+    : TBaseFrameWithSidebar(AOwner)
+{
+    setObjectName(QStringLiteral("FrameLbsAbgangBuchen"));
+    dsoLbsAbgangList = new TvaqDataSource(this);
+    dsoLbsAbgangList->setAutoEdit(false);
+    dsoArtikel = new TvaqDataSource(this);
+    dsoArtikel->setAutoEdit(false);
+
+    actBearbeiten = new TvaqAction(QStringLiteral("Bearbeiten"), this);
+    actBearbeiten->setObjectName(QStringLiteral("actBearbeiten"));
+    actSpeichern = new TvaqAction(QStringLiteral("Speichern"), this);
+    actSpeichern->setObjectName(QStringLiteral("actSpeichern"));
+    actMengeAufNullStellen = new TvaqAction(QStringLiteral("Menge auf 0 stellen"), this);
+    actMengeAufNullStellen->setObjectName(QStringLiteral("actMengeAufNullStellen"));
+    actAbbrechen = new TvaqAction(QStringLiteral("Verwerfen"), this);
+    actAbbrechen->setObjectName(QStringLiteral("actAbbrechen"));
+    bindAction(actBearbeiten, QStringLiteral("TFrameLbsAbgangBuchen.actBearbeiten"),
+               [this] { actBearbeitenExecute(); });
+    bindAction(actSpeichern, QStringLiteral("TFrameLbsAbgangBuchen.actSpeichern"), [this] { actSpeichernExecute(); });
+    bindAction(actMengeAufNullStellen, QStringLiteral("TFrameLbsAbgangBuchen.actMengeAufNullStellen"),
+               [this] { actMengeAufNullStellenExecute(); });
+    bindAction(actAbbrechen, QStringLiteral("TFrameLbsAbgangBuchen.actAbbrechen"), [this] { actAbbrechenExecute(); });
+
+    auto *layout = new QVBoxLayout(pBaseFrameContainer);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    GridView *view = new GridView(GridViewKind::Banded, pBaseFrameContainer);
+    tvLbsAbgangList = view;
+    view->setObjectName(QStringLiteral("tvLbsAbgangList"));
+    view->setOwnerClassName(QStringLiteral("TFrameLbsAbgangBuchen"));
+    view->setOwner(this);
+    view->addBand(QStringLiteral("Allgemein"));
+    view->addBand(QStringLiteral("Chargen"));
+    view->addBand(QStringLiteral("Mengen"));
+    view->addBand(QStringLiteral("Funktionen"));
+    GridColumn *lager = addDataColumn(view, "lo_kz", QStringLiteral("Lagerort"));
+    lager->setPosition(0, 0, 0);
+    if (GuiSystem())
+        lager->setContentStyle(GuiSystem()->st_Content_Bold);
+    addDataColumn(view, "lp_kz", QStringLiteral("Lagerplatz"))->setPosition(0, 1, 0);
+    addDataColumn(view, "lzr_id", QStringLiteral("LzrIdNr"))->setPosition(0, 0, 1);
+    addDataColumn(view, "lew_charge", QStringLiteral("Charge"))->setPosition(1, 0, 0);
+    addDataColumn(view, "lew_datum", QStringLiteral("MHD"))->setPosition(1, 0, 1);
+    addDataColumn(view, "lbs_menge", QStringLiteral("Lagerbestand"))->setPosition(2, 0, 0, 2);
+    addDataColumn(view, "menge_kom_a", QStringLiteral("kom. Auftrag"))->setPosition(2, 1, 0, 2);
+    addDataColumn(view, "menge_kom", QStringLiteral("kom. Gesamt"))->setPosition(2, 2, 0, 2);
+    tvLbsAbgangList_Bearbeiten = addButtonColumn(view, QStringLiteral("tvLbsAbgangList_Bearbeiten"),
+                                                 QStringLiteral("Bearbeiten"), actBearbeiten, 9);
+    tvLbsAbgangList_Bearbeiten->setPosition(3, 0, 0, 2);
+    connect(view, &QAbstractItemView::doubleClicked, this,
+            vaqGuarded(QStringLiteral("TFrameLbsAbgangBuchen.DblClick"), [this](const QModelIndex &) {
+                if (tvLbsAbgangList->focusedRecordIndex() >= 0)
+                    actBearbeiten->trigger();
+            }));
+    layout->addWidget(view, 1);
+
+    fpEingabe = new TvaqPanel(pBaseFrameContainer);
+    fpEingabe->setObjectName(QStringLiteral("fpEingabe"));
+    auto *flow = new FlowLayout(fpEingabe);
+    gbMengenEingabe = new TvaqcxGroupBox(QStringLiteral("Mengen Eingabe"), fpEingabe);
+    gbMengenEingabe->setObjectName(QStringLiteral("gbMengenEingabe"));
+    auto *mengen = new QHBoxLayout(gbMengenEingabe);
+    edtMenge1 = new TvaqcxCurrencyEdit(gbMengenEingabe);
+    edtMenge1->setObjectName(QStringLiteral("edtMenge1"));
+    edtEinheitMenge1 = new TvaqcxDBTextEdit(gbMengenEingabe);
+    edtEinheitMenge1->setObjectName(QStringLiteral("edtEinheitMenge1"));
+    edtEinheitMenge1->setDataField(QStringLiteral("art_vk_einh"));
+    auto *mal = new TvaqcxLabel(QStringLiteral("X"), gbMengenEingabe);
+    edtMenge2 = new TvaqcxDBCurrencyEdit(gbMengenEingabe);
+    edtMenge2->setObjectName(QStringLiteral("edtMenge2"));
+    edtMenge2->setDataField(QStringLiteral("art_vk_menge"));
+    edtEinheitMenge2 = new TvaqcxDBTextEdit(gbMengenEingabe);
+    edtEinheitMenge2->setObjectName(QStringLiteral("edtEinheitMenge2"));
+    edtEinheitMenge2->setDataField(QStringLiteral("art_einh"));
+    for (auto *edit : {static_cast<QLineEdit *>(edtEinheitMenge1), static_cast<QLineEdit *>(edtMenge2),
+                       static_cast<QLineEdit *>(edtEinheitMenge2)})
+        edit->setFocusPolicy(Qt::NoFocus);
+    edtEinheitMenge1->setReadOnly(true);
+    edtMenge2->setReadOnly(true);
+    edtEinheitMenge2->setReadOnly(true);
+    edtEinheitMenge1->setDataSource(dsoArtikel);
+    edtMenge2->setDataSource(dsoArtikel);
+    edtEinheitMenge2->setDataSource(dsoArtikel);
+    edtMenge1->setFixedWidth(140);
+    edtMenge2->setFixedWidth(140);
+    edtEinheitMenge1->setFixedWidth(80);
+    edtEinheitMenge2->setFixedWidth(80);
+    for (QWidget *w : std::initializer_list<QWidget *>{edtMenge1, edtEinheitMenge1, mal, edtMenge2, edtEinheitMenge2})
+        mengen->addWidget(w);
+    flow->addWidget(gbMengenEingabe);
+
+    auto addGroup = [this, flow](const char *AName, const QString &ACaption, QWidget *AContent) {
+        auto *group = new TvaqcxGroupBox(ACaption, fpEingabe);
+        group->setObjectName(QString::fromLatin1(AName));
+        auto *box = new QHBoxLayout(group);
+        AContent->setParent(group);
+        box->addWidget(AContent);
+        flow->addWidget(group);
+    };
+    edtMengeBuchen = new TvaqcxDBCurrencyEdit(fpEingabe);
+    edtMengeBuchen->setObjectName(QStringLiteral("edtMengeBuchen"));
+    edtMengeBuchen->setDataSource(dsoLbsAbgangList);
+    edtMengeBuchen->setDataField(QStringLiteral("menge_buchen"));
+    edtMengeBuchen->setFixedWidth(160);
+    addGroup("gbMengeBuchen", QStringLiteral("Menge buchen"), edtMengeBuchen);
+    edtMengeGesamt = new TvaqcxCurrencyEdit(fpEingabe);
+    edtMengeGesamt->setObjectName(QStringLiteral("edtMengeGesamt"));
+    edtMengeGesamt->setReadOnly(true);
+    edtMengeGesamt->setFocusPolicy(Qt::NoFocus);
+    edtMengeGesamt->setFixedWidth(160);
+    addGroup("gbMengeGesamt", QStringLiteral("Menge Gesamt"), edtMengeGesamt);
+    cbPosErledigt = new TvaqcxCheckBox(QStringLiteral("Erledigt"), fpEingabe);
+    cbPosErledigt->setObjectName(QStringLiteral("cbPosErledigt"));
+    addGroup("gbZusatz", QStringLiteral("Zusatz"), cbPosErledigt);
+    layout->addWidget(fpEingabe);
+
+    if (GuiSystem())
+        for (QWidget *edit : std::initializer_list<QWidget *>{edtMenge1, edtEinheitMenge1, edtMenge2, edtEinheitMenge2,
+                                                            edtMengeBuchen, edtMengeGesamt})
+            GuiSystem()->ecs_Normal_Schwarz.apply(edit);
+
+    auto *sidebar = static_cast<QVBoxLayout *>(gbSidebarFunktionen->layout());
+    for (TvaqAction *action : {actSpeichern, actMengeAufNullStellen, actAbbrechen}) {
+        auto *button = new TvaqButton(gbSidebarFunktionen);
+        button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
+        button->setAction(action);
+        button->setFocusPolicy(Qt::NoFocus); // the quantity field keeps the focus
+        button->setMinimumHeight(60);
+        sidebar->addWidget(button);
+    }
+    Numblock = new TvaqNumblockFrame(gbSidebarFunktionen);
+    Numblock->setMinimumHeight(280);
+    sidebar->addWidget(Numblock);
+
+    for (TvaqcxCurrencyEdit *edit : {static_cast<TvaqcxCurrencyEdit *>(edtMenge1),
+                                     static_cast<TvaqcxCurrencyEdit *>(edtMengeBuchen)}) {
+        edit->vaqProperties()->setReturnAsTab(false);
+        connect(edit->vaqSignals(), &VaqEditSignals::OnKeyDown, this,
+                [this](int &AKey, Qt::KeyboardModifiers) { MengeKeyDown(AKey); });
+    }
+    connect(edtMenge1, &QLineEdit::textChanged, this,
+            vaqGuarded(QStringLiteral("TFrameLbsAbgangBuchen.edtMenge1"),
+                       [this](const QString &) { edtMenge1Changed(); }));
+}
+
+void TFrameLbsAbgangBuchen::OnInit(bool &AAutoNotify)
+{
+    AAutoNotify = false;
+    TvaqTarnApplGui *appl = FvaqTarnApplGui;
+    const TvaqTarnSettingsCache &cache = appl->AppServerCore()->SettingsCache();
+    for (TvaqcxCurrencyEdit *edit : {static_cast<TvaqcxCurrencyEdit *>(edtMengeBuchen), edtMenge1,
+                                     static_cast<TvaqcxCurrencyEdit *>(edtMenge2), edtMengeGesamt}) {
+        edit->setDisplayFormat(cache.MengeFormat());
+        edit->setDecimalPlaces(cache.MengeNachkomma());
+    }
+    SetEingabe(false);
+    tvLbsAbgangList->setBandHeaderVisible(false);
+
+    TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (lager) {
+        if (tvLbsAbgangList->table() != lager->memLbsAbgangList) {
+            delete FModel;
+            FModel = new TableItemModel(lager->memLbsAbgangList, this);
+            tvLbsAbgangList->setDataSource(lager->memLbsAbgangList, FModel);
+        }
+        dsoLbsAbgangList->setDataSet(lager->memLbsAbgangList);
+        QPointer<TFrameLbsAbgangBuchen> self(this);
+        lager->SetOnLbsAbgangListPostFinished([self](bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
+                                                     double AMengeGesamt, bool APosErledigt) {
+            if (self)
+                self->LbsAbgangListPostFinished(ASuccess, APosTyp, APosGuid, AMengeGesamt, APosErledigt);
+        });
+    }
+    if (TvaqTarnDatenModel *daten = GetTarnDatenModel())
+        dsoArtikel->setDataSet(daten->memArtikel);
+
+    TvaqTarnGuiUtils *utils = appl->GuiUtils();
+    QPointer<TFrameLbsAbgangBuchen> self(this);
+    utils->SetAndLoadDefaultGridViewSettings(InitDone(), tvLbsAbgangList, true, -1, false, [self, utils] {
+        if (!self)
+            return;
+        const bool initDone = self->InitDone();
+        utils->SetDefaultBtnEditConrolSettings(self->tvLbsAbgangList_Bearbeiten, initDone);
+        for (const char *field : {"lbs_menge", "menge_kom_a", "menge_kom"})
+            utils->FormatColumnAsMenge(initDone, self->tvLbsAbgangList->columnByFieldName(QString::fromLatin1(field)));
+        self->DoNotifyFrameInitFinished();
+    });
+}
+
+void TFrameLbsAbgangBuchen::LadeLbsAbgangList(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
+                                              int ALzrIdNr, double ABestellt, double AOffen,
+                                              std::function<void(double AMengeGesamt)> AFinishedHandler)
+{
+    FPosGuid = APosGuid;
+    FPosTyp = APosTyp;
+    FMengeBestellt = ABestellt;
+    FMengeOffen = AOffen;
+    TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (!lager)
+        return;
+    QPointer<TFrameLbsAbgangBuchen> self(this);
+    lager->LbsAbgangListLadeAsync(APosTyp, APosGuid, AArtNr, ALzrIdNr, ABestellt, AOffen,
+                                  [self, handler = std::move(AFinishedHandler)](double AMengeGesamt) {
+                                      if (!self)
+                                          return;
+                                      self->edtMengeGesamt->setValue(AMengeGesamt);
+                                      const TvaqTarnDatenModel *daten = GetTarnDatenModel();
+                                      self->gbMengenEingabe->setVisible(daten && daten->MengenEingabe2MengenVK());
+                                      if (handler)
+                                          handler(AMengeGesamt);
+                                  });
+}
+
+void TFrameLbsAbgangBuchen::SetEingabe(bool AOn)
+{
+    FEingabeAktiv = AOn;
+    fpEingabe->setEnabled(AOn);
+    tvLbsAbgangList->setEnabled(!AOn);
+    actSpeichern->setEnabled(AOn);
+    actAbbrechen->setEnabled(AOn);
+    actMengeAufNullStellen->setEnabled(AOn);
+    cbPosErledigt->setChecked(false);
+}
+
+void TFrameLbsAbgangBuchen::actBearbeitenExecute()
+{
+    TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (!lager || lager->memLbsAbgangList->recordCount() == 0)
+        return;
+    Table &list = *lager->memLbsAbgangList;
+    TvaqTarnLogCore *log = FvaqTarnApplGui->LogCore();
+    if (list.field(QStringLiteral("lbs_art"))->asInteger() != int(TvaqLbBestandsArt::baFreiVerwendbar)) {
+        log->LogWarnung(QStringLiteral("Bestand ist nicht frei Ferfügbar"), QString());
+        return;
+    }
+    const QDate mhd = list.field(QStringLiteral("lew_datum"))->asDate();
+    if (mhd.isValid() && now() > mhd.startOfDay()) {
+        log->LogWarnung(QStringLiteral("MHD Datum ist überschritten"), QString());
+        return;
+    }
+    SetEingabe(true);
+    lager->LbsAbgangListEdit();
+
+    const bool lautBestand = FvaqTarnApplGui->AppServerCore()->Settings()->ReadBoolean(
+        QStringLiteral("Kommissionieren"), QStringLiteral("MengeVorschlagLautBestand"));
+    const TvaqTarnDatenModel *daten = GetTarnDatenModel();
+    const bool zweiFelder = daten && daten->MengenEingabe2MengenVK();
+    const TMengenVorschlag vorschlag =
+        MengenVorschlag(lautBestand, list.field(QStringLiteral("lbs_menge"))->asFloat(), FMengeOffen, zweiFelder,
+                        edtMenge2->value(), list.field(QStringLiteral("menge_kom_a"))->asFloat());
+    if (zweiFelder) {
+        edtMenge1->setValue(0);
+        edtMenge1->setValue(vorschlag.Menge1);
+        edtMenge1Changed(); // also for a proposal equal to the value shown
+        edtMenge1->setFocus();
+        edtMenge1->selectAll();
+    } else {
+        SetMengeBuchen(vorschlag.MengeBuchen);
+        edtMengeBuchen->setFocus();
+        edtMengeBuchen->selectAll();
+    }
+}
+
+void TFrameLbsAbgangBuchen::edtMenge1Changed()
+{
+    TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (!lager || !IsEditing(*lager->memLbsAbgangList))
+        return;
+    SetMengeBuchen(mengeAusPackungen(edtMenge1, edtMenge2)
+                   + lager->memLbsAbgangList->field(QStringLiteral("menge_kom_a"))->asFloat());
+}
+
+void TFrameLbsAbgangBuchen::SetMengeBuchen(double AMenge)
+{
+    GetTarnLagerModel()->memLbsAbgangList->field(QStringLiteral("menge_buchen"))->setAsFloat(AMenge);
+    edtMengeBuchen->setValue(AMenge);
+    edtMengeBuchen->vaqResetModified();
+}
+
+void TFrameLbsAbgangBuchen::MengeKeyDown(int &AKey)
+{
+    if (AKey == Qt::Key_Return || AKey == Qt::Key_Enter) {
+        AKey = 0;
+        vaqGuard(QStringLiteral("TFrameLbsAbgangBuchen.Enter"), [this] {
+            if (actSpeichern->isEnabled())
+                actSpeichern->trigger();
+        });
+    } else if (AKey == Qt::Key_Escape) {
+        AKey = 0;
+        vaqGuard(QStringLiteral("TFrameLbsAbgangBuchen.Escape"), [this] {
+            if (actAbbrechen->isEnabled())
+                actAbbrechen->trigger();
+        });
+    }
+}
+
+void TFrameLbsAbgangBuchen::TakeTypedMengen()
+{
+    edtMenge1->vaqValidateEdit();
+    if (edtMengeBuchen->vaqModifiedSinceEnter() && edtMengeBuchen->vaqValidateEdit())
+        edtMengeBuchen->vaqPostEditValue();
+    edtMengeBuchen->vaqResetModified();
+}
+
+void TFrameLbsAbgangBuchen::actSpeichernExecute()
+{
+    TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (!lager)
+        return;
+    TakeTypedMengen();
+    lager->LbsAbgangListPost(FPosTyp, FPosGuid, FMengeBestellt, FMengeOffen, cbPosErledigt->isChecked());
+}
+
+void TFrameLbsAbgangBuchen::actMengeAufNullStellenExecute()
+{
+    TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (!lager || !IsEditing(*lager->memLbsAbgangList))
+        return;
+    SetMengeBuchen(0);
+    lager->LbsAbgangListPost(FPosTyp, FPosGuid, FMengeBestellt, FMengeOffen, false);
+}
+
+void TFrameLbsAbgangBuchen::actAbbrechenExecute()
+{
+    if (TvaqTarnLagerModel *lager = GetTarnLagerModel())
+        lager->LbsAbgangListCancel();
+    SetEingabe(false);
+}
+
+void TFrameLbsAbgangBuchen::LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTyp, const QString &APosGuid,
+                                                      double AMengeGesamt, bool APosErledigt)
+{
+    if (!ASuccess) {
+        // The model rolled the row back; the total it reports then is no total.
+        actBearbeitenExecute();
+        return;
+    }
+    edtMengeGesamt->setValue(AMengeGesamt);
+    SetEingabe(false);
+    if (const auto handler = OnLbsAbgangListPostFinished)
+        handler(true, FPosTyp, APosGuid, AMengeGesamt, APosErledigt);
+}

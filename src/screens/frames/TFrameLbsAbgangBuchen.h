@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/models/TvaqTarnLagerModel.h"
+#include "screens/framework/TBaseFrame.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+class GridColumn;
+class GridView;
+class TableItemModel;
+class TvaqAction;
+class TvaqcxCheckBox;
+class TvaqcxCurrencyEdit;
+class TvaqcxDBCurrencyEdit;
+class TvaqcxDBTextEdit;
+class TvaqDataSource;
+class TvaqNumblockFrame;
+
+// Books stock out of storage places for one picking position: the stock rows that can serve
+// it, and for the row chosen ("Bearbeiten", button or double-click) the quantity to take,
+// proposed and then typed or entered on the number pad. "Speichern" (Enter) posts it,
+// "Verwerfen" (Escape) drops it; a successful post reports the position's new booked total
+// to the host.
+//
+//     frame->OnLbsAbgangListPostFinished = [this](bool ok, TvaqLbPosTyp, const QString &guid,
+//                                                 double total, bool erledigt) { ... };
+//     frame->InitAsync(appl, [=] {
+//         frame->LadeLbsAbgangList(posTyp, posGuid, artNr, lzrIdNr, menge, menge - mengeKs, {});
+//     });
+class TFrameLbsAbgangBuchen : public TBaseFrameWithSidebar
+{
+    Q_OBJECT
+
+public:
+    explicit TFrameLbsAbgangBuchen(QWidget *AOwner = nullptr);
+
+    GridView *tvLbsAbgangList = nullptr;
+    GridColumn *tvLbsAbgangList_Bearbeiten = nullptr;
+    QWidget *fpEingabe = nullptr;
+    TvaqcxGroupBox *gbMengenEingabe = nullptr;
+    TvaqcxCurrencyEdit *edtMenge1 = nullptr;
+    TvaqcxDBTextEdit *edtEinheitMenge1 = nullptr;
+    TvaqcxDBCurrencyEdit *edtMenge2 = nullptr;
+    TvaqcxDBTextEdit *edtEinheitMenge2 = nullptr;
+    TvaqcxDBCurrencyEdit *edtMengeBuchen = nullptr;
+    TvaqcxCurrencyEdit *edtMengeGesamt = nullptr;
+    TvaqcxCheckBox *cbPosErledigt = nullptr;
+    TvaqAction *actBearbeiten = nullptr;
+    TvaqAction *actSpeichern = nullptr;
+    TvaqAction *actMengeAufNullStellen = nullptr;
+    TvaqAction *actAbbrechen = nullptr;
+    TvaqNumblockFrame *Numblock = nullptr;
+    TvaqDataSource *dsoLbsAbgangList = nullptr;
+    TvaqDataSource *dsoArtikel = nullptr;
+
+    // Raised after a successful booking with the position's new total (one receiver).
+    TLbsAbgangListFinishedEvent OnLbsAbgangListPostFinished;
+
+    // Where the best-before check takes the current time from; the system clock when none
+    // is set (tests inject one).
+    static void SetNowFunction(std::function<QDateTime()> ANow);
+
+    // The quantity proposed for a stock row: 1, or with "MengeVorschlagLautBestand" the
+    // smaller of the row's stock and the position's open quantity. Two-field entry proposes
+    // packs (that quantity / pack size, with the setting) and books packs x pack size plus
+    // what this order took from the row already; one field books the proposal itself. A pack
+    // size of 0 counts as 1.
+    struct TMengenVorschlag
+    {
+        double Menge1 = 0;      // packs (two-field entry)
+        double MengeBuchen = 0; // the row's menge_buchen
+    };
+    static TMengenVorschlag MengenVorschlag(bool ALautBestand, double ALbsMenge, double AOffen, bool AZweiFelder,
+                                            double APackung, double AMengeKomA);
+
+    // Keeps the position and loads its stock rows; then the total, the two-field entry
+    // shown or not by the article, and AFinishedHandler with the total.
+    void LadeLbsAbgangList(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr, int ALzrIdNr,
+                           double ABestellt, double AOffen, std::function<void(double AMengeGesamt)> AFinishedHandler);
+
+    bool EingabeAktiv() const { return FEingabeAktiv; }
+
+protected:
+    // Quantity formats, input off, the lists attached, the stock model's post event taken
+    // (back) for this frame, the grid's layout; finishes when that is in.
+    void OnInit(bool &AAutoNotify) override;
+
+private:
+    void SetEingabe(bool AOn);
+    void actBearbeitenExecute();
+    void actSpeichernExecute();
+    void actMengeAufNullStellenExecute();
+    void actAbbrechenExecute();
+    void edtMenge1Changed();
+    // menge_buchen of the row being edited, shown at once in edtMengeBuchen (a bound edit
+    // follows the row only when it is loaded, posted or its state changes).
+    void SetMengeBuchen(double AMenge);
+    // Enter saves, Escape discards (also from the number pad).
+    void MengeKeyDown(int &AKey);
+    // What is typed into a quantity field goes into the row before a post.
+    void TakeTypedMengen();
+    void LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
+                                   double AMengeGesamt, bool APosErledigt);
+
+    double FMengeBestellt = 0;
+    double FMengeOffen = 0;
+    QString FPosGuid;
+    TvaqLbPosTyp FPosTyp = TvaqLbPosTyp::ptNone;
+    bool FEingabeAktiv = false;
+    TableItemModel *FModel = nullptr;
+};

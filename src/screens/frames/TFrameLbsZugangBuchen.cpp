@@ -1,0 +1,403 @@
+#include "TFrameLbsZugangBuchen.h"
+
+#include "FrameControls.h"
+#include "TFrameLagerAuswahl.h"
+
+#include "barcode/TvaqEAN128.h"
+#include "core/appserver/TvaqTarnAppServerCore.h"
+#include "core/appserver/TvaqTarnSettingsCache.h"
+#include "core/models/TvaqTarnDatenModel.h"
+#include "screens/framework/FlowLayout.h"
+#include "screens/framework/TvaqNumblockFrame.h"
+#include "screens/gui/TGuiSystem.h"
+#include "screens/gui/TvaqTarnApplGui.h"
+#include "screens/gui/TvaqTarnGuiUtils.h"
+#include "table/Table.h"
+#include "table/TableItemModel.h"
+#include "toolkit/actions/TvaqAction.h"
+#include "toolkit/actions/TvaqcxButton.h"
+#include "toolkit/actions/TvaqcxLabel.h"
+#include "toolkit/edit/TvaqcxCheckBox.h"
+#include "toolkit/edit/TvaqcxDBEdits.h"
+#include "toolkit/grid/GridView.h"
+#include "util/VaqExceptionGuard.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace FrameControls;
+
+namespace {
+
+// A group box of the flow panel holding the widgets in a row.
+TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACaption,
+                         std::initializer_list<QWidget *> AContent)
+{
+    auto *group = new TvaqcxGroupBox(ACaption, APanel);
+    group->setObjectName(QString::fromLatin1(AName));
+    auto *box = new QHBoxLayout(group);
+    for (QWidget *widget : AContent) {
+        widget->setParent(group);
+        box->addWidget(widget);
+    }
+    APanel->layout()->addWidget(group);
+    return group;
+}
+
+TvaqcxDBTextEdit *boundText(const char *AName, const char *AField, TvaqDataSource *ASource)
+{
+    auto *edit = new TvaqcxDBTextEdit;
+    edit->setObjectName(QString::fromLatin1(AName));
+    edit->setDataSource(ASource);
+    edit->setDataField(QString::fromLatin1(AField));
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setFixedWidth(120);
+    return edit;
+}
+
+} // namespace
+
+TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
+    : TBaseFrameWithSidebar(AOwner)
+{
+    setObjectName(QStringLiteral("FrameLbsZugangBuchen"));
+    for (TvaqDataSource **source : {&dsoArtikel, &dsoLagerorte, &dsoLagerplaetze}) {
+        *source = new TvaqDataSource(this);
+        (*source)->setAutoEdit(false);
+    }
+
+    actHinzufuegen = new TvaqAction(QStringLiteral("Hinzufügen"), this);
+    actHinzufuegen->setObjectName(QStringLiteral("actHinzufuegen"));
+    actLoeschen = new TvaqAction(QStringLiteral("Löschen"), this);
+    actLoeschen->setObjectName(QStringLiteral("actLoeschen"));
+    actLagerplatzAuswahl = new TvaqAction(QStringLiteral("Auswahl"), this);
+    actLagerplatzAuswahl->setObjectName(QStringLiteral("actLagerplatzAuswahl"));
+    actLPAZurueck = new TvaqAction(QStringLiteral("Abbrechen"), this);
+    actLPAZurueck->setObjectName(QStringLiteral("actLPAZurueck"));
+    bindAction(actHinzufuegen, QStringLiteral("TFrameLbsZugangBuchen.actHinzufuegen"),
+               [this] { actHinzufuegenExecute(); });
+    bindAction(actLoeschen, QStringLiteral("TFrameLbsZugangBuchen.actLoeschen"), [this] { actLoeschenExecute(); });
+    bindAction(actLagerplatzAuswahl, QStringLiteral("TFrameLbsZugangBuchen.actLagerplatzAuswahl"),
+               [this] { actLagerplatzAuswahlExecute(); });
+    bindAction(actLPAZurueck, QStringLiteral("TFrameLbsZugangBuchen.actLPAZurueck"),
+               [this] { actLPAZurueckExecute(); });
+
+    auto *layout = new QVBoxLayout(pBaseFrameContainer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pgMain = new QStackedWidget(pBaseFrameContainer);
+    pgMain->setObjectName(QStringLiteral("pgMain"));
+    layout->addWidget(pgMain);
+
+    // ---- booking page: the bookings, the input, the place
+    tsLbsZugangBuchen = new QWidget(pgMain);
+    tsLbsZugangBuchen->setObjectName(QStringLiteral("tsLbsZugangBuchen"));
+    auto *buchen = new QVBoxLayout(tsLbsZugangBuchen);
+    buchen->setContentsMargins(0, 0, 0, 0);
+    GridView *view = new GridView(GridViewKind::Table, tsLbsZugangBuchen);
+    tvLbsZugangList = view;
+    view->setObjectName(QStringLiteral("tvLbsZugangList"));
+    view->setOwnerClassName(QStringLiteral("TFrameLbsZugangBuchen"));
+    view->setOwner(this);
+    GridColumn *lager = addDataColumn(view, "lo_kz", QStringLiteral("Lagerort"));
+    if (GuiSystem())
+        lager->setContentStyle(GuiSystem()->st_Content_Bold);
+    addDataColumn(view, "lp_kz", QStringLiteral("Lagerplatz"));
+    addDataColumn(view, "lzr_id", QStringLiteral("LzrIdNr"));
+    addDataColumn(view, "lew_charge", QStringLiteral("Charge"));
+    addDataColumn(view, "lew_datum", QStringLiteral("MHD"));
+    addDataColumn(view, "lbs_menge", QStringLiteral("Lagerbestand"));
+    addDataColumn(view, "menge_res", QStringLiteral("Bestellt"));
+    addDataColumn(view, "menge_wa", QStringLiteral("WA. Bestellung"));
+    addDataColumn(view, "menge_buchen", QStringLiteral("Menge"));
+    addDataColumn(view, "menge_buchen_leh", QStringLiteral("Menge LEH"));
+    tvLbsZugangList_Loeschen = addButtonColumn(view, QStringLiteral("tvLbsZugangList_Loeschen"),
+                                               QStringLiteral("Löschen"), actLoeschen, 3);
+    buchen->addWidget(view, 1);
+
+    fpnlEingabe = new TvaqPanel(tsLbsZugangBuchen);
+    fpnlEingabe->setObjectName(QStringLiteral("fpnlEingabe"));
+    new FlowLayout(fpnlEingabe);
+    edtMenge1 = new TvaqcxCurrencyEdit;
+    edtMenge1->setObjectName(QStringLiteral("edtMenge1"));
+    edtMenge1->setFixedWidth(140);
+    edtMenge2 = new TvaqcxDBCurrencyEdit;
+    edtMenge2->setObjectName(QStringLiteral("edtMenge2"));
+    edtMenge2->setDataSource(dsoArtikel);
+    edtMenge2->setDataField(QStringLiteral("al_bests"));
+    edtMenge2->setReadOnly(true);
+    edtMenge2->setFocusPolicy(Qt::NoFocus);
+    edtMenge2->setFixedWidth(140);
+    edtEinheitMenge1 = boundText("edtEinheitMenge1", "al_einh", dsoArtikel);
+    edtEinheitMenge2 = boundText("edtEinheitMenge2", "art_einh", dsoArtikel);
+    gbMengenEingabe = addGroup(fpnlEingabe, "gbMengenEingabe", QStringLiteral("Mengen Eingabe"),
+                               {edtMenge1, edtEinheitMenge1, new TvaqcxLabel(QStringLiteral("X")), edtMenge2,
+                                edtEinheitMenge2});
+    edtMengeBuchen = new TvaqcxCurrencyEdit;
+    edtMengeBuchen->setObjectName(QStringLiteral("edtMengeBuchen"));
+    edtMengeBuchen->setFixedWidth(160);
+    addGroup(fpnlEingabe, "gbMengeBuchen", QStringLiteral("Menge buchen"), {edtMengeBuchen});
+    edtMengeGesamt = new TvaqcxCurrencyEdit;
+    edtMengeGesamt->setObjectName(QStringLiteral("edtMengeGesamt"));
+    edtMengeGesamt->setReadOnly(true);
+    edtMengeGesamt->setEnabled(false);
+    edtMengeGesamt->setFixedWidth(160);
+    addGroup(fpnlEingabe, "gbMengeGesamt", QStringLiteral("Menge Gesamt"), {edtMengeGesamt});
+    edtAECharge = new TvaqcxTextEdit;
+    edtAECharge->setObjectName(QStringLiteral("edtAECharge"));
+    edtAECharge->setFixedWidth(200);
+    gbCharge = addGroup(fpnlEingabe, "gbCharge", QStringLiteral("Charge"), {edtAECharge});
+    edtAEChargenDatum = new TvaqcxDateEdit;
+    edtAEChargenDatum->setObjectName(QStringLiteral("edtAEChargenDatum"));
+    edtAEChargenDatum->setFixedWidth(180);
+    gbChargenDatum = addGroup(fpnlEingabe, "gbChargenDatum", QStringLiteral("Datum (MHD)"), {edtAEChargenDatum});
+    buchen->addWidget(fpnlEingabe);
+
+    fpnlLagerPlatzAuswahl = new TvaqPanel(tsLbsZugangBuchen);
+    fpnlLagerPlatzAuswahl->setObjectName(QStringLiteral("fpnlLagerPlatzAuswahl"));
+    new FlowLayout(fpnlLagerPlatzAuswahl);
+    edtScannLagerplatz = new TvaqcxTextEdit;
+    edtScannLagerplatz->setObjectName(QStringLiteral("edtScannLagerplatz"));
+    edtScannLagerplatz->setFixedWidth(220);
+    auto *auswahl = new TvaqButton;
+    auswahl->setObjectName(QStringLiteral("btnLagerplatzAuswahl"));
+    auswahl->setAction(actLagerplatzAuswahl);
+    auswahl->setMinimumSize(120, 40);
+    addGroup(fpnlLagerPlatzAuswahl, "gbAuswahlLagerplatz", QStringLiteral("Auswahl Lagerplatz"),
+             {edtScannLagerplatz, auswahl});
+    edtAuswahlLagerort = boundText("edtAuswahlLagerort", "lo_kz", dsoLagerorte);
+    edtAuswahlLagerort->setEnabled(false);
+    addGroup(fpnlLagerPlatzAuswahl, "gbLagerort", QStringLiteral("Lagerort"), {edtAuswahlLagerort});
+    edtAuswahlLagerplatz = boundText("edtAuswahlLagerplatz", "lp_kz", dsoLagerplaetze);
+    edtAuswahlLagerplatz->setEnabled(false);
+    addGroup(fpnlLagerPlatzAuswahl, "gbLagerplatz", QStringLiteral("Lagerplatz"), {edtAuswahlLagerplatz});
+    buchen->addWidget(fpnlLagerPlatzAuswahl);
+    pgMain->addWidget(tsLbsZugangBuchen);
+
+    if (GuiSystem())
+        for (QWidget *edit : std::initializer_list<QWidget *>{edtMenge1, edtEinheitMenge1, edtMenge2, edtEinheitMenge2,
+                                                            edtMengeBuchen, edtMengeGesamt, edtAECharge,
+                                                            edtAEChargenDatum, edtScannLagerplatz, edtAuswahlLagerort,
+                                                            edtAuswahlLagerplatz})
+            GuiSystem()->ecs_Normal_Schwarz.apply(edit);
+
+    // ---- chooser page
+    tsLagerPlatzAuswahl = new QWidget(pgMain);
+    tsLagerPlatzAuswahl->setObjectName(QStringLiteral("tsLagerPlatzAuswahl"));
+    auto *platz = new QVBoxLayout(tsLagerPlatzAuswahl);
+    FrameLagerAuswahl1 = new TFrameLagerAuswahl(tsLagerPlatzAuswahl);
+    FrameLagerAuswahl1->setObjectName(QStringLiteral("FrameLagerAuswahl1"));
+    platz->addWidget(FrameLagerAuswahl1, 1);
+    auto *gbFunktionen = new TvaqcxGroupBox(QStringLiteral("Funktionen"), tsLagerPlatzAuswahl);
+    gbFunktionen->setObjectName(QStringLiteral("gbFunktionen"));
+    auto *funktionen = new QHBoxLayout(gbFunktionen);
+    auto *zurueck = new TvaqButton(gbFunktionen);
+    zurueck->setObjectName(QStringLiteral("btnLPAZurueck"));
+    zurueck->setAction(actLPAZurueck);
+    zurueck->setMinimumSize(160, 50);
+    funktionen->addWidget(zurueck);
+    funktionen->addStretch(1);
+    platz->addWidget(gbFunktionen);
+    pgMain->addWidget(tsLagerPlatzAuswahl);
+
+    // ---- sidebar: "Erledigt" at the top, "Hinzufügen" and the number pad at the bottom
+    cbPosErledigt = new TvaqcxCheckBox(QStringLiteral("Erledigt"), pnlFaremSidebar);
+    cbPosErledigt->setObjectName(QStringLiteral("cbPosErledigt"));
+    static_cast<QVBoxLayout *>(pnlFaremSidebar->layout())->insertWidget(0, cbPosErledigt, 0, Qt::AlignLeft);
+    auto *sidebar = static_cast<QVBoxLayout *>(gbSidebarFunktionen->layout());
+    auto *hinzufuegen = new TvaqButton(gbSidebarFunktionen);
+    hinzufuegen->setObjectName(QStringLiteral("btnHinzufuegen"));
+    hinzufuegen->setAction(actHinzufuegen);
+    hinzufuegen->setFocusPolicy(Qt::NoFocus); // the quantity field keeps the focus
+    hinzufuegen->setMinimumHeight(60);
+    sidebar->addWidget(hinzufuegen);
+    Numblock = new TvaqNumblockFrame(gbSidebarFunktionen);
+    Numblock->setMinimumHeight(280);
+    sidebar->addWidget(Numblock);
+
+    connect(edtMenge1, &QLineEdit::textChanged, this,
+            vaqGuarded(QStringLiteral("TFrameLbsZugangBuchen.edtMenge1"),
+                       [this](const QString &) { edtMenge1Changed(); }));
+    bindEnterKey(edtScannLagerplatz, QStringLiteral("TFrameLbsZugangBuchen.edtScannLagerplatz"),
+                 [this] { ScannLagerplatz(); });
+}
+
+void TFrameLbsZugangBuchen::OnInit(bool &AAutoNotify)
+{
+    AAutoNotify = false;
+    TvaqTarnApplGui *appl = FvaqTarnApplGui;
+    const TvaqTarnSettingsCache &cache = appl->AppServerCore()->SettingsCache();
+    for (TvaqcxCurrencyEdit *edit : {edtMenge1, static_cast<TvaqcxCurrencyEdit *>(edtMenge2), edtMengeBuchen,
+                                     edtMengeGesamt}) {
+        edit->setDisplayFormat(cache.MengeFormat());
+        edit->setDecimalPlaces(cache.MengeNachkomma());
+    }
+    pgMain->setCurrentWidget(tsLbsZugangBuchen);
+    FLagerPlatzID4Zubuchen = -1;
+    // A tick left from the position before would save the next one's first booking as complete.
+    cbPosErledigt->setChecked(false);
+
+    if (TvaqTarnLagerModel *lager = GetTarnLagerModel(); lager && tvLbsZugangList->table() != lager->memLbsZugangList) {
+        delete FModel;
+        FModel = new TableItemModel(lager->memLbsZugangList, this);
+        tvLbsZugangList->setDataSource(lager->memLbsZugangList, FModel);
+    }
+    if (TvaqTarnDatenModel *daten = GetTarnDatenModel()) {
+        dsoArtikel->setDataSet(daten->memArtikel);
+        dsoLagerorte->setDataSet(daten->memLagerorte);
+        dsoLagerplaetze->setDataSet(daten->memLagerPlaetze);
+    }
+
+    TvaqTarnGuiUtils *utils = appl->GuiUtils();
+    QPointer<TFrameLbsZugangBuchen> self(this);
+    utils->SetAndLoadDefaultGridViewSettings(InitDone(), tvLbsZugangList, true, -1, false, [self, utils] {
+        if (!self)
+            return;
+        utils->SetDefaultBtnEditConrolSettings(self->tvLbsZugangList_Loeschen, self->InitDone());
+        self->FrameLagerAuswahl1->OnLagerAuswahl = [self](int AId) {
+            if (self)
+                vaqGuard(QStringLiteral("TFrameLbsZugangBuchen.LagerplatzGewaehlt"),
+                         [self, AId] { self->LagerplatzGewaehlt(AId); });
+        };
+        self->FrameLagerAuswahl1->InitAsync(self->FvaqTarnApplGui, [self] {
+            if (self)
+                self->DoNotifyFrameInitFinished();
+        });
+    });
+}
+
+void TFrameLbsZugangBuchen::LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangParams)
+{
+    FLbsZugangParams = ALbsZugangParams;
+    TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (!lager)
+        return;
+    QPointer<TFrameLbsZugangBuchen> self(this);
+    lager->LbsZugangListLadeAsync(ALbsZugangParams, [self](bool, double AMengeGesamt, int ALagerplatzID) {
+        if (!self)
+            return;
+        self->FrameLagerAuswahl1->LadeDaten(self->FLbsZugangParams.ArtNr);
+        if (TvaqTarnDatenModel *daten = GetTarnDatenModel(); daten && daten->SetLagerplatzFromID(ALagerplatzID))
+            self->FLagerPlatzID4Zubuchen = ALagerplatzID;
+        self->ResetInput();
+        self->ShowMengeGesamt(AMengeGesamt);
+    });
+}
+
+void TFrameLbsZugangBuchen::ResetInput()
+{
+    const TvaqTarnDatenModel *daten = GetTarnDatenModel();
+    gbMengenEingabe->setVisible(daten && daten->MengenEingabe2MengenEK());
+    edtMenge1->setEditValue(QVariant());
+    edtMengeBuchen->setEditValue(QVariant());
+    edtAECharge->clear();
+    edtAEChargenDatum->clear();
+    const TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    gbCharge->setVisible(lager && lager->LbsZugangListArtikelEigenschaft().Charge);
+    gbChargenDatum->setVisible(lager && lager->LbsZugangListArtikelEigenschaft().ChargenDatum);
+}
+
+void TFrameLbsZugangBuchen::ShowMengeGesamt(double AMengeGesamt)
+{
+    edtMengeGesamt->setValue(AMengeGesamt);
+}
+
+void TFrameLbsZugangBuchen::edtMenge1Changed()
+{
+    edtMengeBuchen->setValue(mengeAusPackungen(edtMenge1, edtMenge2));
+}
+
+void TFrameLbsZugangBuchen::actHinzufuegenExecute()
+{
+    TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (!lager)
+        return;
+    // What is typed counts, also in the field that has the focus.
+    for (VaqEditControl *edit : std::initializer_list<VaqEditControl *>{edtMenge1, edtMengeBuchen, edtAEChargenDatum})
+        edit->vaqValidateEdit();
+
+    TLagerBestandEingenschaftParam params;
+    params.Init();
+    params.Menge = edtMengeBuchen->value();
+    params.ArtikelNr = FLbsZugangParams.ArtNr;
+    params.LagerPlatzId = FLagerPlatzID4Zubuchen;
+    params.Charge = edtAECharge->text();
+    params.ChargeDatum = edtAEChargenDatum->vaqDate(); // empty: 0, the server's "no date"
+    QPointer<TFrameLbsZugangBuchen> self(this);
+    lager->LbsZugangListAddAsync(FLbsZugangParams, params, [self](bool ASuccess, double AMengeGesamt, int) {
+        if (!self || !ASuccess)
+            return;
+        self->ResetInput();
+        self->ShowMengeGesamt(AMengeGesamt);
+        if (const auto handler = self->OnMengeGesamtChange)
+            handler(AMengeGesamt, self->cbPosErledigt->isChecked());
+    });
+}
+
+void TFrameLbsZugangBuchen::actLoeschenExecute()
+{
+    TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (!lager || lager->memLbsZugangList->recordCount() == 0)
+        return;
+    const QString guid = lager->memLbsZugangList->field(QStringLiteral("lbm_guid"))->asString();
+    QPointer<TFrameLbsZugangBuchen> self(this);
+    lager->LbsZugangListDeleteAsync(FLbsZugangParams, guid, [self](bool ASuccess, double AMengeGesamt, int) {
+        if (!self || !ASuccess)
+            return;
+        self->ShowMengeGesamt(AMengeGesamt);
+        if (const auto handler = self->OnMengeGesamtChange)
+            handler(AMengeGesamt, false);
+    });
+}
+
+void TFrameLbsZugangBuchen::actLagerplatzAuswahlExecute()
+{
+    pgMain->setCurrentWidget(tsLagerPlatzAuswahl);
+    if (TvaqTarnDatenModel *daten = GetTarnDatenModel())
+        daten->SetLagerPlaetzeFreiAutoRefresh(true);
+}
+
+void TFrameLbsZugangBuchen::ZurueckZumBuchen()
+{
+    pgMain->setCurrentWidget(tsLbsZugangBuchen);
+    if (TvaqTarnDatenModel *daten = GetTarnDatenModel())
+        daten->SetLagerPlaetzeFreiAutoRefresh(false);
+}
+
+void TFrameLbsZugangBuchen::LagerplatzGewaehlt(int ALagerplatzID)
+{
+    FLagerPlatzID4Zubuchen = ALagerplatzID;
+    ZurueckZumBuchen();
+}
+
+void TFrameLbsZugangBuchen::actLPAZurueckExecute()
+{
+    FLagerPlatzID4Zubuchen = -1;
+    ZurueckZumBuchen();
+}
+
+void TFrameLbsZugangBuchen::ScannLagerplatz()
+{
+    const QString scan = edtScannLagerplatz->text();
+    FLagerPlatzID4Zubuchen = -1;
+    TvaqTarnLogCore *log = FvaqTarnApplGui->LogCore();
+    const TvaqEAN128::TDecodeResult decoded = TvaqEAN128::DecodeLagerPlatzIDFromBarcode(scan);
+    if (!decoded.Success) {
+        // The place decode carries no text; the decoder's own reading of the scan has it.
+        log->LogWarnung(TvaqEAN128::DecodeGS1_128(scan, eeLagerplatzId).Info, QString());
+        edtScannLagerplatz->setFocus();
+    } else {
+        bool number = false;
+        const int id = decoded.Value.toInt(&number);
+        TvaqTarnDatenModel *daten = GetTarnDatenModel();
+        if (number && id > 0 && daten && daten->SetLagerplatzFromID(id)) {
+            FLagerPlatzID4Zubuchen = id;
+        } else {
+            log->LogWarnung(QStringLiteral("Fehler bei ScannLagerplatz für \"%1\"").arg(scan), QString());
+            edtScannLagerplatz->setFocus();
+        }
+    }
+    edtScannLagerplatz->clear();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/models/TvaqTarnLagerModel.h"
+#include "screens/framework/TBaseFrame.h"
+
+#include <functional>
+
+class GridColumn;
+class GridView;
+class QStackedWidget;
+class TableItemModel;
+class TFrameLagerAuswahl;
+class TvaqAction;
+class TvaqcxCheckBox;
+class TvaqcxCurrencyEdit;
+class TvaqcxDateEdit;
+class TvaqcxDBCurrencyEdit;
+class TvaqcxDBTextEdit;
+class TvaqcxTextEdit;
+class TvaqDataSource;
+class TvaqNumblockFrame;
+
+// The host's receiver of a booking in or a deletion: the position's new booked total and
+// whether "Erledigt" was ticked.
+using TvaqLbszZungangBuchenMengeGesamtChange = std::function<void(double AMengeGesamt, bool APosErledigt)>;
+
+// Books stock into a storage place for one goods-receipt position: the bookings made so far
+// (each with "Löschen"), the quantity (with batch and best-before date where the article
+// carries them) and the place, scanned or chosen on the chooser page. "Hinzufügen" books;
+// the server checks quantity and place. Each booking or deletion reports the position's new
+// total to the host.
+//
+//     frame->OnMengeGesamtChange = [this](double total, bool erledigt) { ... };
+//     frame->InitAsync(appl, [=] { frame->LadeLbsZugang(params); });
+class TFrameLbsZugangBuchen : public TBaseFrameWithSidebar
+{
+    Q_OBJECT
+
+public:
+    explicit TFrameLbsZugangBuchen(QWidget *AOwner = nullptr);
+
+    QStackedWidget *pgMain = nullptr;
+    QWidget *tsLbsZugangBuchen = nullptr;
+    QWidget *tsLagerPlatzAuswahl = nullptr;
+    GridView *tvLbsZugangList = nullptr;
+    GridColumn *tvLbsZugangList_Loeschen = nullptr;
+    QWidget *fpnlEingabe = nullptr;
+    TvaqcxGroupBox *gbMengenEingabe = nullptr;
+    TvaqcxCurrencyEdit *edtMenge1 = nullptr;
+    TvaqcxDBTextEdit *edtEinheitMenge1 = nullptr;
+    TvaqcxDBCurrencyEdit *edtMenge2 = nullptr;
+    TvaqcxDBTextEdit *edtEinheitMenge2 = nullptr;
+    TvaqcxCurrencyEdit *edtMengeBuchen = nullptr;
+    TvaqcxCurrencyEdit *edtMengeGesamt = nullptr;
+    TvaqcxGroupBox *gbCharge = nullptr;
+    TvaqcxTextEdit *edtAECharge = nullptr;
+    TvaqcxGroupBox *gbChargenDatum = nullptr;
+    TvaqcxDateEdit *edtAEChargenDatum = nullptr;
+    QWidget *fpnlLagerPlatzAuswahl = nullptr;
+    TvaqcxTextEdit *edtScannLagerplatz = nullptr;
+    TvaqcxDBTextEdit *edtAuswahlLagerort = nullptr;
+    TvaqcxDBTextEdit *edtAuswahlLagerplatz = nullptr;
+    TFrameLagerAuswahl *FrameLagerAuswahl1 = nullptr;
+    TvaqcxCheckBox *cbPosErledigt = nullptr;
+    TvaqAction *actHinzufuegen = nullptr;
+    TvaqAction *actLoeschen = nullptr;
+    TvaqAction *actLagerplatzAuswahl = nullptr;
+    TvaqAction *actLPAZurueck = nullptr;
+    TvaqNumblockFrame *Numblock = nullptr;
+    TvaqDataSource *dsoArtikel = nullptr;
+    TvaqDataSource *dsoLagerorte = nullptr;
+    TvaqDataSource *dsoLagerplaetze = nullptr;
+
+    // Raised after a successful booking or deletion (one receiver).
+    TvaqLbszZungangBuchenMengeGesamtChange OnMengeGesamtChange;
+
+    // Keeps the position and loads its bookings; then the chooser reports the article's
+    // stock per place, the server's proposed place becomes the place chosen (when the master
+    // data know it), the input is reset and the total shown.
+    void LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangParams);
+
+    // The place the next booking goes to; -1: none.
+    int LagerPlatzID4Zubuchen() const { return FLagerPlatzID4Zubuchen; }
+
+protected:
+    // Quantity formats, no place, "Erledigt" cleared, the grid's layout, then the chooser's
+    // init; finishes when that is done.
+    void OnInit(bool &AAutoNotify) override;
+
+private:
+    void ResetInput();
+    void edtMenge1Changed();
+    void actHinzufuegenExecute();
+    void actLoeschenExecute();
+    void actLagerplatzAuswahlExecute();
+    void actLPAZurueckExecute();
+    void LagerplatzGewaehlt(int ALagerplatzID);
+    void ScannLagerplatz();
+    // Back to the booking page; the free places no longer follow the location.
+    void ZurueckZumBuchen();
+    void ShowMengeGesamt(double AMengeGesamt);
+
+    int FLagerPlatzID4Zubuchen = -1;
+    TvaqLbsZugangParams FLbsZugangParams;
+    TableItemModel *FModel = nullptr;
+};

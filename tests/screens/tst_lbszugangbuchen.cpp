@@ -1,0 +1,279 @@
+#include "VaqTestGui.h"
+#include "VaqTestMain.h"
+
+#include "core/models/TvaqTarnDatenModel.h"
+#include "core/models/TvaqTarnLagerModel.h"
+#include "screens/frames/TFrameLagerAuswahl.h"
+#include "screens/frames/TFrameLbsZugangBuchen.h"
+#include "screens/gui/TvaqTarnApplGui.h"
+#include "table/Table.h"
+#include "toolkit/edit/TvaqcxCheckBox.h"
+#include "toolkit/edit/TvaqcxDBEdits.h"
+#include "toolkit/grid/GridView.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Goods receipt BS240510: position 20011 (4711, no batch, fixed place K-A-01) and 20013
+// (5001, with batch and best-before date, no fixed place).
+TvaqLbsZugangParams position(const QString &APos, const QString &AArtNr)
+{
+    TvaqLbsZugangParams params;
+    params.KopfGuid = QStringLiteral("{6F1C2A10-5B7E-4C1D-9A01-000000002001}");
+    params.PosGuid = QStringLiteral("{A0000000-0000-4000-8000-0000000%1}").arg(APos);
+    params.Nakurz = QStringLiteral("WUERTH");
+    params.ArtNr = AArtNr;
+    params.Einheit = QStringLiteral("STK");
+    params.Offen = 120;
+    return params;
+}
+
+// A frame on screen in a host window, as the goods-receipt detail view holds it.
+struct Host
+{
+    Host()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        frame = new TFrameLbsZugangBuchen(&window);
+        layout->addWidget(frame);
+        window.resize(790, 590);
+        frame->OnMengeGesamtChange = [this](double total, bool erledigt) { events.append({total, erledigt}); };
+        window.show();
+    }
+    QWidget window;
+    TFrameLbsZugangBuchen *frame;
+    QList<QPair<double, bool>> events;
+};
+
+} // namespace
+
+class TestLbsZugangBuchen : public QObject
+{
+    Q_OBJECT
+
+private:
+    vaqtest::GuiApplFixture m_gui;
+    std::unique_ptr<Host> m_host;
+
+    TFrameLbsZugangBuchen *frame() const { return m_host->frame; }
+    TvaqTarnDatenModel *daten() const { return GetTarnDatenModel(); }
+
+    // The frame's show for a position: the article in the master data, init, the bookings.
+    void zeigen(const QString &APos, const QString &AArtNr)
+    {
+        bool found = false;
+        daten()->DoRefreshArtikelInfos(AArtNr, QString(), 0, [&](bool ok) { found = ok; });
+        QTRY_VERIFY(found);
+        bool done = false;
+        frame()->InitAsync(m_gui.appl(), [&done] { done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+        frame()->LadeLbsZugang(position(APos, AArtNr));
+        QVERIFY(m_gui.waitIdle(1));
+        m_gui.reset();
+    }
+    void scan(const QString &AText)
+    {
+        frame()->edtScannLagerplatz->setFocus();
+        QTest::keyClicks(frame()->edtScannLagerplatz, AText);
+        QTest::keyClick(frame()->edtScannLagerplatz, Qt::Key_Return);
+    }
+    void hinzufuegen(int AMinRequests = 1)
+    {
+        QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+        QVERIFY(m_gui.waitIdle(AMinRequests));
+    }
+    QList<QVariantList> bookings(const QString &APos)
+    {
+        return m_gui.server().query(
+            QStringLiteral("SELECT b.lbs_lp_idnr, b.lbs_menge, z.lew_charge, z.lew_datum FROM lagerbuchung m "
+                           "JOIN lagerbestand b ON b.lbs_id = m.lbm_lbs_id JOIN lagerzugang z ON "
+                           "z.lzr_id = b.lbs_lzr_idnr WHERE m.lbm_pos_guid = ?"),
+            {position(APos, QString()).PosGuid});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_gui.start(), qPrintable(m_gui.error()));
+        CreateTarnLagerModel(m_gui.appl());
+    }
+    void cleanupTestCase()
+    {
+        FreeTarnLagerModel();
+        m_gui.stop();
+    }
+    void init()
+    {
+        m_host = std::make_unique<Host>();
+        QVERIFY(QTest::qWaitForWindowActive(&m_host->window));
+    }
+    void cleanup() { m_host.reset(); }
+
+    void loaded_data()
+    {
+        QTest::addColumn<QString>("pos");
+        QTest::addColumn<QString>("artNr");
+        QTest::addColumn<int>("platz");
+        QTest::addColumn<QString>("platzKz");
+        QTest::addColumn<bool>("chargen");
+        QTest::newRow("fixed place, no batch") << "20011" << "4711" << 201 << "K-A-01" << false;
+        QTest::newRow("batch and date, no place") << "20013" << "5001" << -1 << "" << true;
+    }
+    // The proposed place becomes the place chosen; batch and date are asked for where the
+    // article carries them; packs x pack size is the quantity.
+    void loaded()
+    {
+        QFETCH(QString, pos);
+        QFETCH(QString, artNr);
+        QFETCH(bool, chargen);
+        zeigen(pos, artNr);
+        QTEST(frame()->LagerPlatzID4Zubuchen(), "platz");
+        if (frame()->LagerPlatzID4Zubuchen() > 0)
+            QTEST(frame()->edtAuswahlLagerplatz->text(), "platzKz");
+        QCOMPARE(frame()->gbCharge->isVisible(), chargen);
+        QCOMPARE(frame()->gbChargenDatum->isVisible(), chargen);
+        QVERIFY(frame()->gbMengenEingabe->isVisible());
+        QCOMPARE(frame()->edtMengeGesamt->value(), 0.0);
+
+        frame()->edtMenge1->setFocus();
+        QTest::keyClicks(frame()->edtMenge1, QStringLiteral("3"));
+        QCOMPARE(frame()->edtMengeBuchen->value(), 3 * frame()->edtMenge2->value());
+    }
+
+    void scannedPlace_data()
+    {
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<int>("platz");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("place of another location") << "9500000102" << 102 << "";
+        QTest::newRow("unknown place") << "95999" << -1 << "W:Fehler bei ScannLagerplatz für \"95999\"";
+        QTest::newRow("no place code") << "4711" << -1 << "W:Erkennungszeichen 95 unbekannt";
+    }
+    // A scanned place becomes current in the master data; a failed one leaves no place and
+    // the focus in the scan field. The field is emptied either way.
+    void scannedPlace()
+    {
+        QFETCH(QString, scan);
+        QFETCH(QString, warning);
+        zeigen(QStringLiteral("20011"), QStringLiteral("4711"));
+        this->scan(scan);
+        QTEST(frame()->LagerPlatzID4Zubuchen(), "platz");
+        QCOMPARE(m_gui.seq, warning.isEmpty() ? QStringList() : QStringList{warning});
+        QVERIFY(frame()->edtScannLagerplatz->text().isEmpty());
+        QVERIFY(frame()->edtScannLagerplatz->hasFocus());
+        if (warning.isEmpty()) {
+            QCOMPARE(frame()->edtAuswahlLagerort->text(), QStringLiteral("HL"));
+            QCOMPARE(frame()->edtAuswahlLagerplatz->text(), QStringLiteral("01-01-2"));
+        }
+    }
+
+    // "Hinzufügen" books packs x pack size with batch and best-before date on the scanned
+    // place, resets the input and reports the total with "Erledigt"; "Löschen" takes it back.
+    void addAndDelete()
+    {
+        zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+        scan(QStringLiteral("9500000102"));
+        frame()->edtMenge1->setFocus();
+        QTest::keyClicks(frame()->edtMenge1, QStringLiteral("2"));
+        frame()->edtAECharge->setFocus();
+        QTest::keyClicks(frame()->edtAECharge, QStringLiteral("CH-NEU-1"));
+        frame()->edtAEChargenDatum->setFocus();
+        QTest::keyClicks(frame()->edtAEChargenDatum, QStringLiteral("31.12.2025"));
+        QTest::mouseClick(frame()->cbPosErledigt, Qt::LeftButton);
+        hinzufuegen();
+        QCOMPARE(m_gui.lastParam("LbsZugangListeGefall", "Mode"), QStringLiteral("Add"));
+        QCOMPARE(m_gui.lastParam("LbsZugangListeGefall", "LpIdNr"), QStringLiteral("102"));
+        const QList<QVariantList> booked = bookings(QStringLiteral("20013"));
+        QCOMPARE(booked.size(), 1);
+        QCOMPARE(booked.first().mid(0, 4), (QVariantList{102, 24.0, QStringLiteral("CH-NEU-1"),
+                                                          QStringLiteral("2025-12-31")}));
+        QCOMPARE(m_host->events, (QList<QPair<double, bool>>{{24.0, true}}));
+        QCOMPARE(frame()->edtMengeGesamt->value(), 24.0);
+        QVERIFY(frame()->edtMenge1->text().isEmpty());
+        QVERIFY(frame()->edtAECharge->text().isEmpty());
+        QVERIFY(frame()->edtAEChargenDatum->isEmpty());
+        QCOMPARE(GetTarnLagerModel()->memLbsZugangList->recordCount(), 1);
+
+        QTest::mouseClick(frame()->tvLbsZugangList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          vaqtest::gridCellCentre(frame()->tvLbsZugangList, frame()->tvLbsZugangList_Loeschen, 0));
+        QVERIFY(m_gui.waitIdle(2));
+        QCOMPARE(m_gui.lastParam("LbsZugangListeGefall", "Mode"), QStringLiteral("Delete"));
+        QVERIFY(bookings(QStringLiteral("20013")).isEmpty());
+        QCOMPARE(m_host->events.last(), (QPair<double, bool>{0.0, false}));
+        QCOMPARE(frame()->edtMengeGesamt->value(), 0.0);
+    }
+
+    // Without a place the server refuses the booking: nothing on screen changes.
+    void noPlaceRefused()
+    {
+        zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+        frame()->edtMenge1->setFocus();
+        QTest::keyClicks(frame()->edtMenge1, QStringLiteral("1"));
+        hinzufuegen();
+        QCOMPARE(m_gui.lastParam("LbsZugangListeGefall", "LpIdNr"), QStringLiteral("-1"));
+        QTRY_VERIFY(m_gui.seq.join(u'|').contains(QStringLiteral("E:")));
+        QVERIFY(m_host->events.isEmpty());
+        QCOMPARE(frame()->edtMenge1->value(), 1.0);
+        QCOMPARE(frame()->edtMengeBuchen->value(), 12.0);
+        QVERIFY(bookings(QStringLiteral("20013")).isEmpty());
+    }
+
+    // A booking without best-before date sends the date 0, the server's "no date".
+    void noDate()
+    {
+        zeigen(QStringLiteral("20011"), QStringLiteral("4711"));
+        frame()->edtMengeBuchen->setFocus();
+        QTest::keyClicks(frame()->edtMengeBuchen, QStringLiteral("5"));
+        hinzufuegen();
+        const QList<QVariantList> booked = bookings(QStringLiteral("20011"));
+        QCOMPARE(booked.size(), 1);
+        QCOMPARE(booked.first().value(0).toInt(), 201);
+        QVERIFY(booked.first().value(3).isNull());
+        m_gui.server().query(QStringLiteral("DELETE FROM lagerbuchung"));
+    }
+
+    // "Auswahl" shows the places following the location; a place taken there is the place
+    // chosen, "Abbrechen" leaves none; back on the booking page the places stop following.
+    void chooserPage()
+    {
+        zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+        QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnLagerplatzAuswahl")), Qt::LeftButton);
+        QCOMPARE(frame()->pgMain->currentWidget(), frame()->tsLagerPlatzAuswahl);
+        QVERIFY(daten()->LagerPlaetzeFreiAutoRefresh());
+        QVERIFY(m_gui.waitIdle(1));
+        TFrameLagerAuswahl *chooser = frame()->FrameLagerAuswahl1;
+        QVERIFY(chooser->gbLagerplaetze->isVisible());
+        const auto search = m_gui.server().lastRequest(QStringLiteral("GetLagerPlaetzeList"));
+        QCOMPARE(search->params.text(QStringLiteral("Bestand4ArtNr")), QStringLiteral("5001"));
+        const int row = vaqtest::tableRowOf(daten()->memLagerPlaetzeFrei, QStringLiteral("lp_idnr"), 103);
+        QVERIFY(row >= 0);
+        QTest::mouseClick(chooser->tvLagerplaetze->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          vaqtest::gridCellCentre(chooser->tvLagerplaetze, chooser->tvLagerplaetze_ActAuswahl, row));
+        QCOMPARE(frame()->LagerPlatzID4Zubuchen(), 103);
+        QCOMPARE(frame()->pgMain->currentWidget(), frame()->tsLbsZugangBuchen);
+        QVERIFY(!daten()->LagerPlaetzeFreiAutoRefresh());
+
+        QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnLagerplatzAuswahl")), Qt::LeftButton);
+        QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnLPAZurueck")), Qt::LeftButton);
+        QCOMPARE(frame()->LagerPlatzID4Zubuchen(), -1);
+        QCOMPARE(frame()->pgMain->currentWidget(), frame()->tsLbsZugangBuchen);
+        QVERIFY(!daten()->LagerPlaetzeFreiAutoRefresh());
+        QVERIFY(m_gui.waitIdle());
+    }
+
+    // A tick left from one position is gone at the next show.
+    void erledigtClearedAtNextShow()
+    {
+        zeigen(QStringLiteral("20011"), QStringLiteral("4711"));
+        QTest::mouseClick(frame()->cbPosErledigt, Qt::LeftButton);
+        QVERIFY(frame()->cbPosErledigt->isChecked());
+        zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+        QVERIFY(!frame()->cbPosErledigt->isChecked());
+    }
+};
+
+VAQ_TEST_MAIN(TestLbsZugangBuchen)
+#include "tst_lbszugangbuchen.moc"
