@@ -19,9 +19,10 @@ struct ScreenshotState
 
 // The states of each group of screens, one function per file (states_<group>.cpp).
 QList<ScreenshotState> StartStates(); // initialization, login, main menu, busy
+QList<ScreenshotState> DetailStates(); // shipping articles, picking and goods-receipt detail
 
 // Every state, in the order the pictures are numbered. A new group adds its function here.
 inline QList<ScreenshotState> AllScreenshotStates()
 {
-    return StartStates();
+    return StartStates() + DetailStates();
 }

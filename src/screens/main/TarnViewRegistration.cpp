@@ -1,12 +1,19 @@
 #include "TarnViewRegistration.h"
 
+#include "screens/views/TViewBelegeVersandartikel.h"
 #include "screens/views/TViewHautpmenue.h"
 #include "screens/views/TViewInitialisierung.h"
+#include "screens/views/TViewKommissionierenDetail.h"
 #include "screens/views/TViewLogin.h"
+#include "screens/views/TViewWareneingangDetail.h"
 
 void RegisterTarnViews()
 {
     TvaqTarnBaseView::RegisterTarnView<TViewInitialisierung>(TTarnViewName::fnInit);
     TvaqTarnBaseView::RegisterTarnView<TViewLogin>(TTarnViewName::fnLogin);
     TvaqTarnBaseView::RegisterTarnView<TViewHautpmenue>(TTarnViewName::fnHauptmenue);
+    TvaqTarnBaseView::RegisterTarnView<TViewBelegeVersandartikel>(TTarnViewName::fnBelegeVersandartikel);
+    TvaqTarnBaseView::RegisterTarnView<TViewKommissionierenDetail>(
+        TTarnViewName::fnBelegePositionenKommissionierenDetail);
+    TvaqTarnBaseView::RegisterTarnView<TViewWareneingangDetail>(TTarnViewName::fnBelegePositionenWareneingangDetail);
 }

@@ -310,6 +310,9 @@ INSERT INTO artikel VALUES ('9010', '01', 'Fuellmaterial', 'Papierpolster, Rolle
 INSERT INTO artikel VALUES ('8001', '01', 'Kabelbinder 200 mm', 'schwarz, 100 Stueck', '4011111000014', 'STK', 'STK', 1, 'BEF', 'Befestigung', 'KB-200-S', 'STK', 1, 'HPA', 0.8, 500, 'E', 0, NULL);
 INSERT INTO artikel VALUES ('8002', '01', 'Kabelbinder 200 mm', 'weiss, 100 Stueck', '4011111000014', 'STK', 'STK', 1, 'BEF', 'Befestigung', 'KB-200-W', 'STK', 1, 'HPA', 0.8, 500, 'E', 0, NULL);
 INSERT INTO artikel VALUES ('7001', '02', 'Gartenschlauch 25 m', '1/2 Zoll', '4055555000017', 'STK', 'STK', 1, 'GAR', 'Garten', 'GS-25', 'STK', 1, 'EUR', 1.0, 60, 'E', 0, NULL);
+-- shipping articles of client 02
+INSERT INTO artikel VALUES ('9101', '02', 'Paketdienst', 'bis 31,5 kg', NULL, 'STK', 'STK', 1, 'VERS', 'Paket', NULL, 'STK', 1, NULL, NULL, NULL, 'E', 0, NULL);
+INSERT INTO artikel VALUES ('9102', '02', 'Spedition', 'Palettenversand', NULL, 'STK', 'STK', 1, 'VERS', 'Spedition', NULL, 'STK', 1, NULL, NULL, NULL, 'E', 0, NULL);
 
 CREATE TABLE mindestbestand (
   lmb_idnr        INTEGER PRIMARY KEY,
