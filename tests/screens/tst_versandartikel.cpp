@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(captions(), QStringList{"Verpackung"});
         QCOMPARE(artikel(), (QStringList{"9001", "9002", "9010"}));
         QCOMPARE(button("9001")->text(), QStringLiteral("Versandkarton gross\n600x400x400 mm"));
-        QCOMPARE(button("9001")->size(), QSize(120, 60));
+        QCOMPARE(button("9001")->size(), QSize(160, 70));
         QVERIFY(!view()->gbFunktionenOben->isVisible());
         QVERIFY(view()->Numblock->isVisible());
     }

@@ -76,8 +76,8 @@ INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueBool) VALUES 
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('D', 'Kommissionieren', 'BelegAbschliessenModus', '', 0);
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueString) VALUES ('D', 'Kommissionieren', 'VersandartikelBedingung', '', '');
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueMemo) VALUES ('D', 'Kommissionieren', 'VersandartikelGruppierung', '', '');
-INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('D', 'Kommissionieren', 'VersandButtonWidth', '', 120);
-INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('D', 'Kommissionieren', 'VersandButtonHeight', '', 60);
+INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('D', 'Kommissionieren', 'VersandButtonWidth', '', 160);
+INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('D', 'Kommissionieren', 'VersandButtonHeight', '', 70);
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, cfg_suffix, ValueMemo) VALUES ('D', 'Kommissionieren', 'EinfuegeModusBedingung', '', 'J', '');
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, cfg_suffix, ValueString) VALUES ('D', 'Kommissionieren', 'DruckenDruckart', '', 'J', '');
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueFloat) VALUES ('D', 'Wareneingang', 'MengePositionNeu', '', 0);
