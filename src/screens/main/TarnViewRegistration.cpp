@@ -1,5 +1,6 @@
 #include "TarnViewRegistration.h"
 
+#include "screens/views/TViewBelegDetail.h"
 #include "screens/views/TViewBelegeVersandartikel.h"
 #include "screens/views/TViewHautpmenue.h"
 #include "screens/views/TViewInitialisierung.h"
@@ -12,6 +13,8 @@ void RegisterTarnViews()
     TvaqTarnBaseView::RegisterTarnView<TViewInitialisierung>(TTarnViewName::fnInit);
     TvaqTarnBaseView::RegisterTarnView<TViewLogin>(TTarnViewName::fnLogin);
     TvaqTarnBaseView::RegisterTarnView<TViewHautpmenue>(TTarnViewName::fnHauptmenue);
+    TvaqTarnBaseView::RegisterTarnView<TViewBelegDetailKommissionieren>(TTarnViewName::fnBelegePositionenKommissionieren);
+    TvaqTarnBaseView::RegisterTarnView<TViewBelegDetailWareneingang>(TTarnViewName::fnBelegePositionenWareneingang);
     TvaqTarnBaseView::RegisterTarnView<TViewBelegeVersandartikel>(TTarnViewName::fnBelegeVersandartikel);
     TvaqTarnBaseView::RegisterTarnView<TViewKommissionierenDetail>(
         TTarnViewName::fnBelegePositionenKommissionierenDetail);

@@ -491,6 +491,10 @@ INSERT INTO dakopf VALUES (1003, 2, 'AB', 'AB240503', NULL, '{6F1C2A10-5B7E-4C1D
 INSERT INTO dakopf VALUES (1004, 1, 'AB', 'AB240504', 'K-88190', '{6F1C2A10-5B7E-4C1D-9A01-000000001004}', '2024-05-04', 'ONEILL', 'O''Neill Elektro', 'Lieferung Lager', 'ONE-L01', 'ONEILL', 'VT03', 'A', NULL, NULL, 'Tor 3', 'J', 'N', 'N', '2024-05-04T11:30:00', 0, NULL);
 INSERT INTO dakopf VALUES (1005, 1, 'AB', 'AB240505', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001005}', '2024-05-05', 'FISCHER', 'Fischer Gastro', NULL, 'FIS-L01', 'FISCHER', 'VT01', 'B', 'Teilweise kommissioniert', NULL, NULL, 'T', 'N', 'J', '2024-05-05T09:10:00', 1, NULL);
 INSERT INTO dakopf VALUES (2001, 3, 'BS', 'BS240510', 'LF-5521', '{6F1C2A10-5B7E-4C1D-9A01-000000002001}', '2024-05-08', 'WUERTH', 'Schraubenwerk Nord', NULL, NULL, NULL, NULL, NULL, 'Teillieferung', NULL, NULL, '', 'N', 'N', '2024-05-08T06:55:00', 0, NULL);
+-- Area 2 also holds the head of a scan walk: every position is picked by scanning alone (a
+-- shipping carton in STK and flour in KG without stock booking, nuts booked at once from
+-- receipt 5008, whose one stock row takes the scanned quantity).
+INSERT INTO dakopf VALUES (1009, 2, 'AB', 'AB240509', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001009}', '2024-05-09', 'WAGNER', 'Baeckerei Wagner', 'Abholung Tor 1', 'WAG-L01', 'WAGNER', 'VT02', 'A', 'Abholung 10 Uhr', NULL, NULL, '', 'N', 'N', '2024-05-09T06:30:00', 0, NULL);
 INSERT INTO dakopf VALUES (4001, 4, 'AB', 'AB240590', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000004001}', '2024-05-07', 'GARTEN', 'Gartencenter Sued', NULL, NULL, NULL, 'VT09', 'A', NULL, NULL, NULL, '', 'N', 'N', '2024-05-07T09:00:00', 0, NULL);
 
 -- dap_fertig: 'N' new, 'J' done, 'T' partly, 'C' split; dap_ktyp: 1 weight and best-before date
@@ -547,6 +551,9 @@ INSERT INTO dapos VALUES (10054, 1005, 4, '{A0000000-0000-4000-8000-000000010054
 INSERT INTO dapos VALUES (20011, 2001, 1, '{A0000000-0000-4000-8000-000000020011}', '4711', '4006381333931', 'Schrauben M6x40', 'verzinkt, DIN 933', 'STK', 2400, 0, 12.0, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.05, 120, '2024-05-08', 101, 1, '2024-05-08T06:55:00');
 INSERT INTO dapos VALUES (20012, 2001, 2, '{A0000000-0000-4000-8000-000000020012}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 2000, 0, 4.0, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.02, 40, '2024-05-08', 101, 1, '2024-05-08T06:55:00');
 INSERT INTO dapos VALUES (20013, 2001, 3, '{A0000000-0000-4000-8000-000000020013}', '5001', '4012345678901', 'Speiseoel raffiniert', '1 l Flasche', 'STK', 120, 0, 110.0, 0, '', 1, NULL, 0, 0, 0, '2025-08-31', NULL, 0, 1.45, 174, '2024-05-08', NULL, NULL, '2024-05-08T06:55:00');
+INSERT INTO dapos VALUES (10091, 1009, 1, '{A0000000-0000-4000-8000-000000010091}', '9002', '4000000090020', 'Versandkarton klein', '300x200x200 mm', 'STK', 3, 0, NULL, NULL, '', 0, NULL, 1, 0, 0, NULL, NULL, 0, 0.9, 2.7, '2024-05-10', NULL, NULL, '2024-05-09T06:30:00');
+INSERT INTO dapos VALUES (10092, 1009, 2, '{A0000000-0000-4000-8000-000000010092}', '5002', '4012345678918', 'Weizenmehl Type 405', 'lose', 'KG', 1.25, 0, 1.25, 0, '', 0, NULL, 1, 0, 0, NULL, NULL, 0, 0.89, 1.11, '2024-05-10', NULL, NULL, '2024-05-09T06:30:00');
+INSERT INTO dapos VALUES (10093, 1009, 3, '{A0000000-0000-4000-8000-000000010093}', '4712', '4006381333948', 'Muttern M6', 'verzinkt, DIN 934', 'STK', 5, 0, 0.01, 0, '', 2, NULL, 0, 0, 0, NULL, NULL, 0, 0.03, 0.15, '2024-05-10', 101, 1, '2024-05-09T06:30:00');
 INSERT INTO dapos VALUES (40011, 4001, 1, '{A0000000-0000-4000-8000-000000040011}', '7001', '4055555000017', 'Gartenschlauch 25 m', '1/2 Zoll', 'STK', 10, 0, 25.0, 0, '', 0, NULL, 0, 0, 0, NULL, NULL, 0, 14.9, 149, '2024-05-10', 701, 7, '2024-05-07T09:00:00');
 
 -- Sub-positions: the split of a position over batches or places; das_ktyp is a one-letter text
@@ -585,6 +592,9 @@ INSERT INTO dapossub VALUES (100311, 10031, '{B0000000-0000-4000-8000-0000001003
 INSERT INTO dapossub VALUES (100531, 10053, '{B0000000-0000-4000-8000-000000100531}', '5001', 'Speiseoel raffiniert', 'Charge CH-2405-A', 'STK', 12, 12, 11.0, 11.0, 'J', NULL, 'HL 01-01-2', 0, '1', '4012345678901', 1, 0, 1, '2025-05-31', '2025-05-31', 0, 102, '2024-05-05T09:10:00');
 INSERT INTO dapossub VALUES (100532, 10053, '{B0000000-0000-4000-8000-000000100532}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 0, 11.0, 0, '', NULL, 'HL 01-01-2', 0, '1', '4012345678901', 2, 0, 0, '2025-06-30', NULL, 0, 102, '2024-05-05T09:10:00');
 INSERT INTO dapossub VALUES (100533, 10053, '{B0000000-0000-4000-8000-000000100533}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 5, 11.0, 4.6, 'T', 'Rest fehlt', 'KL K-A-03', 0, '1', '4012345678901', 3, 0, 1, '2025-06-30', '2025-06-30', 0, 203, '2024-05-05T09:10:00');
+-- goods-receipt position 20013 arrives in two batches
+INSERT INTO dapossub VALUES (200131, 20013, '{B0000000-0000-4000-8000-000000200131}', '5001', 'Speiseoel raffiniert', 'Charge CH-2408-A', 'STK', 60, 0, 55.0, 0, '', NULL, NULL, 0, '1', '4012345678901', 1, 0, 0, '2025-08-31', NULL, 0, NULL, '2024-05-08T06:55:00');
+INSERT INTO dapossub VALUES (200132, 20013, '{B0000000-0000-4000-8000-000000200132}', '5001', 'Speiseoel raffiniert', 'Charge CH-2409-B', 'STK', 60, 0, 55.0, 0, '', NULL, NULL, 0, '1', '4012345678901', 2, 0, 0, '2025-09-30', NULL, 0, NULL, '2024-05-08T06:55:00');
 
 -- ---------------------------------------------------------------- document files
 -- dv_file names the download below /files/; the server fills dv_blob at start with a small

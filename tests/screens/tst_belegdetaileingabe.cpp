@@ -1,0 +1,370 @@
+#include "VaqTestMain.h"
+
+#include "VaqPositionenScreen.h"
+
+#include "core/models/TvaqTarnModelBelege.h"
+#include "screens/framework/TvaqNumblockFrame.h"
+#include "screens/main/TFormMainInput.h"
+#include "screens/views/TViewBelegDetail.h"
+#include "table/Table.h"
+#include "toolkit/actions/TvaqAction.h"
+#include "toolkit/actions/TvaqcxButton.h"
+#include "toolkit/edit/TvaqcxCheckBox.h"
+#include "toolkit/edit/TvaqcxDBEdits.h"
+#include "toolkit/grid/GridView.h"
+
+#include <QApplication>
+#include <QtTest>
+
+using enum TTarnViewName;
+using vaqtest::PositionenScreen;
+
+namespace {
+
+// The scan walk's nuts: GTIN of 4712, quantity 5 (AI 3100), receipt 5008 as the batch.
+const QString cNuesse5008 = QStringLiteral("0104006381333948310000000510") + QStringLiteral("5008");
+
+QPointingDevice *touchScreen()
+{
+    static QPointingDevice *device = QTest::createTouchDevice();
+    return device;
+}
+
+void tap(QWidget *AWidget)
+{
+    QWidget *window = AWidget->window();
+    const QPoint point = AWidget->mapTo(window, AWidget->rect().center());
+    QTest::touchEvent(window, touchScreen()).press(0, point, window);
+    QTest::touchEvent(window, touchScreen()).release(0, point, window);
+}
+
+// Keys into whatever has the focus, one by one as a keyboard-wedge scanner types them.
+void type(const QString &AText, Qt::KeyboardModifiers AShift = Qt::NoModifier)
+{
+    for (const QChar c : AText)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1(), AShift);
+}
+
+void press(Qt::Key AKey, Qt::KeyboardModifiers AShift = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), AKey, AShift);
+}
+
+void scan(const QString &ACode)
+{
+    type(ACode);
+    press(Qt::Key_Return);
+}
+
+} // namespace
+
+// The input area against the test server: scanning, quantity entry with its key buffer,
+// immediate booking, insert mode and the keys typed while an answer is pending.
+class TestBelegDetailEingabe : public QObject
+{
+    Q_OBJECT
+
+private:
+    vaqtest::PositionenEnv m_env;
+
+    QVariant pos(int dapId, const char *field)
+    {
+        return m_env.value(QStringLiteral("SELECT %1 FROM dapos WHERE dap_id = ?").arg(QLatin1String(field)), {dapId});
+    }
+    // Scan state: input field on and focused, quantity edit, weight, save and discard off,
+    // pad hidden, grid on.
+    static QString state(TViewBelegDetail *v)
+    {
+        if (v->edtArtNr->isEnabled() && !v->edtMengeKS->isEnabled() && !v->gbEingabeGewicht->isEnabled()
+            && !v->gbNumBlock->isVisible() && !v->actPosSpeichern->isEnabled() && !v->actPosAbbrechen->isEnabled()
+            && v->btvDaPos->isEnabled() && QApplication::focusWidget() == v->edtArtNr && !v->MengenEingabe())
+            return QStringLiteral("scan");
+        // Quantity state: the reverse, the quantity edit focused and its text selected, "Erledigt" off.
+        if (!v->edtArtNr->isEnabled() && v->edtMengeKS->isEnabled() && v->gbEingabeGewicht->isEnabled()
+            && v->gbNumBlock->isVisible() && v->actPosSpeichern->isEnabled() && v->actPosAbbrechen->isEnabled()
+            && !v->btvDaPos->isEnabled() && QApplication::focusWidget() == v->edtMengeKS
+            && v->edtMengeKS->selectedText() == v->edtMengeKS->text() && !v->cbPosErledigt->isChecked()
+            && v->MengenEingabe())
+            return QStringLiteral("menge");
+        return QStringLiteral("mixed %1%2%3%4 %5%6 %7 %8 %9")
+            .arg(v->edtArtNr->isEnabled())
+            .arg(v->edtMengeKS->isEnabled())
+            .arg(v->gbEingabeGewicht->isEnabled())
+            .arg(v->gbNumBlock->isVisible())
+            .arg(v->actPosSpeichern->isEnabled())
+            .arg(v->btvDaPos->isEnabled())
+            .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString())
+            .arg(v->edtMengeKS->selectedText() + u'/' + v->edtMengeKS->text())
+            .arg(v->cbPosErledigt->isChecked());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_env.start(), qPrintable(m_env.server().errorString()));
+    }
+    void cleanupTestCase()
+    {
+        m_env.stop();
+    }
+    void init()
+    {
+        m_env.server().clearRequests();
+        m_env.server().clearFaults();
+        m_env.log.clear();
+        QCOMPARE(m_env.busy, 0);
+    }
+
+    // Failures and other outcomes of a scan, each back in the state it leads to.
+    void scanOutcomes()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1001));
+        TViewBelegDetail *v = s.view();
+
+        // Not in the document: scan state, the model's text logged as an error.
+        scan(QStringLiteral("0104012345678901"));
+        QVERIFY(m_env.settled());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QVERIFY2(m_env.log.contains(QStringLiteral("E:Artikel nicht in Geschäftsfall vorhanden")),
+                 qPrintable(m_env.log.join(u'|')));
+
+        // A receipt without stock rows: the stock model's warning, scan state, nothing booked.
+        scan(QStringLiteral("0104006381333948310000000510") + QStringLiteral("5013"));
+        QVERIFY(m_env.settled());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QVERIFY2(m_env.log.contains(QStringLiteral("W:Keine Bestände für LZR-IdNr 5013 gefunden!")),
+                 qPrintable(m_env.log.join(u'|')));
+        QCOMPARE(pos(10012, "dap_mengeks").toDouble(), 0.0);
+
+        // A receipt on two places: the picking detail view chooses, and returns by itself.
+        QVERIFY(s.navigate([&] { scan(QStringLiteral("0104006381333948310000000510") + QStringLiteral("5002")); }));
+        QCOMPARE(s.current(), QStringLiteral("fnBelegePositionenKommissionierenDetail"));
+        const auto detail =
+            std::dynamic_pointer_cast<TvaqTarnCargoParamsKommissionierenDetail>(s.fake()->Shows.last().Cargo);
+        QVERIFY(detail);
+        QCOMPARE(detail->PosGuid, QStringLiteral("{A0000000-0000-4000-8000-000000010012}"));
+        QCOMPARE(detail->ArtNr, QStringLiteral("4712"));
+        QCOMPARE(detail->LzrIdNr, 5002);
+        QCOMPARE(detail->PosDatenTyp, TvaqLbPosTyp::ptGfPosition);
+        QVERIFY(detail->DoFinishAfterPost);
+        QCOMPARE(detail->BelegeModel.data(), v->BelegModel());
+        QVERIFY(s.back());
+
+        // Ctrl+E in the input field edits the focused position once.
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QVERIFY(s.navigate([&] { press(Qt::Key_E, Qt::ControlModifier); }));
+        QCOMPARE(s.fake()->Shows.size(), 2);
+        QVERIFY(s.back());
+
+        // Goods receipt: a position with stock booking opens the goods-receipt detail view,
+        // nothing is booked out.
+        QVERIFY(s.back());
+        QVERIFY(s.open(2001, true));
+        m_env.server().clearRequests();
+        QVERIFY(s.navigate([&] { scan(QStringLiteral("4711")); }));
+        QCOMPARE(s.current(), QStringLiteral("fnBelegePositionenWareneingangDetail"));
+        QCOMPARE(m_env.count(QStringLiteral("LbsAbgangListeGefall")), 0);
+    }
+
+    // A refused save keeps the row in edit with its old value; "Verwerfen" ends it. Escape
+    // discards; a long buffer that does not decode saves nothing and stays in the quantity
+    // state.
+    void saveAndDiscard()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1009));
+        TViewBelegDetail *v = s.view();
+        Table *positionen = v->BelegModel()->memDaPos;
+
+        scan(QStringLiteral("9002"));
+        ServerFault fault;
+        fault.kind = ServerFault::Kind::ErrorEnvelope;
+        fault.command = QStringLiteral("DaPosUpdate");
+        m_env.server().addFault(fault);
+        type(QStringLiteral("2"));
+        press(Qt::Key_Return);
+        QVERIFY(m_env.settled());
+        QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 1);
+        QCOMPARE(state(v), QStringLiteral("menge"));
+        QCOMPARE(positionen->state(), TableState::Edit);
+        QCOMPARE(v->edtMengeKS->value(), 0.0);
+        m_env.server().clearFaults();
+        tap(v->btnPosAbbrechen);
+        QVERIFY(m_env.settled());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QCOMPARE(positionen->state(), TableState::Browse);
+        QCOMPARE(pos(10091, "dap_mengeks").toDouble(), 0.0);
+
+        // Thirteen digits of the numeric keypad are key codes 96-105: no weight code.
+        m_env.server().clearRequests();
+        scan(QStringLiteral("9002"));
+        type(QStringLiteral("2123456012505"), Qt::KeypadModifier);
+        press(Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(m_env.settled());
+        QVERIFY(m_env.log.contains(QStringLiteral("W:Barcode konnte nicht decodiert werden")));
+        QCOMPARE(state(v), QStringLiteral("menge"));
+        QCOMPARE(v->edtMengeKS->value(), 0.0);
+        QVERIFY(v->MengeKSBuffer().isEmpty());
+        QVERIFY(m_env.commands().isEmpty());
+        press(Qt::Key_Escape);
+        QVERIFY(m_env.settled());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QVERIFY(m_env.commands().isEmpty());
+    }
+
+    // Touch: the pad's taps type into the quantity edit and a tapped "Speichern" saves what
+    // the edit shows; the buffer is empty afterwards, so the next quantity typed is saved as
+    // it stands.
+    void touchSave()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1009));
+        TViewBelegDetail *v = s.view();
+        scan(QStringLiteral("9002"));
+        for (const char *button : {"btnNumBlock1", "btnNumBlock11", "btnNumBlock12", "btnNumBlock5"}) // 1 - , 5
+            tap(v->NumblockFrame1->findChild<QWidget *>(QLatin1String(button)));
+        QCOMPARE(v->MengeKSBuffer(), QString(QChar(49)) + QChar(109) + QChar(188) + QChar(53));
+        press(Qt::Key_Backspace);
+        press(Qt::Key_Backspace);
+        press(Qt::Key_Backspace);
+        type(QStringLiteral("2"));
+        tap(v->btnPosSpeichern);
+        QVERIFY(m_env.settled());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QCOMPARE(pos(10091, "dap_mengeks").toDouble(), 12.0);
+        QVERIFY(v->MengeKSBuffer().isEmpty());
+
+        scan(QStringLiteral("5002"));
+        type(QStringLiteral("1"));
+        press(Qt::Key_Return);
+        QVERIFY(m_env.settled());
+        QCOMPARE(pos(10092, "dap_mengeks").toDouble(), 1.0);
+    }
+
+    // Insert mode lasts one scan: a scan adds the article as a position; one without stock
+    // booking is put into edit so Escape ends it; a failed scan unchecks the box too.
+    void insertMode()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1002));
+        TViewBelegDetail *v = s.view();
+        const int vorher = v->BelegModel()->memDaPos->recordCount();
+        tap(v->cbEinfuegeModus);
+        QVERIFY(v->cbEinfuegeModus->isChecked());
+        QCOMPARE(v->pnlEingabeArtNr->palette().color(QPalette::Window), QColor(166, 202, 240));
+        QCOMPARE(QApplication::focusWidget(), v->edtArtNr);
+
+        scan(QStringLiteral("9002"));
+        QVERIFY(m_env.settled());
+        QCOMPARE(m_env.count(QStringLiteral("DaPosInsert")), 1);
+        QVERIFY(!v->cbEinfuegeModus->isChecked());
+        QCOMPARE(v->pnlEingabeArtNr->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(v->BelegModel()->memDaPos->recordCount(), vorher + 1);
+        QCOMPARE(state(v), QStringLiteral("menge"));
+        QCOMPARE(v->edtBez1->text(), QStringLiteral("Versandkarton klein"));
+        press(Qt::Key_Escape);
+        QVERIFY(m_env.settled());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QCOMPARE(m_env.value(QStringLiteral("SELECT COUNT(*) FROM dapos WHERE dap_dakid = 1002")).toInt(), vorher + 1);
+
+        tap(v->cbEinfuegeModus);
+        scan(QStringLiteral("NIXDA"));
+        QVERIFY(m_env.settled());
+        QVERIFY(!v->cbEinfuegeModus->isChecked());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QCOMPARE(m_env.count(QStringLiteral("DaPosInsert")), 1);
+    }
+
+    // Keys typed while an answer is pending are held: after an immediate booking they land
+    // in the input field; after an answer that led to the quantity state they are dropped,
+    // never typed into the quantity.
+    void keysWhileBusy()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1001));
+        TViewBelegDetail *v = s.view();
+        ServerFault late;
+        late.command = QStringLiteral("LbsAbgangListeGefall");
+        late.delayMs = 300;
+        m_env.server().addFault(late);
+        scan(cNuesse5008);
+        QVERIFY(m_env.busy > 0);
+        type(QStringLiteral("4711"));
+        QVERIFY(s.input->HeldCount() > 0);
+        QVERIFY(m_env.settled());
+        QTRY_COMPARE(v->edtArtNr->text(), QStringLiteral("4711"));
+        QCOMPARE(pos(10012, "dap_mengeks").toDouble(), 5.0);
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        v->edtArtNr->clear();
+        m_env.server().clearFaults();
+
+        late.command = QStringLiteral("DaPosInsert");
+        m_env.server().addFault(late);
+        tap(v->cbEinfuegeModus);
+        scan(QStringLiteral("9002"));
+        QVERIFY(m_env.busy > 0);
+        type(QStringLiteral("77"));
+        QVERIFY(m_env.settled());
+        QTRY_COMPARE(s.input->HeldCount(), 0);
+        QCOMPARE(state(v), QStringLiteral("menge"));
+        QCOMPARE(v->edtMengeKS->value(), 0.0);
+        QVERIFY(v->MengeKSBuffer().isEmpty());
+        press(Qt::Key_Escape);
+        QVERIFY(m_env.settled());
+    }
+
+    // (Last: it closes the document the others work on.) A document picked by scanning alone:
+    // a typed quantity, a weight code into the quantity, a GS1 code booked at once from its
+    // receipt; then closed with a follow-up document, which
+    // goes back once the server has closed the head.
+    void scanWalk()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1009));
+        TViewBelegDetail *v = s.view();
+        QCOMPARE(state(v), QStringLiteral("scan"));
+
+        scan(QStringLiteral("9002"));
+        QCOMPARE(state(v), QStringLiteral("menge"));
+        QCOMPARE(v->edtBez1->text(), QStringLiteral("Versandkarton klein"));
+        type(QStringLiteral("3"));
+        press(Qt::Key_Return);
+        QVERIFY(m_env.settled());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QCOMPARE(pos(10091, "dap_mengeks").toDouble(), 3.0);
+        QCOMPARE(pos(10091, "dap_fertig").toString(), QStringLiteral("J"));
+
+        scan(QStringLiteral("5002"));
+        QCOMPARE(state(v), QStringLiteral("menge"));
+        type(QStringLiteral("2123456012505"));
+        press(Qt::Key_Return);
+        QVERIFY(m_env.settled());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QCOMPARE(pos(10092, "dap_mengeks").toDouble(), 1.25);
+        QCOMPARE(pos(10092, "dap_fertig").toString(), QStringLiteral("J"));
+
+        scan(cNuesse5008);
+        QVERIFY(m_env.settled());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QCOMPARE(m_env.value(QStringLiteral("SELECT lrv_menge FROM lagerreservierung WHERE lrv_pos_guid = ? AND "
+                                            "lrv_lbs_id = 11"),
+                             {QStringLiteral("{A0000000-0000-4000-8000-000000010093}")})
+                     .toDouble(),
+                 5.0);
+        QCOMPARE(pos(10093, "dap_mengeks").toDouble(), 5.0);
+        QCOMPARE(pos(10093, "dap_fertig").toString(), QStringLiteral("J"));
+
+        QVERIFY(s.navigate([&] { v->btnAbschliessenMitBelege->click(); }));
+        QCOMPARE(s.current(), QStringLiteral("fnBelegeUebersichtKommissionieren"));
+        QCOMPARE(m_env.value(QStringLiteral("SELECT dak_import || dak_belegart FROM dakopf WHERE dak_id = 1009")),
+                 QVariant(QStringLiteral("J1")));
+        bool loaded = false;
+        s.kommissionieren->SetFilterSuchtext(QString(), [&](bool) { loaded = true; });
+        QVERIFY(QTest::qWaitFor([&] { return loaded; }, 15000) && m_env.settled());
+        QVERIFY(!s.kommissionieren->memDaKopf->locate(QStringLiteral("dak_id"), 1009));
+    }
+};
+
+VAQ_TEST_MAIN(TestBelegDetailEingabe)
+#include "tst_belegdetaileingabe.moc"
