@@ -19,11 +19,6 @@
 
 namespace {
 
-QString guidOf(int id)
-{
-    return QStringLiteral("{C0000000-0000-4000-8000-%1}").arg(id, 12, 10, QLatin1Char('0'));
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -187,9 +182,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subHeader");
         QTest::addColumn<QStringList>("guids");
         QTest::newRow("business case") << int(TDvwDatenTyp::dtDvw4Gf) << "DvwGetDokList4GF" << "ABAB240501"
-                                       << QStringList{guidOf(1), guidOf(2), guidOf(6)};
+                                       << QStringList{vaqtest::dokumentGuid(1), vaqtest::dokumentGuid(2), vaqtest::dokumentGuid(6)};
         QTest::newRow("article") << int(TDvwDatenTyp::dtdvw4Artikel) << "DvwGetDokList4Artikel" << "6001"
-                                 << QStringList{guidOf(4), guidOf(5)};
+                                 << QStringList{vaqtest::dokumentGuid(4), vaqtest::dokumentGuid(5)};
         QTest::newRow("unknown: nothing, no handler") << int(TDvwDatenTyp::dtUnknown) << "" << "" << QStringList();
     }
     void listLoads()
@@ -434,7 +429,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, fresh);
         QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
-        const QString copy = folder() + guidOf(1) + QStringLiteral("_Lieferschein-AB240501.pdf");
+        const QString copy = folder() + vaqtest::dokumentGuid(1) + QStringLiteral("_Lieferschein-AB240501.pdf");
         QCOMPARE(TvaqFileFunctions::vaqTempFolder(), folder());
         QVERIFY(writeFile(copy, "kopie"));
         if (!fresh) {
@@ -461,7 +456,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(calls, 1);
 
-        const QStringList expected = fresh ? QStringList{guidOf(2), guidOf(6)} : QStringList{guidOf(1), guidOf(2), guidOf(6)};
+        const QStringList expected = fresh ? QStringList{vaqtest::dokumentGuid(2), vaqtest::dokumentGuid(6)} : QStringList{vaqtest::dokumentGuid(1), vaqtest::dokumentGuid(2), vaqtest::dokumentGuid(6)};
         QCOMPARE(downloadedGuids(), expected);
         QCOMPARE(m_appl->seq.filter(QStringLiteral("Bereite")),
                  (QStringList{"I:Bereite Datei 1 von 3 vor", "I:Bereite Datei 2 von 3 vor", "I:Bereite Datei 3 von 3 vor"}));
@@ -470,15 +465,15 @@ private Q_SLOTS:
         QCOMPARE(m_model->memDVW->recNo(), 2);
         QCOMPARE(selection.currentIndex().row(), 1);
 
-        QCOMPARE(localFileName(guidOf(1)), copy);
-        QCOMPARE(readFile(copy), fresh ? QByteArray("kopie") : blobOf(guidOf(1)));
+        QCOMPARE(localFileName(vaqtest::dokumentGuid(1)), copy);
+        QCOMPARE(readFile(copy), fresh ? QByteArray("kopie") : blobOf(vaqtest::dokumentGuid(1)));
         for (int id : {2, 6}) {
-            const QString local = localFileName(guidOf(id));
+            const QString local = localFileName(vaqtest::dokumentGuid(id));
             QCOMPARE(QFileInfo(local).absolutePath() + u'/', folder());
-            QCOMPARE(readFile(local), blobOf(guidOf(id)));
+            QCOMPARE(readFile(local), blobOf(vaqtest::dokumentGuid(id)));
         }
         const int column = m_model->memDVW->field(QStringLiteral("LocalFileName"))->index();
-        QCOMPARE(grid.data(grid.index(2, column)).toString(), localFileName(guidOf(6)));
+        QCOMPARE(grid.data(grid.index(2, column)).toString(), localFileName(vaqtest::dokumentGuid(6)));
     }
 
     void previewOfEmptyList()
@@ -533,16 +528,16 @@ private Q_SLOTS:
         QCOMPARE(previewCalls, 1);
         QCOMPARE(listCalls, 1);
         QCOMPARE(count("start"), count("end"));
-        QCOMPARE(downloadedGuids(), QStringList{guidOf(1)});
+        QCOMPARE(downloadedGuids(), QStringList{vaqtest::dokumentGuid(1)});
         QVERIFY(!m_appl->seq.contains(QStringLiteral("I:Bereite Datei 2 von 3 vor")));
         QCOMPARE(m_model->memDVW->recordCount(), rows);
         QCOMPARE(grid.rowCount(), rows);
         QVERIFY(m_model->memDVW->eventsEnabled());
         QVERIFY(!m_model->memDVW->controlsDisabled());
-        QCOMPARE(localFileName(guidOf(1)), copyListed ? folder() + guidOf(1) + QStringLiteral("_Lieferschein-AB240501.pdf")
+        QCOMPARE(localFileName(vaqtest::dokumentGuid(1)), copyListed ? folder() + vaqtest::dokumentGuid(1) + QStringLiteral("_Lieferschein-AB240501.pdf")
                                                       : QStringLiteral("<no row>"));
         if (copyListed)
-            QCOMPARE(localFileName(guidOf(2)), QString());
+            QCOMPARE(localFileName(vaqtest::dokumentGuid(2)), QString());
     }
 
     // A second preparation ends the first at its next step; both handlers run once.
@@ -560,7 +555,7 @@ private Q_SLOTS:
         QCOMPARE(second, 1);
         QCOMPARE(count("start"), count("end"));
         for (int id : {1, 2, 6})
-            QCOMPARE(readFile(localFileName(guidOf(id))), blobOf(guidOf(id)));
+            QCOMPARE(readFile(localFileName(vaqtest::dokumentGuid(id))), blobOf(vaqtest::dokumentGuid(id)));
     }
 
     void tempFileName_data()
@@ -598,12 +593,12 @@ private Q_SLOTS:
         QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240502")));
         server().clearRequests();
         QCOMPARE(prepare(), 1);
-        QCOMPARE(downloadedGuids(), (QStringList{guidOf(7), guidOf(8), guidOf(9)}));
-        QCOMPARE(localFileName(guidOf(7)), folder() + guidOf(7) + QStringLiteral("_Aufmass.pdf"));
-        QCOMPARE(localFileName(guidOf(9)), folder() + guidOf(9) + QStringLiteral("_Ueberschrieben.pdf"));
-        QCOMPARE(localFileName(guidOf(10)), QString());
+        QCOMPARE(downloadedGuids(), (QStringList{vaqtest::dokumentGuid(7), vaqtest::dokumentGuid(8), vaqtest::dokumentGuid(9)}));
+        QCOMPARE(localFileName(vaqtest::dokumentGuid(7)), folder() + vaqtest::dokumentGuid(7) + QStringLiteral("_Aufmass.pdf"));
+        QCOMPARE(localFileName(vaqtest::dokumentGuid(9)), folder() + vaqtest::dokumentGuid(9) + QStringLiteral("_Ueberschrieben.pdf"));
+        QCOMPARE(localFileName(vaqtest::dokumentGuid(10)), QString());
         for (int id : {7, 8, 9})
-            QCOMPARE(readFile(localFileName(guidOf(id))), blobOf(guidOf(id)));
+            QCOMPARE(readFile(localFileName(vaqtest::dokumentGuid(id))), blobOf(vaqtest::dokumentGuid(id)));
         QStringList outside;
         for (const QFileInfo &info : QDir(m_dir->path()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
             outside << info.fileName();
@@ -616,14 +611,14 @@ private Q_SLOTS:
     {
         QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240502")));
         QCOMPARE(prepare(), 1);
-        const QString first = localFileName(guidOf(8));
+        const QString first = localFileName(vaqtest::dokumentGuid(8));
         QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240503")));
         QCOMPARE(prepare(), 1);
-        const QString second = localFileName(guidOf(11));
+        const QString second = localFileName(vaqtest::dokumentGuid(11));
         QVERIFY(first != second);
-        QVERIFY(blobOf(guidOf(8)) != blobOf(guidOf(11)));
-        QCOMPARE(readFile(first), blobOf(guidOf(8)));
-        QCOMPARE(readFile(second), blobOf(guidOf(11)));
+        QVERIFY(blobOf(vaqtest::dokumentGuid(8)) != blobOf(vaqtest::dokumentGuid(11)));
+        QCOMPARE(readFile(first), blobOf(vaqtest::dokumentGuid(8)));
+        QCOMPARE(readFile(second), blobOf(vaqtest::dokumentGuid(11)));
     }
 
     // A folder or a link at a copy's name is never written through: the row keeps an empty
@@ -640,7 +635,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, link);
         QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
-        const QString name = folder() + guidOf(1) + QStringLiteral("_Lieferschein-AB240501.pdf");
+        const QString name = folder() + vaqtest::dokumentGuid(1) + QStringLiteral("_Lieferschein-AB240501.pdf");
         const QString target = m_dir->filePath(QStringLiteral("ziel.pdf"));
         QCOMPARE(TvaqFileFunctions::vaqTempFolder(), folder());
         if (link) {
@@ -650,13 +645,13 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(name));
         }
         QCOMPARE(prepare(), 1);
-        QCOMPARE(localFileName(guidOf(1)), QString());
+        QCOMPARE(localFileName(vaqtest::dokumentGuid(1)), QString());
         const QStringList errors = m_appl->seq.filter(QStringLiteral("E:"));
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors.first().contains(QDir::toNativeSeparators(name)));
         if (link)
             QCOMPARE(readFile(target), QByteArray("ziel"));
-        QCOMPARE(readFile(localFileName(guidOf(2))), blobOf(guidOf(2)));
+        QCOMPARE(readFile(localFileName(vaqtest::dokumentGuid(2))), blobOf(vaqtest::dokumentGuid(2)));
     }
 
     // The shared instance; an answer that arrives after it was freed does nothing.

@@ -7,17 +7,22 @@
 
 namespace vaqtest {
 
-TestAppl::TestAppl(const QString &iniPath) : m_iniPath(iniPath)
+void recordAppl(TvaqTarnAppl &appl, QStringList &seq, int &busy)
 {
-    AsyncCore()->SetOnAsyncWork([this](TvaqTarnAsyncWorkType type) {
+    appl.AsyncCore()->SetOnAsyncWork([&seq, &busy](TvaqTarnAsyncWorkType type) {
         const bool start = type == TvaqTarnAsyncWorkType::awtStart;
         busy += start ? 1 : -1;
         seq << (start ? QStringLiteral("start") : QStringLiteral("end"));
     });
-    LogCore()->SetOnLog([this](TvaqProtocolType type, const QString &text, const QString &) {
+    appl.LogCore()->SetOnLog([&seq](TvaqProtocolType type, const QString &text, const QString &) {
         static const char *const prefix[] = {"I:", "W:", "E:"};
         seq << QString::fromLatin1(prefix[int(type)]) + text;
     });
+}
+
+TestAppl::TestAppl(const QString &iniPath) : m_iniPath(iniPath)
+{
+    recordAppl(*this, seq, busy);
 }
 
 void TestAppl::logIn(int userId, const QString &mandant, const QString &userName, TUserLevel level)

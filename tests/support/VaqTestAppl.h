@@ -8,6 +8,11 @@
 
 namespace vaqtest {
 
+// Records what the main form would see of an application object, in order: busy starts and
+// ends ("start", "end"; busy counts the open ones) and status messages ("I:text", "W:text",
+// "E:text").
+void recordAppl(TvaqTarnAppl &appl, QStringList &seq, int &busy);
+
 // An application object whose application-server core reads the given client ini (the test
 // server fixture's), with a recorder of what the main form would see: busy starts and ends
 // and status messages, in order ("start", "end", "I:text", "W:text", "E:text").

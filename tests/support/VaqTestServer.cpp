@@ -84,6 +84,11 @@ TvaqAppServerFunctions::TvaqAppServerCmdParams userCommand(const TestAppServer &
     return p;
 }
 
+QString dokumentGuid(int dvId)
+{
+    return QStringLiteral("{C0000000-0000-4000-8000-%1}").arg(dvId, 12, 10, QLatin1Char('0'));
+}
+
 QNetworkRequest serverRequest(const TestAppServer &server, const QString &path, const QString &authorization)
 {
     QUrl url = server.url();

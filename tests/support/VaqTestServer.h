@@ -56,6 +56,9 @@ TvaqAppServerFunctions::TvaqAppServerCmdParams userCommand(const TestAppServer &
                                                           const QList<QPair<QString, QString>> &params,
                                                           int userId = 11, const QString &mandant = QStringLiteral("01"));
 
+// The vaqGuid of the sample document file with this dv_id.
+QString dokumentGuid(int dvId);
+
 // The outcome of one plain HTTP exchange.
 struct HttpReply
 {

@@ -119,6 +119,9 @@ private Q_SLOTS:
     void groupByHiddenColumn();
     void fixedBandsStayAtTheirSide();
     void buttonClickMakesRowCurrent();
+    void autoWidthFillsTheView_data();
+    void autoWidthFillsTheView();
+    void contentStyleSizesShownRows();
     void failedPostRefusesTheMove_data();
     void failedPostRefusesTheMove();
     void masterDetailThroughPattern();
@@ -409,6 +412,64 @@ void TestGridView::fixedBandsStayAtTheirSide()
     const int withBands = view.gridHeader()->sizeHint().height();
     view.setBandHeaderVisible(false);
     QVERIFY(view.gridHeader()->sizeHint().height() < withBands);
+}
+
+void TestGridView::autoWidthFillsTheView_data()
+{
+    QTest::addColumn<bool>("userMaySize");
+    QTest::newRow("user may size columns") << true;
+    QTest::newRow("user may not size columns") << false;
+}
+
+// Auto width fills the view whether or not the user may size columns; a column that holds its
+// width keeps it.
+void TestGridView::autoWidthFillsTheView()
+{
+    QFETCH(bool, userMaySize);
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"))->setWidth(100);
+    view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"))->setWidth(300);
+    GridColumn *button = view.addColumn(QStringLiteral("btn"));
+    button->setWidth(50);
+    button->setHorzSizing(false);
+    GridCustomization options = view.customization();
+    options.columnHorzSizing = userMaySize;
+    view.setCustomization(options);
+    view.setColumnAutoWidth(true);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QHeaderView *header = view.header();
+    const int avail = view.viewport()->width() - 50;
+    QCOMPARE(header->sectionSize(2), 50);
+    QVERIFY(qAbs(header->sectionSize(0) - avail / 4) <= 1);
+    QVERIFY(qAbs(header->sectionSize(1) - avail * 3 / 4) <= 1);
+}
+
+// A content style set while rows are shown gives them the height of its font.
+void TestGridView::contentStyleSizesShownRows()
+{
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"));
+    view.resize(400, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QModelIndex first = view.gridModel()->index(0, 0);
+    QVERIFY(view.visualRect(first).height() < 40);
+    GridStyle big;
+    big.font = view.font();
+    big.font->setPixelSize(40);
+    view.setContentStyle(big);
+    QTRY_VERIFY(view.visualRect(first).height() >= QFontMetrics(*big.font).height() + 10);
 }
 
 void TestGridView::buttonClickMakesRowCurrent()

@@ -7,6 +7,9 @@
 #include "screens/views/TViewKommissionierenDetail.h"
 #include "screens/views/TViewLogin.h"
 #include "screens/views/TViewWareneingangDetail.h"
+#include "screens/views/TvaqTarnCameraView.h"
+#include "screens/views/TvaqTarnDvwArtikelView.h"
+#include "screens/views/TvaqTarnDvwGefallView.h"
 
 void RegisterTarnViews()
 {
@@ -19,4 +22,7 @@ void RegisterTarnViews()
     TvaqTarnBaseView::RegisterTarnView<TViewKommissionierenDetail>(
         TTarnViewName::fnBelegePositionenKommissionierenDetail);
     TvaqTarnBaseView::RegisterTarnView<TViewWareneingangDetail>(TTarnViewName::fnBelegePositionenWareneingangDetail);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwGefallView>(TTarnViewName::fnDvw4Gf);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwArtikelView>(TTarnViewName::fnDvw4Artikel);
+    TvaqTarnBaseView::RegisterTarnView<TvaqTarnCameraView>(TTarnViewName::fnDvwCamera);
 }

@@ -318,9 +318,10 @@ void GridView::setCustomization(const GridCustomization &options)
 void GridView::setContentStyle(const std::optional<GridStyle> &style)
 {
     m_contentStyle = style;
+    // The font decides the rows' height: lay them out again.
     if (m_master)
-        m_master->viewport()->update();
-    viewport()->update();
+        m_master->scheduleDelayedItemsLayout();
+    scheduleDelayedItemsLayout();
 }
 
 void GridView::setOddEvenStyles(const std::optional<GridStyle> &odd, const std::optional<GridStyle> &even)
@@ -740,16 +741,6 @@ void GridView::applyHeader()
     m_header->viewport()->update();
 }
 
-bool GridView::sectionKeepsWidth(int section) const
-{
-    // The view's customization switches only stop the user; auto width still scales.
-    for (GridColumn *c : m_sections[size_t(section)])
-        if (!c->horzSizing())
-            return true;
-    const GridBand *b = band(sectionBand(section));
-    return b && !b->isSizable();
-}
-
 void GridView::applyWidths()
 {
     const int n = std::min(m_header->count(), int(m_sections.size()));
@@ -760,17 +751,29 @@ void GridView::applyWidths()
     for (int i = 0; i < n; ++i) {
         for (GridColumn *c : m_sections[size_t(i)])
             widths[size_t(i)] = std::max(widths[size_t(i)], c->width());
-        (sectionKeepsWidth(i) ? fixedTotal : total) += widths[size_t(i)];
+        (sectionHoldsWidth(i) ? fixedTotal : total) += widths[size_t(i)];
     }
     m_applyingWidths = true;
     const int avail = viewport()->width() - fixedTotal;
     for (int i = 0; i < n; ++i) {
         int w = widths[size_t(i)];
-        if (m_columnAutoWidth && total > 0 && avail > 0 && !sectionKeepsWidth(i))
+        if (m_columnAutoWidth && total > 0 && avail > 0 && !sectionHoldsWidth(i))
             w = int(qint64(w) * avail / total);
         m_header->resizeSection(i, std::max(8, w));
     }
     m_applyingWidths = false;
+}
+
+// Auto width shares the view's width among the sections; a section keeps its width only when
+// a column or the band of its own says so. What the user may drag (the customization) does not
+// matter here: a view whose user may not size columns still fills its width.
+bool GridView::sectionHoldsWidth(int section) const
+{
+    for (GridColumn *c : m_sections[size_t(section)])
+        if (!c->horzSizing())
+            return true;
+    const GridBand *b = band(sectionBand(section));
+    return b && !b->isSizable();
 }
 
 void GridView::headerSectionResized(int logical, int, int newSize)
@@ -783,7 +786,7 @@ void GridView::headerSectionResized(int logical, int, int newSize)
         // Auto width scales the stored widths to the view; store the unscaled width.
         qint64 stored = 0, shown = 0;
         for (int i = 0; i < int(m_sections.size()) && i < m_header->count(); ++i) {
-            if (i == logical || sectionKeepsWidth(i))
+            if (i == logical || sectionHoldsWidth(i))
                 continue;
             stored += m_sections[size_t(i)].front()->width();
             shown += m_header->sectionSize(i);

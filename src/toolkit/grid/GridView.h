@@ -217,8 +217,7 @@ private:
     void rebuildSections();
     void applyHeader();
     void applyWidths();
-    // A column or band that is not sizable keeps its width under auto width.
-    bool sectionKeepsWidth(int section) const;
+    bool sectionHoldsWidth(int section) const;
     void applyLock();
     void syncFromTable(int index);
     void followTable(int index, bool expand);

@@ -602,7 +602,8 @@ INSERT INTO dapossub VALUES (200132, 20013, '{B0000000-0000-4000-8000-0000002001
 -- business case without function code, ART article. dv_funktionkz: the code sent with an
 -- upload. The links of AB240502 are those a client must not follow out of its folder: a
 -- Windows share, one climbing out with "/" and "..", and ".." alone; AB240502 and AB240503
--- each hold a "Foto.jpg" of their own.
+-- each hold a "Foto.jpg" of their own. AB240504 lists a shell script, a type the client does
+-- not hand to the desktop; AB240505 has no files.
 
 CREATE TABLE dokument (
   dv_id        INTEGER PRIMARY KEY,
@@ -630,6 +631,7 @@ INSERT INTO dokument VALUES (8, '{C0000000-0000-4000-8000-000000000008}', 'GLI',
 INSERT INTO dokument VALUES (9, '{C0000000-0000-4000-8000-000000000009}', 'GLI', 'AB', 'AB240502', NULL, 'Wartungsbericht', 'Wartung-AB240502.pdf', '{APPSERVERBASEURL}/files/../../../Ueberschrieben.pdf', '2024-05-03T08:20:00', '2024-05-03T08:20:00', NULL, 'GLI');
 INSERT INTO dokument VALUES (10, '{C0000000-0000-4000-8000-000000000010}', 'GLI', 'AB', 'AB240502', NULL, 'Notiz', 'Notiz-AB240502.pdf', '..', '2024-05-03T08:30:00', '2024-05-03T08:30:00', NULL, 'GLI');
 INSERT INTO dokument VALUES (11, '{C0000000-0000-4000-8000-000000000011}', 'GLI', 'AB', 'AB240503', NULL, 'Foto Anlieferung', 'AB240503/Foto.jpg', '{APPSERVERBASEURL}/files/AB240503/Foto.jpg', '2024-05-06T08:00:00', '2024-05-06T08:00:00', NULL, 'GLI');
+INSERT INTO dokument VALUES (12, '{C0000000-0000-4000-8000-000000000012}', 'GLI', 'AB', 'AB240504', NULL, 'Aufbauanleitung', 'Aufbau-AB240504.sh', '{APPSERVERBASEURL}/files/Aufbau-AB240504.sh', '2024-05-04T09:00:00', '2024-05-04T09:00:00', X'23212f62696e2f73680a6563686f204175666261750a', 'GLI');
 
 -- ---------------------------------------------------------------- printouts
 -- Files made by "GefallDruck"; the download route serves them below /files/ like the

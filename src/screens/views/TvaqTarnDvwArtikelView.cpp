@@ -1,0 +1,25 @@
+#include "TvaqTarnDvwArtikelView.h"
+
+#include "core/models/TvaqTarnDvwModel.h"
+#include "toolkit/actions/TvaqcxGroupBox.h"
+#include "toolkit/grid/GridView.h"
+
+TvaqTarnDvwArtikelView::TvaqTarnDvwArtikelView(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
+    : TvaqTarnDvwBaseView(AOwner, AvaqTarnApplGui)
+{
+    setObjectName(QStringLiteral("TvaqTarnDvwArtikelView"));
+    tvDvw->setOwnerClassName(QStringLiteral("TvaqTarnDvwArtikelView"));
+}
+
+void TvaqTarnDvwArtikelView::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify)
+{
+    TvaqTarnDvwBaseView::OnViewShow(ACargoParams, AAutoNotify);
+    gbFunktionen->hide();
+    TvaqTarnDvwModel *model = Model();
+    if (const auto cargo = std::dynamic_pointer_cast<TvaqTarnCargoParamsDvwArtikel>(ACargoParams); cargo && model) {
+        model->SetDvwDatenTyp(TDvwDatenTyp::dtdvw4Artikel);
+        model->DvwCurrentDaten.Init();
+        model->DvwCurrentDaten.ArtNr = cargo->ArtNr;
+    }
+    LadeListe(AAutoNotify);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "screens/framework/TvaqTarnBaseView.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class GridColumn;
+class GridView;
+class PaneSplitter;
+class TableItemModel;
+class TvaqAction;
+class TvaqActionList;
+class TvaqButton;
+class TvaqFileViewer;
+class TvaqTarnDvwModel;
+
+// The document files of a business case or an article, from the shared document-file model:
+// the list ("Bezeichnung", "Datum", "öffnen"), the preview pane "Vorschau" (closed at every
+// show; opening it prepares local copies of all listed files, then the current row's copy is
+// shown at every row change) and "Datei hinzufügen" and "Foto hinzufügen". "öffnen" (also
+// Space on a row) downloads the file into the private temporary folder and opens it with its
+// associated program.
+//
+// A subclass sets the model's DvwDatenTyp and DvwCurrentDaten from its cargo after the base
+// show steps, then calls LadeListe.
+class TvaqTarnDvwBaseView : public TvaqTarnBaseView
+{
+    Q_OBJECT
+
+public:
+    TvaqTarnDvwBaseView(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui);
+    ~TvaqTarnDvwBaseView() override;
+
+    TvaqcxGroupBox *gbFunktionen = nullptr;
+    TvaqButton *vaqButton1 = nullptr; // actAddFile
+    TvaqButton *vaqButton2 = nullptr; // actAddFoto
+    TvaqcxGroupBox *gbDateien = nullptr;
+    GridView *tvDvw = nullptr;
+    GridColumn *tvDvw_dv_bez = nullptr;
+    GridColumn *tvDvw_dv_datum = nullptr;
+    GridColumn *tvDvw_ActDVWAnzeigen = nullptr;
+    TvaqcxGroupBox *gbVorschau = nullptr;
+    TvaqFileViewer *vaqFileViewer = nullptr;
+    PaneSplitter *cxSplitter1 = nullptr;
+    TvaqActionList *alMain = nullptr;
+    TvaqAction *actAddFile = nullptr;
+    TvaqAction *actAddFoto = nullptr;
+    TvaqAction *actOpenDvwFile = nullptr;
+
+    // The open-file dialog: the chosen files, none when it was cancelled. Tests set their own.
+    std::function<QStringList(QWidget *AParent)> OpenDialog;
+
+protected:
+    // The model's SubHeaderText.
+    QString GetMainSubHeaderText() const override;
+    // The preview pane closed and emptied, the model's row changes bound to this view.
+    void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
+    // The model's row changes unbound.
+    void GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams) override;
+
+    // Loads the list of the model's current data; then the grid's defaults and layout, then
+    // the show is finished. With nothing to load (no model, DvwDatenTyp dtUnknown) the show
+    // is finished at once.
+    void LadeListe(bool &AAutoNotify);
+
+    static TvaqTarnDvwModel *Model();
+
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    void BindModel(TvaqTarnDvwModel *AModel);
+    void ListeGeladen();
+    void OnDvwAfterScroll();
+    void actAddFileExecute();
+    void actAddFotoExecute();
+    void actOpenDvwFileExecute();
+    void cxSplitter1AfterOpen();
+
+    std::unique_ptr<TableItemModel> dsoDvw;
+    // Counts shows and closes; a completion of an older one is dropped.
+    quint64 FShowGeneration = 0;
+};

@@ -1,0 +1,83 @@
+#include "ScreenshotStates.h"
+
+#include "FakeCameraSource.h"
+#include "screens/frames/TvaqTarnCameraQtFrame.h"
+#include "screens/framework/TvaqTarnCargoParms.h"
+#include "screens/views/PaneSplitter.h"
+#include "screens/views/TvaqTarnCameraView.h"
+#include "screens/views/TvaqTarnDvwGefallView.h"
+
+#include <QToolButton>
+
+using enum TTarnViewName;
+
+namespace {
+
+// The files of a business case, opened as the positions view does it.
+bool ShowGefall(ScreenshotContext &c, const QString &AGfNr)
+{
+    if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
+        return false;
+    auto cargo = std::make_shared<TvaqTarnCargoParamsDvwGefall>();
+    cargo->GfKreis = AGfNr.left(2);
+    cargo->GfNr = AGfNr;
+    c.Form.ViewManager()->ShowView(fnDvw4Gf, false, cargo);
+    return c.WaitForView(fnDvw4Gf);
+}
+
+bool ShowCamera(ScreenshotContext &c)
+{
+    if (!ShowGefall(c, QStringLiteral("AB240503")))
+        return false;
+    auto *foto = c.Find<QWidget>(QStringLiteral("vaqButton2"));
+    if (!foto)
+        return c.WaitFor([] { return false; }, QStringLiteral("Knopf Foto hinzufügen"), 0);
+    c.Tap(foto);
+    return c.WaitForView(fnDvwCamera);
+}
+
+} // namespace
+
+QList<ScreenshotState> DvwStates()
+{
+    return {
+        {QStringLiteral("dateien-vorgang"), QStringLiteral("Dateien eines Vorgangs"),
+         [](ScreenshotContext &c) { return ShowGefall(c, QStringLiteral("AB240501")); }},
+        {QStringLiteral("dateien-vorschau"), QStringLiteral("Dateien eines Vorgangs mit der Vorschau der Datei"),
+         [](ScreenshotContext &c) {
+             if (!ShowGefall(c, QStringLiteral("AB240501")))
+                 return false;
+             auto *splitter = c.Find<PaneSplitter>(QStringLiteral("cxSplitter1"));
+             if (!splitter)
+                 return c.WaitFor([] { return false; }, QStringLiteral("Vorschau"), 0);
+             c.Tap(splitter->toggleButton());
+             return c.WaitFor([&] { return splitter->isPaneOpen(); }, QStringLiteral("Vorschau offen"))
+                    && c.WaitForView(fnDvw4Gf);
+         }},
+        {QStringLiteral("dateien-artikel"), QStringLiteral("Dateien eines Artikels (ohne Funktionen)"),
+         [](ScreenshotContext &c) {
+             if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
+                 return false;
+             auto cargo = std::make_shared<TvaqTarnCargoParamsDvwArtikel>();
+             cargo->ArtNr = QStringLiteral("6001");
+             c.Form.ViewManager()->ShowView(fnDvw4Artikel, false, cargo);
+             return c.WaitForView(fnDvw4Artikel);
+         }},
+        {QStringLiteral("kamera-ohne-kamera"), QStringLiteral("Kamera, wenn keine angeschlossen ist"),
+         [](ScreenshotContext &c) { return ShowCamera(c); }},
+        {QStringLiteral("kamera-bild"), QStringLiteral("Kamera mit Livebild (ein Testbild)"),
+         [](ScreenshotContext &c) {
+             // A camera of made pictures in place of the system's for this one state.
+             TvaqTarnViewRegistry &registry = TvaqTarnViewRegistry::Global();
+             const TvaqTarnViewClass program = registry.ViewClass(fnDvwCamera);
+             registry.RegisterView(fnDvwCamera, [](TvaqTarnApplGui *AAppl) -> TvaqTarnBaseView * {
+                 auto *view = new TvaqTarnCameraView(nullptr, AAppl);
+                 view->vaqTarnCameraQtFrame1->SetFrameSource(std::make_unique<FakeCameraSource>());
+                 return view;
+             });
+             const bool shown = ShowCamera(c);
+             registry.RegisterView(fnDvwCamera, program);
+             return shown;
+         }},
+    };
+}
