@@ -200,19 +200,19 @@ void TViewBelegDetail::BuildPositionColumns()
     v->addBand(QStringLiteral("Mengen"));
     v->addBand(QStringLiteral("Info"), GridBandFixed::Right);
     v->addBand(QStringLiteral("Actions"), GridBandFixed::Right);
-    addColumn(v, QStringLiteral("lo_kz"), QStringLiteral("lo_kz"), QStringLiteral("Lagerort"), bLagerort, 0, 90);
+    addColumn(v, QStringLiteral("lo_kz"), QStringLiteral("lo_kz"), QStringLiteral("Lagerort"), bLagerort, 0, 60);
     addColumn(v, QStringLiteral("lp_kz"), QStringLiteral("lp_kz"), QStringLiteral("Lagerplatz"), bLagerort, 1, 90);
     addColumn(v, QStringLiteral("dap_artnr"), QStringLiteral("dap_artnr"), QStringLiteral("Artikel-Nr"), bArtikel, 0, 110);
-    addColumn(v, QStringLiteral("dap_bez1"), QStringLiteral("dap_bez1"), QStringLiteral("Bezeichnung 1"), bArtikel, 1, 220);
-    addColumn(v, QStringLiteral("dap_bez2"), QStringLiteral("dap_bez2"), QStringLiteral("Bezeichnung2"), bArtikel, 2, 180);
-    addColumn(v, QStringLiteral("dap_menge"), QStringLiteral("dap_menge"), QStringLiteral("Menge"), bMengen, 0, 100);
-    addColumn(v, QStringLiteral("dap_einh"), QStringLiteral("dap_einh"), QStringLiteral("Einheit"), bMengen, 1, 70);
-    addColumn(v, QStringLiteral("dap_mengeks"), QStringLiteral("dap_mengeks"), QStringLiteral("Menge KS"), bMengen, 2, 100);
+    addColumn(v, QStringLiteral("dap_bez1"), QStringLiteral("dap_bez1"), QStringLiteral("Bezeichnung 1"), bArtikel, 1, 190);
+    addColumn(v, QStringLiteral("dap_bez2"), QStringLiteral("dap_bez2"), QStringLiteral("Bezeichnung2"), bArtikel, 2, 110);
+    addColumn(v, QStringLiteral("dap_menge"), QStringLiteral("dap_menge"), QStringLiteral("Menge"), bMengen, 0, 150);
+    addColumn(v, QStringLiteral("dap_einh"), QStringLiteral("dap_einh"), QStringLiteral("Einheit"), bMengen, 1, 60);
+    addColumn(v, QStringLiteral("dap_mengeks"), QStringLiteral("dap_mengeks"), QStringLiteral("Menge KS"), bMengen, 2, 150);
     imageColumn(addColumn(v, QStringLiteral("dap_fertig"), QStringLiteral("dap_fertig"), QStringLiteral("Status"),
                           bMengen, 3, 70),
                 cFertigPos);
     addColumn(v, QStringLiteral("LagerbestandGesamt"), QStringLiteral("LagerbestandGesamt"), QStringLiteral("Bestand"),
-              bInfo, 0, 90)
+              bInfo, 0, 190)
         ->setAlignment(Qt::AlignRight);
     imageColumn(addColumn(v, QStringLiteral("LagerbestandVerf"), QStringLiteral("LagerbestandVerf"),
                           QStringLiteral("Best-Kz"), bInfo, 1, 70),
@@ -248,19 +248,19 @@ void TViewBelegDetail::BuildSubPositionColumns()
     v->addBand(QStringLiteral("Mengen"));
     v->addBand(QStringLiteral("Info"), GridBandFixed::Right);
     v->addBand(QStringLiteral("Actions"), GridBandFixed::Right);
-    addColumn(v, QStringLiteral("lo_kz"), QStringLiteral("lo_kz"), QStringLiteral("Lagerort"), bLagerort, 0, 90);
+    addColumn(v, QStringLiteral("lo_kz"), QStringLiteral("lo_kz"), QStringLiteral("Lagerort"), bLagerort, 0, 60);
     addColumn(v, QStringLiteral("lp_kz"), QStringLiteral("lp_kz"), QStringLiteral("Lagerplatz"), bLagerort, 1, 90);
     addColumn(v, QStringLiteral("das_artnr"), QStringLiteral("das_artnr"), QStringLiteral("Artikelnummer"), bArtikel, 0, 110);
-    addColumn(v, QStringLiteral("das_bez1"), QStringLiteral("das_bez1"), QStringLiteral("Bezeichnung 1"), bArtikel, 1, 220);
-    addColumn(v, QStringLiteral("das_bez2"), QStringLiteral("das_bez2"), QStringLiteral("Bezeichnung 2"), bArtikel, 2, 180);
-    addColumn(v, QStringLiteral("das_menge"), QStringLiteral("das_menge"), QStringLiteral("Menge"), bMengen, 0, 100);
-    addColumn(v, QStringLiteral("das_einh"), QStringLiteral("das_einh"), QStringLiteral("Einheit"), bMengen, 1, 70);
-    addColumn(v, QStringLiteral("das_mengeks"), QStringLiteral("das_mengeks"), QStringLiteral("Menge KS"), bMengen, 2, 100);
+    addColumn(v, QStringLiteral("das_bez1"), QStringLiteral("das_bez1"), QStringLiteral("Bezeichnung 1"), bArtikel, 1, 190);
+    addColumn(v, QStringLiteral("das_bez2"), QStringLiteral("das_bez2"), QStringLiteral("Bezeichnung 2"), bArtikel, 2, 110);
+    addColumn(v, QStringLiteral("das_menge"), QStringLiteral("das_menge"), QStringLiteral("Menge"), bMengen, 0, 150);
+    addColumn(v, QStringLiteral("das_einh"), QStringLiteral("das_einh"), QStringLiteral("Einheit"), bMengen, 1, 60);
+    addColumn(v, QStringLiteral("das_mengeks"), QStringLiteral("das_mengeks"), QStringLiteral("Menge KS"), bMengen, 2, 150);
     imageColumn(addColumn(v, QStringLiteral("das_fertig"), QStringLiteral("das_fertig"), QStringLiteral("Status"),
                           bMengen, 3, 70),
                 cFertigSub);
     addColumn(v, QStringLiteral("LagerbestandGesamt"), QStringLiteral("LagerbestandGesamt"), QStringLiteral("Bestand"),
-              bInfo, 0, 90)
+              bInfo, 0, 190)
         ->setAlignment(Qt::AlignRight);
     imageColumn(addColumn(v, QStringLiteral("LagerbestandVerf"), QStringLiteral("LagerbestandVerf"),
                           QStringLiteral("Best-Kz"), bInfo, 1, 70),
@@ -290,6 +290,13 @@ void TViewBelegDetail::BuildSidebar()
     btnBelegDetails = button(gbFunktionenOben, "btnBelegDetails", actBelegDetails);
     btnVersandartikel = button(gbFunktionenOben, "btnVersandartikel", actVersandartikel);
     btnDrucken = button(gbFunktionenOben, "btnDrucken", actDrucken);
+    // The upper group gives way to the number pad in the quantity state (the window keeps
+    // its height on a screen of 800 pixels).
+    for (TvaqcxButton *b : {btnDvw, btnAbschliessenOhneBeleg, btnAbschliessenMitBelege, btnPosFilter, btnBelegDetails,
+                            btnVersandartikel, btnDrucken}) {
+        b->setMinimumHeight(22);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
 
     gbFunktionenUnten->setTitle(QStringLiteral("Pos-Funktionen"));
     cbEinfuegeModus = new TvaqcxCheckBox(QStringLiteral("Einfüge Modus"), gbFunktionenUnten);
@@ -299,6 +306,10 @@ void TViewBelegDetail::BuildSidebar()
     gbFunktionenUnten->layout()->addWidget(cbEinfuegeModus);
     btnPosSpeichern = button(gbFunktionenUnten, "btnPosSpeichern", actPosSpeichern);
     btnPosAbbrechen = button(gbFunktionenUnten, "btnPosAbbrechen", actPosAbbrechen);
+    for (TvaqcxButton *b : {btnPosSpeichern, btnPosAbbrechen}) {
+        b->setMinimumHeight(34);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
 
     gbNumBlock = new TvaqcxGroupBox(pnlSidebar);
     gbNumBlock->setObjectName(QStringLiteral("gbNumBlock"));

@@ -1,0 +1,83 @@
+#include "ScreenshotStates.h"
+
+#include "core/models/TvaqTarnModelBelege.h"
+#include "lib/TestAppServer.h"
+#include "screens/gui/TvaqTarnApplGui.h"
+#include "screens/views/TViewBelegDetail.h"
+#include "table/Table.h"
+#include "toolkit/actions/TvaqAction.h"
+#include "toolkit/actions/TvaqcxButton.h"
+#include "toolkit/edit/TvaqcxCheckBox.h"
+
+using enum TTarnViewName;
+
+namespace {
+
+// After the login: a documents model of the area type (owned by the form) with the head's
+// area and the head current, shown in the positions view as an overview would open it.
+bool OpenBeleg(ScreenshotContext &c, int ADakId, bool AWareneingang = false)
+{
+    if (!c.LogIn(QStringLiteral("CHEF"), QStringLiteral("chef123")))
+        return false;
+    auto *model = new TvaqTarnModelBelege(&c.Form, c.Appl());
+    model->SetBereichTyp(AWareneingang ? TvaqDaBereichTyp::dbtWareneingang : TvaqDaBereichTyp::dbtKommissionieren);
+    bool loaded = false;
+    model->SetOnLadeDaKopfAsyncFinished([&](bool) { loaded = true; });
+    model->LadeDaBereichAsync([](bool) {});
+    if (!c.WaitFor([&] { return loaded; }, QStringLiteral("Belege geladen")))
+        return false;
+    const QList<QVariantList> rows =
+        c.Server.query(QStringLiteral("SELECT dak_dabid FROM dakopf WHERE dak_id = ?"), {ADakId});
+    const QVariant dabId = rows.isEmpty() ? QVariant() : rows.first().value(0);
+    if (model->memDaBereich->field(QStringLiteral("dab_id"))->asInteger() != dabId.toInt()) {
+        loaded = false;
+        if (!model->memDaBereich->locate(QStringLiteral("dab_id"), dabId)
+            || !c.WaitFor([&] { return loaded; }, QStringLiteral("Belege des Bereichs")))
+            return false;
+    }
+    model->SetOnLadeDaKopfAsyncFinished({});
+    if (!model->memDaKopf->locate(QStringLiteral("dak_id"), ADakId))
+        return c.WaitFor([] { return false; }, QStringLiteral("Beleg %1").arg(ADakId), 0);
+    auto cargo = std::make_shared<TvaqTarnCargoParamsPositionen>();
+    cargo->BelegeModel = model;
+    const TTarnViewName view = AWareneingang ? fnBelegePositionenWareneingang : fnBelegePositionenKommissionieren;
+    c.Form.ViewManager()->ShowView(view, false, cargo);
+    return c.WaitForView(view);
+}
+
+} // namespace
+
+QList<ScreenshotState> PositionenStates()
+{
+    return {
+        {QStringLiteral("positionen-scannen"), QStringLiteral("Positionen: Scan-Zustand mit Info-Texten des Belegs"),
+         [](ScreenshotContext &c) { return OpenBeleg(c, 1001); }},
+        {QStringLiteral("positionen-menge"), QStringLiteral("Positionen: Mengeneingabe eines Artikels ohne Lagerbuchung"),
+         [](ScreenshotContext &c) {
+             if (!OpenBeleg(c, 1009))
+                 return false;
+             c.Type(QStringLiteral("9002"));
+             c.Press(Qt::Key_Return);
+             return c.WaitFor([&] { return c.Find<QWidget>(QStringLiteral("gbNumBlock"))->isVisible(); },
+                              QStringLiteral("Ziffernblock"));
+         }},
+        {QStringLiteral("positionen-einfuegen"), QStringLiteral("Positionen: Einfüge-Modus eingeschaltet"),
+         [](ScreenshotContext &c) {
+             if (!OpenBeleg(c, 1002))
+                 return false;
+             c.Tap(c.Find<TvaqcxCheckBox>(QStringLiteral("cbEinfuegeModus")));
+             return c.WaitFor([&] { return c.Find<TvaqcxCheckBox>(QStringLiteral("cbEinfuegeModus"))->isChecked(); },
+                              QStringLiteral("Einfüge Modus"));
+         }},
+        {QStringLiteral("positionen-filter"), QStringLiteral("Positionen: erledigte Zeilen ausgeblendet"),
+         [](ScreenshotContext &c) {
+             if (!OpenBeleg(c, 1005))
+                 return false;
+             auto *view = qobject_cast<TViewBelegDetail *>(c.CurrentView());
+             c.Tap(view->btnPosFilter);
+             return c.WaitFor([&] { return view->actPosFilter->text().contains(u'\n'); }, QStringLiteral("Filter"));
+         }},
+        {QStringLiteral("positionen-wareneingang"), QStringLiteral("Positionen eines Wareneingangs mit Chargen"),
+         [](ScreenshotContext &c) { return OpenBeleg(c, 2001, true); }},
+    };
+}
