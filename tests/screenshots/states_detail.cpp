@@ -1,4 +1,5 @@
 #include "ScreenshotStates.h"
+#include "VaqViewHost.h"
 
 #include "core/models/TvaqTarnModelBelege.h"
 #include "lib/TestAppServer.h"
@@ -6,11 +7,8 @@
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/main/TFormMain.h"
 #include "screens/views/TViewBelegeVersandartikel.h"
-#include "table/Table.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
-
-#include <optional>
 
 using enum TTarnViewName;
 
@@ -19,23 +17,13 @@ namespace {
 // A documents model of the area type (owned by the form), on head ADakId and position ADapId.
 TvaqTarnModelBelege *OpenModel(ScreenshotContext &c, TvaqDaBereichTyp ATyp, int ADakId, int ADapId)
 {
-    auto *model = new TvaqTarnModelBelege(&c.Form, c.Appl());
-    model->SetBereichTyp(ATyp);
-    std::optional<bool> done;
-    model->LadeDaBereichAsync([&](bool ok) { done = ok; });
-    if (!c.WaitFor([&] { return done.has_value(); }, QStringLiteral("Bereiche")) || !*done
-        || !model->memDaKopf->locate(QStringLiteral("dak_id"), ADakId)) {
-        c.Error = QStringLiteral("Kopf %1 nicht geladen").arg(ADakId);
+    std::unique_ptr<TvaqTarnModelBelege> model = vaqtest::openBelegeModel(c.Appl(), ATyp, ADakId, ADapId);
+    if (!model) {
+        c.Error = QStringLiteral("Kopf %1, Position %2 nicht geladen").arg(ADakId).arg(ADapId);
         return nullptr;
     }
-    done.reset();
-    model->LadeDaPosAsync(TvaqLbPosTyp::ptGfPosition, [&](TvaqLbPosTyp, bool ok) { done = ok; });
-    if (!c.WaitFor([&] { return done.has_value(); }, QStringLiteral("Positionen")) || !*done
-        || !model->memDaPos->locate(QStringLiteral("dap_id"), ADapId)) {
-        c.Error = QStringLiteral("Position %1 nicht geladen").arg(ADapId);
-        return nullptr;
-    }
-    return model;
+    model->setParent(&c.Form);
+    return model.release();
 }
 
 bool Versandartikel(ScreenshotContext &c)
