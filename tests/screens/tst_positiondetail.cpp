@@ -286,6 +286,21 @@ private Q_SLOTS:
         QCOMPARE(gespeichert("dapos", "dap_", cPosKom), (QVariantList{0.0, ""}));
     }
 
+    void ohneCargo_data()
+    {
+        QTest::addColumn<TTarnViewName>("view");
+        QTest::newRow("picking") << TTarnViewName::fnBelegePositionenKommissionierenDetail;
+        QTest::newRow("goods receipt") << TTarnViewName::fnBelegePositionenWareneingangDetail;
+    }
+    // Shown without their cargo, both views load nothing and still end their show.
+    void ohneCargo()
+    {
+        QFETCH(TTarnViewName, view);
+        host(TTarnViewName::fnHauptmenue);
+        QVERIFY(m_host->showFrom(view, std::make_shared<TvaqTarnCargoParms>()));
+        QVERIFY(m_gui.commands().isEmpty());
+    }
+
     void wareneingang_data()
     {
         QTest::addColumn<QString>("menge");

@@ -23,10 +23,10 @@ void TViewKommissionierenDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoP
     AAutoNotify = false;
     FormResize();
     const auto cargo = std::dynamic_pointer_cast<TvaqTarnCargoParamsKommissionierenDetail>(ACargoParams);
-    if (!cargo)
-        return;
-    FBelegeModel = cargo->BelegeModel;
-    if (!FBelegeModel) {
+    if (cargo)
+        FBelegeModel = cargo->BelegeModel;
+    if (!cargo || !FBelegeModel) {
+        // Nothing to load; the show still ends, so the main form does not wait for it.
         DoViewShowFinished();
         return;
     }
