@@ -125,7 +125,7 @@ private Q_SLOTS:
         m.memDaBereich->next();
         QVERIFY(e->settle());
         QCOMPARE(lastParam("DaKopfGet", "DabId"), QStringLiteral("2"));
-        QCOMPARE(column(m.memDaKopf, "dak_id"), (QStringList{"1003", "1009"}));
+        QCOMPARE(column(m.memDaKopf, "dak_id"), (QStringList{"1003", "1007", "1008", "1009", "1006"}));
 
         m_fixture.server().clearRequests();
         QVERIFY(e->loadAreas());

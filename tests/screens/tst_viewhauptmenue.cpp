@@ -251,6 +251,8 @@ private Q_SLOTS:
         QFETCH(TTarnViewName, target);
         QFETCH(bool, byTouch);
         QVERIFY(loggedIn(11, QStringLiteral("LAGER1"), QStringLiteral("01"), QStringLiteral("01")));
+        // The menu alone: whatever view is behind the tile, a stand-in takes its place.
+        TvaqTarnViewRegistry::Global().RegisterView(target, FakeTarnView::Class(TarnViewNameIdent(target)));
         QVERIFY(shownAfterLogin());
         const QList<QObject *> models{GetTarnDatenModel(), GetTarnLagerModel(), GetTarnDvwModel()};
         server().clearRequests();

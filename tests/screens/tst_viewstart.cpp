@@ -15,7 +15,6 @@
 #include "toolkit/edit/TvaqcxTextEdit.h"
 
 #include <QPlainTextEdit>
-#include <QTcpServer>
 #include <QToolButton>
 
 using enum TTarnViewName;
@@ -29,16 +28,6 @@ QString param(const LoggedRequest &ARequest, const QString &AName)
         if (name == AName)
             return value;
     return QString();
-}
-
-// A loopback URL where nothing listens.
-QUrl closedPortUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port));
 }
 
 } // namespace
@@ -153,7 +142,7 @@ private Q_SLOTS:
     void connectFailure()
     {
         QFETCH(int, fault);
-        const QUrl url = fault < 0 ? closedPortUrl() : m_fixture.url();
+        const QUrl url = fault < 0 ? vaqtest::closedPortUrl() : m_fixture.url();
         if (fault >= 0)
             server().addFault({ServerFault::Kind(fault), QStringLiteral("GetConfig"), 0, QStringLiteral("X99"),
                                QStringLiteral("Testfehler"), 503});

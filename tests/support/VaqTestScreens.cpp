@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTest>
 
 namespace vaqtest {
@@ -103,6 +104,15 @@ QStringList commandNames(const TestAppServer &AServer)
     for (const LoggedRequest &request : AServer.requests())
         names << request.command;
     return names;
+}
+
+QUrl closedPortUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port));
 }
 
 } // namespace vaqtest

@@ -65,4 +65,7 @@ void keyIntoFocus(Qt::Key AKey);
 // The command names of the server's request log, in order.
 QStringList commandNames(const TestAppServer &AServer);
 
+// A loopback HTTPS address where nothing listens.
+QUrl closedPortUrl();
+
 } // namespace vaqtest

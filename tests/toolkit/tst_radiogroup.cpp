@@ -2,6 +2,8 @@
 
 #include "toolkit/edit/TvaqcxRadioGroup.h"
 
+#include <QRadioButton>
+
 class TestRadioGroup : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,23 @@ private Q_SLOTS:
         group.setItemIndex(index);
         QCOMPARE(group.itemIndex(), expectedIndex);
         QCOMPARE(group.vaqGetSelectedCaption(), expected);
+    }
+
+    // Items fill the columns top to bottom; setting the items again keeps the columns.
+    void columns()
+    {
+        TvaqcxRadioGroup group;
+        group.setColumns(2);
+        group.setItems({QStringLiteral("Heute"), QStringLiteral("Diese Woche"), QStringLiteral("Alle")});
+        group.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        QHash<QString, QPoint> at;
+        for (QRadioButton *button : group.findChildren<QRadioButton *>())
+            at.insert(button->text(), button->pos());
+        QCOMPARE(at.value(QStringLiteral("Heute")).x(), at.value(QStringLiteral("Diese Woche")).x());
+        QVERIFY(at.value(QStringLiteral("Heute")).y() < at.value(QStringLiteral("Diese Woche")).y());
+        QCOMPARE(at.value(QStringLiteral("Alle")).y(), at.value(QStringLiteral("Heute")).y());
+        QVERIFY(at.value(QStringLiteral("Alle")).x() > at.value(QStringLiteral("Heute")).x());
     }
 };
 

@@ -1,10 +1,12 @@
 #include "TarnViewRegistration.h"
 
 #include "screens/views/TViewBelegDetail.h"
+#include "screens/views/TViewBelegeUebersicht.h"
 #include "screens/views/TViewBelegeVersandartikel.h"
 #include "screens/views/TViewHautpmenue.h"
 #include "screens/views/TViewInitialisierung.h"
 #include "screens/views/TViewKommissionierenDetail.h"
+#include "screens/views/TViewKopfDaten.h"
 #include "screens/views/TViewLogin.h"
 #include "screens/views/TViewWareneingangDetail.h"
 #include "screens/views/TvaqTarnCameraView.h"
@@ -16,6 +18,10 @@ void RegisterTarnViews()
     TvaqTarnBaseView::RegisterTarnView<TViewInitialisierung>(TTarnViewName::fnInit);
     TvaqTarnBaseView::RegisterTarnView<TViewLogin>(TTarnViewName::fnLogin);
     TvaqTarnBaseView::RegisterTarnView<TViewHautpmenue>(TTarnViewName::fnHauptmenue);
+    TvaqTarnBaseView::RegisterTarnView<TViewBelegeUebersichtKommissionieren>(
+        TTarnViewName::fnBelegeUebersichtKommissionieren);
+    TvaqTarnBaseView::RegisterTarnView<TViewBelegeUebersichtWareneingang>(TTarnViewName::fnBelegeUebersichtWareneingang);
+    TvaqTarnBaseView::RegisterTarnView<TViewKopfDaten>(TTarnViewName::fnBelegeKopfDaten);
     TvaqTarnBaseView::RegisterTarnView<TViewBelegDetailKommissionieren>(TTarnViewName::fnBelegePositionenKommissionieren);
     TvaqTarnBaseView::RegisterTarnView<TViewBelegDetailWareneingang>(TTarnViewName::fnBelegePositionenWareneingang);
     TvaqTarnBaseView::RegisterTarnView<TViewBelegeVersandartikel>(TTarnViewName::fnBelegeVersandartikel);

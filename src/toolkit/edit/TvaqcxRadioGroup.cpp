@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QRadioButton>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 TvaqcxRadioGroup::TvaqcxRadioGroup(QWidget *parent)
-    : QGroupBox(parent), m_group(new QButtonGroup(this)), m_layout(new QVBoxLayout(this))
+    : QGroupBox(parent), m_group(new QButtonGroup(this)), m_layout(new QGridLayout(this))
 {
     connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
@@ -24,7 +26,24 @@ void TvaqcxRadioGroup::setItems(const QStringList &captions)
     for (int i = 0; i < captions.size(); ++i) {
         auto *button = new QRadioButton(captions.at(i), this);
         m_group->addButton(button, i);
-        m_layout->addWidget(button);
+    }
+    placeButtons();
+}
+
+void TvaqcxRadioGroup::setColumns(int columns)
+{
+    m_columns = std::max(1, columns);
+    placeButtons();
+}
+
+void TvaqcxRadioGroup::placeButtons()
+{
+    const auto buttons = m_group->buttons();
+    const int rows = std::max(1, int((buttons.size() + m_columns - 1) / m_columns));
+    for (QAbstractButton *button : buttons) {
+        const int id = m_group->id(button);
+        m_layout->removeWidget(button);
+        m_layout->addWidget(button, id % rows, id / rows);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 class QButtonGroup;
-class QVBoxLayout;
+class QGridLayout;
 
 // A group of radio buttons, one per item; item index -1 when none is selected.
 class TvaqcxRadioGroup : public QGroupBox
@@ -14,6 +14,9 @@ public:
     explicit TvaqcxRadioGroup(QWidget *parent = nullptr);
 
     void setItems(const QStringList &captions);
+    // Items are laid out in this many columns, filled top to bottom (1 by default).
+    int columns() const { return m_columns; }
+    void setColumns(int columns);
     QStringList items() const;
     int itemIndex() const;
     void setItemIndex(int index); // out of range: no item selected
@@ -25,6 +28,9 @@ Q_SIGNALS:
     void itemIndexChanged(int index);
 
 private:
+    void placeButtons();
+
     QButtonGroup *m_group;
-    QVBoxLayout *m_layout;
+    QGridLayout *m_layout;
+    int m_columns = 1;
 };

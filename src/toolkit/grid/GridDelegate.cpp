@@ -83,10 +83,18 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
             style->drawControl(QStyle::CE_PushButton, &button, painter, opt.widget);
             break;
         }
-        default:
-            painter->drawText(r.adjusted(4, 0, -4, 0), int(c->alignment() | Qt::AlignVCenter),
-                              view->displayText(c, value));
+        default: {
+            const QRect textRect = r.adjusted(4, 0, -4, 0);
+            QString text = view->displayText(c, value);
+            if (c->lineCount() <= 1) {
+                // One line: line breaks read as blanks, what does not fit ends in "…".
+                text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+                text.replace(u'\n', u' ').replace(u'\r', u' ');
+                text = painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
+            }
+            painter->drawText(textRect, int(c->alignment() | Qt::AlignVCenter), text);
             break;
+        }
         }
     }
     painter->restore();
