@@ -201,7 +201,7 @@ private Q_SLOTS:
         clickRow(view->tvDaBereich, 1);
         QVERIFY(settled());
         QCOMPARE(lastParam("DaKopfGet", "DabId"), QStringLiteral("2"));
-        QCOMPARE(column(model->memDaKopf, "dak_id"), (QStringList{"1003", "1007", "1008", "1006"}));
+        QCOMPARE(column(model->memDaKopf, "dak_id"), (QStringList{"1003", "1007", "1008", "1009", "1006"}));
         QVERIFY(groupsExpanded(view->btvDaKopf));
         clickRow(view->btvDaKopf, 2);
         QCOMPARE(model->TextAuftrag(), QStringLiteral("AB240508 Hofmann Kuechen"));
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(settled());
         const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
         QCOMPARE(lastParam("DaKopfGet", "Restriction"), QStringLiteral("dak_datum <= '%1'").arg(tomorrow));
-        QCOMPARE(column(model->memDaKopf, "dak_id"), (QStringList{"1003", "1007", "1008"}));
+        QCOMPARE(column(model->memDaKopf, "dak_id"), (QStringList{"1003", "1007", "1008", "1009"}));
     }
 
     // One area: the pane folds and no width is ever stored. Two areas: the width is stored
