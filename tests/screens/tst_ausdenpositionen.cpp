@@ -5,14 +5,18 @@
 #include "core/models/TvaqTarnLagerModel.h"
 #include "screens/frames/TFrameLbsAbgangBuchen.h"
 #include "screens/views/TViewBelegDetail.h"
+#include "screens/views/TViewBelegeVersandartikel.h"
 #include "screens/views/TViewKommissionierenDetail.h"
 #include "screens/views/TViewWareneingangDetail.h"
+#include "table/Table.h"
+#include "toolkit/actions/TvaqcxButton.h"
+#include "toolkit/edit/TvaqcxCurrencyEdit.h"
 #include "toolkit/grid/GridView.h"
 
 #include <QApplication>
 
-// The detail views as the positions view opens them from a scan.
-class TestDetailAusScan : public QObject
+// The views as the positions view opens them.
+class TestAusDenPositionen : public QObject
 {
     Q_OBJECT
 
@@ -53,7 +57,29 @@ private Q_SLOTS:
         QVERIFY(m_env.settled());
         QCOMPARE(m_env.value(QStringLiteral("SELECT dap_mengeks FROM dapos WHERE dap_id = 10012")).toDouble(), 200.0);
     }
+
+    // "Versandartikel" in the positions view opens the shipping articles; a button inserts the
+    // article into the open document and the positions view shows it on its return.
+    void shippingFromThePositionsView()
+    {
+        vaqtest::PositionenScreen s(m_env);
+        s.registry.RegisterView(TTarnViewName::fnBelegeVersandartikel,
+                                TvaqTarnBaseView::ViewClassOf<TViewBelegeVersandartikel>());
+        QVERIFY(s.open(1001));
+        QVERIFY(s.navigate([&] { s.view()->btnVersandartikel->click(); }));
+        auto *versand = qobject_cast<TViewBelegeVersandartikel *>(s.manager.Currentview());
+        QVERIFY(versand);
+        QVERIFY(versand->edtGewicht->hasFocus());
+        QTest::keyClicks(versand->edtGewicht, QStringLiteral("2,5"));
+        QVERIFY(s.navigate([&] { QTest::mouseClick(versand->VersandButtons().value(1), Qt::LeftButton); }));
+        QVERIFY(s.view());
+        QVERIFY(m_env.settled());
+        Table *positionen = s.view()->BelegModel()->memDaPos;
+        QVERIFY(positionen->locate(QStringLiteral("dap_sort"), 99998));
+        QCOMPARE(positionen->field(QStringLiteral("dap_artnr"))->asString(), QStringLiteral("9002"));
+        QCOMPARE(positionen->field(QStringLiteral("dap_gewichtks"))->asFloat(), 2.5);
+    }
 };
 
-VAQ_TEST_MAIN(TestDetailAusScan)
-#include "tst_detailausscan.moc"
+VAQ_TEST_MAIN(TestAusDenPositionen)
+#include "tst_ausdenpositionen.moc"
