@@ -137,6 +137,7 @@ private Q_SLOTS:
         QCOMPARE(artikel(), (QStringList{"9001", "9002", "9010"}));
         QCOMPARE(button("9001")->text(), QStringLiteral("Versandkarton gross\n600x400x400 mm"));
         QCOMPARE(button("9001")->size(), QSize(160, 70));
+        QCOMPARE(button("9010")->text(), QStringLiteral("Fuellmaterial\nPapierpolster, Rolle"));
         QVERIFY(!view()->gbFunktionenOben->isVisible());
         QVERIFY(view()->Numblock->isVisible());
     }
@@ -231,6 +232,8 @@ private Q_SLOTS:
         QVERIFY(zeigen());
         QCOMPARE(artikel(), (QStringList{"9101", "9102"}));
         QCOMPARE(captions(), QStringList{"Paket"});
+        // The ampersand is shown, not taken as a shortcut mark.
+        QCOMPARE(button("9102")->text(), QStringLiteral("Spedition\nPalette && Stueckgut"));
     }
 };
 

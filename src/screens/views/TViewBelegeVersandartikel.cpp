@@ -172,7 +172,9 @@ void TViewBelegeVersandartikel::BuildButtons(const QList<TVersandArtikel> &ARows
             const int margin = ppi(5);
             cellLayout->setContentsMargins(margin, margin, margin, margin);
             auto *button = new TvaqcxButton(cell);
-            button->setText(artikel.Bez1 + QLatin1Char('\n') + artikel.Bez2);
+            // "&&": an ampersand of the description is shown, not taken as a shortcut mark.
+            QString text = artikel.Bez1 + QLatin1Char('\n') + artikel.Bez2;
+            button->setText(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
             button->setFixedSize(ppi(width), ppi(height));
             button->vaqCargo = artikel.ArtNr;
             button->setFocusPolicy(Qt::NoFocus); // the quantity or weight keeps the focus

@@ -312,7 +312,7 @@ INSERT INTO artikel VALUES ('8002', '01', 'Kabelbinder 200 mm', 'weiss, 100 Stue
 INSERT INTO artikel VALUES ('7001', '02', 'Gartenschlauch 25 m', '1/2 Zoll', '4055555000017', 'STK', 'STK', 1, 'GAR', 'Garten', 'GS-25', 'STK', 1, 'EUR', 1.0, 60, 'E', 0, NULL);
 -- shipping articles of client 02
 INSERT INTO artikel VALUES ('9101', '02', 'Paketdienst', 'bis 31,5 kg', NULL, 'STK', 'STK', 1, 'VERS', 'Paket', NULL, 'STK', 1, NULL, NULL, NULL, 'E', 0, NULL);
-INSERT INTO artikel VALUES ('9102', '02', 'Spedition', 'Palettenversand', NULL, 'STK', 'STK', 1, 'VERS', 'Spedition', NULL, 'STK', 1, NULL, NULL, NULL, 'E', 0, NULL);
+INSERT INTO artikel VALUES ('9102', '02', 'Spedition', 'Palette & Stueckgut', NULL, 'STK', 'STK', 1, 'VERS', 'Spedition', NULL, 'STK', 1, NULL, NULL, NULL, 'E', 0, NULL);
 
 CREATE TABLE mindestbestand (
   lmb_idnr        INTEGER PRIMARY KEY,
