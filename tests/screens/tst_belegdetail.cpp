@@ -128,11 +128,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_env.server().clearRequests();
-        m_env.server().clearFaults();
-        m_env.log.clear();
-        m_env.opener->opened.clear();
-        QCOMPARE(m_env.busy, 0);
+        QVERIFY(m_env.reset());
     }
 
     // A fresh open loads the layouts (first show), positions and sub-positions in one busy

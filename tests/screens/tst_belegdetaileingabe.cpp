@@ -109,10 +109,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_env.server().clearRequests();
-        m_env.server().clearFaults();
-        m_env.log.clear();
-        QCOMPARE(m_env.busy, 0);
+        QVERIFY(m_env.reset());
     }
 
     // Failures and other outcomes of a scan, each back in the state it leads to.
@@ -211,6 +208,16 @@ private Q_SLOTS:
         QVERIFY(m_env.settled());
         QCOMPARE(state(v), QStringLiteral("scan"));
         QVERIFY(m_env.commands().isEmpty());
+
+        // Leaving with a row in edit drops the edit; the return is in the scan state.
+        scan(QStringLiteral("9002"));
+        type(QStringLiteral("7"));
+        QVERIFY(s.navigate([&] { v->btnBelegDetails->click(); }));
+        QCOMPARE(positionen->state(), TableState::Browse);
+        QCOMPARE(positionen->field(QStringLiteral("dap_mengeks"))->asFloat(), 0.0);
+        QVERIFY(s.back());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 0);
     }
 
     // Touch: the pad's taps type into the quantity edit and a tapped "Speichern" saves what

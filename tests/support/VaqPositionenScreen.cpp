@@ -108,6 +108,15 @@ void PositionenEnv::stop()
     TvaqAppServerFunctions::Finalize();
 }
 
+bool PositionenEnv::reset()
+{
+    fixture.server().clearRequests();
+    fixture.server().clearFaults();
+    log.clear();
+    opener->opened.clear();
+    return busy == 0;
+}
+
 QStringList PositionenEnv::commands()
 {
     QStringList names;

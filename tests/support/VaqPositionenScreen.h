@@ -33,6 +33,9 @@ public:
 
     bool start();
     void stop();
+    // Before each test: no requests, faults, log lines or opened files left from the last;
+    // false when a busy phase is still open.
+    bool reset();
 
     TestServerFixture fixture;
     TvaqTarnApplGui *appl = nullptr;

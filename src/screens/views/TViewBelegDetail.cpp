@@ -76,6 +76,51 @@ const QHash<QString, int> cHasInfo{{QStringLiteral("1"), 17}};
 
 enum TBand { bLagerort, bArtikel, bMengen, bInfo, bActions };
 
+// What differs between the columns of the positions and of the sub-positions.
+struct TLevelColumns
+{
+    QString Prefix; // "dap_" or "das_"
+    QString ArtNrCaption;
+    QString Bez2Caption;
+    const QHash<QString, int> &Fertig;
+    QAction *Dvw;
+};
+
+// The bands and the columns both levels share, in the same bands and slots, so the detail
+// rows line up under their position.
+void addLevelColumns(GridView *AView, const TLevelColumns &ALevel)
+{
+    GridView *v = AView;
+    const QString &p = ALevel.Prefix;
+    v->addBand(QStringLiteral("Lagerort"));
+    v->addBand(QStringLiteral("Artikel"));
+    v->addBand(QStringLiteral("Mengen"));
+    v->addBand(QStringLiteral("Info"), GridBandFixed::Right);
+    v->addBand(QStringLiteral("Actions"), GridBandFixed::Right);
+    addColumn(v, QStringLiteral("lo_kz"), QStringLiteral("lo_kz"), QStringLiteral("Lagerort"), bLagerort, 0, 60);
+    addColumn(v, QStringLiteral("lp_kz"), QStringLiteral("lp_kz"), QStringLiteral("Lagerplatz"), bLagerort, 1, 90);
+    addColumn(v, p + QStringLiteral("artnr"), p + QStringLiteral("artnr"), ALevel.ArtNrCaption, bArtikel, 0, 110);
+    addColumn(v, p + QStringLiteral("bez1"), p + QStringLiteral("bez1"), QStringLiteral("Bezeichnung 1"), bArtikel, 1, 190);
+    addColumn(v, p + QStringLiteral("bez2"), p + QStringLiteral("bez2"), ALevel.Bez2Caption, bArtikel, 2, 110);
+    addColumn(v, p + QStringLiteral("menge"), p + QStringLiteral("menge"), QStringLiteral("Menge"), bMengen, 0, 150);
+    addColumn(v, p + QStringLiteral("einh"), p + QStringLiteral("einh"), QStringLiteral("Einheit"), bMengen, 1, 60);
+    addColumn(v, p + QStringLiteral("mengeks"), p + QStringLiteral("mengeks"), QStringLiteral("Menge KS"), bMengen, 2, 150);
+    imageColumn(addColumn(v, p + QStringLiteral("fertig"), p + QStringLiteral("fertig"), QStringLiteral("Status"),
+                          bMengen, 3, 70),
+                ALevel.Fertig);
+    addColumn(v, QStringLiteral("LagerbestandGesamt"), QStringLiteral("LagerbestandGesamt"), QStringLiteral("Bestand"),
+              bInfo, 0, 190)
+        ->setAlignment(Qt::AlignRight);
+    imageColumn(addColumn(v, QStringLiteral("LagerbestandVerf"), QStringLiteral("LagerbestandVerf"),
+                          QStringLiteral("Best-Kz"), bInfo, 1, 70),
+                cBestandVerf);
+    imageColumn(addColumn(v, QStringLiteral("HasInfo"), QStringLiteral("HasInfo"), QStringLiteral("Info"), bInfo, 2, 60),
+                cHasInfo);
+    GridColumn *dvw = addColumn(v, QStringLiteral("AnzDvw"), QStringLiteral("AnzDvw"), QStringLiteral("Dvw"), bInfo, 3, 60);
+    buttonColumn(dvw, ALevel.Dvw);
+    dvw->setButtonEnabled([](const GridRow &ARow) { return ARow.value(QStringLiteral("AnzDvw")).toBool(); });
+}
+
 } // namespace
 
 TViewBelegDetail::TViewBelegDetail(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
@@ -195,33 +240,8 @@ void TViewBelegDetail::BuildPositionColumns()
 {
     GridView *v = btvDaPos;
     v->beginUpdate(false);
-    v->addBand(QStringLiteral("Lagerort"));
-    v->addBand(QStringLiteral("Artikel"));
-    v->addBand(QStringLiteral("Mengen"));
-    v->addBand(QStringLiteral("Info"), GridBandFixed::Right);
-    v->addBand(QStringLiteral("Actions"), GridBandFixed::Right);
-    addColumn(v, QStringLiteral("lo_kz"), QStringLiteral("lo_kz"), QStringLiteral("Lagerort"), bLagerort, 0, 60);
-    addColumn(v, QStringLiteral("lp_kz"), QStringLiteral("lp_kz"), QStringLiteral("Lagerplatz"), bLagerort, 1, 90);
-    addColumn(v, QStringLiteral("dap_artnr"), QStringLiteral("dap_artnr"), QStringLiteral("Artikel-Nr"), bArtikel, 0, 110);
-    addColumn(v, QStringLiteral("dap_bez1"), QStringLiteral("dap_bez1"), QStringLiteral("Bezeichnung 1"), bArtikel, 1, 190);
-    addColumn(v, QStringLiteral("dap_bez2"), QStringLiteral("dap_bez2"), QStringLiteral("Bezeichnung2"), bArtikel, 2, 110);
-    addColumn(v, QStringLiteral("dap_menge"), QStringLiteral("dap_menge"), QStringLiteral("Menge"), bMengen, 0, 150);
-    addColumn(v, QStringLiteral("dap_einh"), QStringLiteral("dap_einh"), QStringLiteral("Einheit"), bMengen, 1, 60);
-    addColumn(v, QStringLiteral("dap_mengeks"), QStringLiteral("dap_mengeks"), QStringLiteral("Menge KS"), bMengen, 2, 150);
-    imageColumn(addColumn(v, QStringLiteral("dap_fertig"), QStringLiteral("dap_fertig"), QStringLiteral("Status"),
-                          bMengen, 3, 70),
-                cFertigPos);
-    addColumn(v, QStringLiteral("LagerbestandGesamt"), QStringLiteral("LagerbestandGesamt"), QStringLiteral("Bestand"),
-              bInfo, 0, 190)
-        ->setAlignment(Qt::AlignRight);
-    imageColumn(addColumn(v, QStringLiteral("LagerbestandVerf"), QStringLiteral("LagerbestandVerf"),
-                          QStringLiteral("Best-Kz"), bInfo, 1, 70),
-                cBestandVerf);
-    imageColumn(addColumn(v, QStringLiteral("HasInfo"), QStringLiteral("HasInfo"), QStringLiteral("Info"), bInfo, 2, 60),
-                cHasInfo);
-    GridColumn *dvw = addColumn(v, QStringLiteral("AnzDvw"), QStringLiteral("AnzDvw"), QStringLiteral("Dvw"), bInfo, 3, 60);
-    buttonColumn(dvw, actPosDvw);
-    dvw->setButtonEnabled([](const GridRow &ARow) { return ARow.value(QStringLiteral("AnzDvw")).toBool(); });
+    addLevelColumns(v, {QStringLiteral("dap_"), QStringLiteral("Artikel-Nr"), QStringLiteral("Bezeichnung2"),
+                        cFertigPos, actPosDvw});
     // One button for both kinds of position; a position with sub-positions shows another
     // picture and runs actPosBearbeiten through actSetPosBearbeiten.
     GridColumn *bearbeiten = addColumn(v, QStringLiteral("ActionPosBearbeiten"), QString(),
@@ -242,34 +262,8 @@ void TViewBelegDetail::BuildSubPositionColumns()
 {
     GridView *v = btvDaPosSub;
     v->beginUpdate(false);
-    // The same bands and slots as the positions, so the detail rows line up under them.
-    v->addBand(QStringLiteral("Lagerort"));
-    v->addBand(QStringLiteral("Artikel"));
-    v->addBand(QStringLiteral("Mengen"));
-    v->addBand(QStringLiteral("Info"), GridBandFixed::Right);
-    v->addBand(QStringLiteral("Actions"), GridBandFixed::Right);
-    addColumn(v, QStringLiteral("lo_kz"), QStringLiteral("lo_kz"), QStringLiteral("Lagerort"), bLagerort, 0, 60);
-    addColumn(v, QStringLiteral("lp_kz"), QStringLiteral("lp_kz"), QStringLiteral("Lagerplatz"), bLagerort, 1, 90);
-    addColumn(v, QStringLiteral("das_artnr"), QStringLiteral("das_artnr"), QStringLiteral("Artikelnummer"), bArtikel, 0, 110);
-    addColumn(v, QStringLiteral("das_bez1"), QStringLiteral("das_bez1"), QStringLiteral("Bezeichnung 1"), bArtikel, 1, 190);
-    addColumn(v, QStringLiteral("das_bez2"), QStringLiteral("das_bez2"), QStringLiteral("Bezeichnung 2"), bArtikel, 2, 110);
-    addColumn(v, QStringLiteral("das_menge"), QStringLiteral("das_menge"), QStringLiteral("Menge"), bMengen, 0, 150);
-    addColumn(v, QStringLiteral("das_einh"), QStringLiteral("das_einh"), QStringLiteral("Einheit"), bMengen, 1, 60);
-    addColumn(v, QStringLiteral("das_mengeks"), QStringLiteral("das_mengeks"), QStringLiteral("Menge KS"), bMengen, 2, 150);
-    imageColumn(addColumn(v, QStringLiteral("das_fertig"), QStringLiteral("das_fertig"), QStringLiteral("Status"),
-                          bMengen, 3, 70),
-                cFertigSub);
-    addColumn(v, QStringLiteral("LagerbestandGesamt"), QStringLiteral("LagerbestandGesamt"), QStringLiteral("Bestand"),
-              bInfo, 0, 190)
-        ->setAlignment(Qt::AlignRight);
-    imageColumn(addColumn(v, QStringLiteral("LagerbestandVerf"), QStringLiteral("LagerbestandVerf"),
-                          QStringLiteral("Best-Kz"), bInfo, 1, 70),
-                cBestandVerf);
-    imageColumn(addColumn(v, QStringLiteral("HasInfo"), QStringLiteral("HasInfo"), QStringLiteral("Info"), bInfo, 2, 60),
-                cHasInfo);
-    GridColumn *dvw = addColumn(v, QStringLiteral("AnzDvw"), QStringLiteral("AnzDvw"), QStringLiteral("Dvw"), bInfo, 3, 60);
-    buttonColumn(dvw, actPosSubDvw);
-    dvw->setButtonEnabled([](const GridRow &ARow) { return ARow.value(QStringLiteral("AnzDvw")).toBool(); });
+    addLevelColumns(v, {QStringLiteral("das_"), QStringLiteral("Artikelnummer"), QStringLiteral("Bezeichnung 2"),
+                        cFertigSub, actPosSubDvw});
     buttonColumn(addColumn(v, QStringLiteral("ActionPosSubBearbeiten"), QString(), QStringLiteral("Bearbeiten"),
                            bActions, 0, 90),
                  actPosSubBearbeiten);

@@ -243,9 +243,9 @@ private:
     QString FMengeKSBuffer;
     QString FDruckenDruckart;
 
-    // Item models of the bound tables, made for the model they show.
-    TableItemModel *FDaPosModel = nullptr;
-    TableItemModel *FDaPosSubModel = nullptr;
+    // Item models of the bound tables, made for (and owned by) the model they show.
+    QPointer<TableItemModel> FDaPosModel;
+    QPointer<TableItemModel> FDaPosSubModel;
     // The tables whose controls this view disabled when it was left.
     QList<QPointer<Table>> FGesperrteTabellen;
     // The show's chain has begun and not yet ended.

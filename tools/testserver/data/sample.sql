@@ -491,15 +491,15 @@ INSERT INTO dakopf VALUES (1003, 2, 'AB', 'AB240503', NULL, '{6F1C2A10-5B7E-4C1D
 INSERT INTO dakopf VALUES (1004, 1, 'AB', 'AB240504', 'K-88190', '{6F1C2A10-5B7E-4C1D-9A01-000000001004}', '2024-05-04', 'ONEILL', 'O''Neill Elektro', 'Lieferung Lager', 'ONE-L01', 'ONEILL', 'VT03', 'A', NULL, NULL, 'Tor 3', 'J', 'N', 'N', '2024-05-04T11:30:00', 0, NULL);
 INSERT INTO dakopf VALUES (1005, 1, 'AB', 'AB240505', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001005}', '2024-05-05', 'FISCHER', 'Fischer Gastro', NULL, 'FIS-L01', 'FISCHER', 'VT01', 'B', 'Teilweise kommissioniert', NULL, NULL, 'T', 'N', 'J', '2024-05-05T09:10:00', 1, NULL);
 INSERT INTO dakopf VALUES (2001, 3, 'BS', 'BS240510', 'LF-5521', '{6F1C2A10-5B7E-4C1D-9A01-000000002001}', '2024-05-08', 'WUERTH', 'Schraubenwerk Nord', NULL, NULL, NULL, NULL, NULL, 'Teillieferung', NULL, NULL, '', 'N', 'N', '2024-05-08T06:55:00', 0, NULL);
+-- Area 2 also holds the head of a scan walk: every position is picked by scanning alone (a
+-- shipping carton in STK and flour in KG without stock booking, nuts booked at once from
+-- receipt 5008, whose one stock row takes the scanned quantity).
+INSERT INTO dakopf VALUES (1009, 2, 'AB', 'AB240509', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001009}', '2024-05-09', 'WAGNER', 'Baeckerei Wagner', 'Abholung Tor 1', 'WAG-L01', 'WAGNER', 'VT02', 'A', 'Abholung 10 Uhr', NULL, NULL, '', 'N', 'N', '2024-05-09T06:30:00', 0, NULL);
 -- Area 2 also holds a head dated far ahead (hidden by the date filter of tomorrow), one with
 -- only the second info text and one whose info texts run over several lines (CR LF).
 INSERT INTO dakopf VALUES (1006, 2, 'AB', 'AB240506', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001006}', '2099-12-31', 'STADTW', 'Stadtwerke Ost', 'Abruf Rahmenvertrag', NULL, NULL, 'VT02', 'A', 'Erst auf Abruf kommissionieren', NULL, NULL, '', 'N', 'N', '2024-05-06T12:00:00', 0, NULL);
 INSERT INTO dakopf VALUES (1007, 2, 'AB', 'AB240507', 'K-88201', '{6F1C2A10-5B7E-4C1D-9A01-000000001007}', '2024-05-06', 'BECKER', 'Becker Metallbau', NULL, NULL, NULL, 'VT02', 'A', NULL, 'Abholer kommt mit Anhaenger', NULL, 'N', 'N', 'N', '2024-05-06T08:20:00', -1, NULL);
 INSERT INTO dakopf VALUES (1008, 2, 'AB', 'AB240508', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001008}', '2024-05-07', 'HOFMANN', 'Hofmann Kuechen', 'Selbstabholer', NULL, NULL, 'VT02', 'B', 'Anlieferung hinten' || char(13, 10) || 'Klingel defekt', 'Ware vorsortiert' || char(13, 10) || 'Regal 4', 'Lieferschein beilegen' || char(13, 10) || 'Kopie an Buero', 'T', 'N', 'N', '2024-05-07T07:15:00', 0, NULL);
--- Area 2 also holds the head of a scan walk: every position is picked by scanning alone (a
--- shipping carton in STK and flour in KG without stock booking, nuts booked at once from
--- receipt 5008, whose one stock row takes the scanned quantity).
-INSERT INTO dakopf VALUES (1009, 2, 'AB', 'AB240509', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000001009}', '2024-05-09', 'WAGNER', 'Baeckerei Wagner', 'Abholung Tor 1', 'WAG-L01', 'WAGNER', 'VT02', 'A', 'Abholung 10 Uhr', NULL, NULL, '', 'N', 'N', '2024-05-09T06:30:00', 0, NULL);
 INSERT INTO dakopf VALUES (4001, 4, 'AB', 'AB240590', NULL, '{6F1C2A10-5B7E-4C1D-9A01-000000004001}', '2024-05-07', 'GARTEN', 'Gartencenter Sued', NULL, NULL, NULL, 'VT09', 'A', NULL, NULL, NULL, '', 'N', 'N', '2024-05-07T09:00:00', 0, NULL);
 
 -- dap_fertig: 'N' new, 'J' done, 'T' partly, 'C' split; dap_ktyp: 1 weight and best-before date
