@@ -165,12 +165,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("lbsId");
         QTest::addColumn<QDateTime>("jetzt");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("zeroDate"); // receipt 5003 stored with the zero date
         const QDate mhd(2025, 5, 31);
-        QTest::newRow("quality control") << 6 << cHeute << "W:Bestand ist nicht frei Ferfügbar";
-        QTest::newRow("best before yesterday") << 4 << mhd.addDays(1).startOfDay() << "W:MHD Datum ist überschritten";
+        QTest::newRow("quality control") << 6 << cHeute << "W:Bestand ist nicht frei Ferfügbar" << "";
+        QTest::newRow("best before yesterday")
+            << 4 << mhd.addDays(1).startOfDay() << "W:MHD Datum ist überschritten" << "";
         QTest::newRow("best before today, after midnight")
-            << 4 << QDateTime(mhd, QTime(0, 0, 1)) << "W:MHD Datum ist überschritten";
-        QTest::newRow("best before tomorrow") << 4 << QDateTime(mhd.addDays(-1), QTime(23, 59)) << "";
+            << 4 << QDateTime(mhd, QTime(0, 0, 1)) << "W:MHD Datum ist überschritten" << "";
+        QTest::newRow("best before tomorrow") << 4 << QDateTime(mhd.addDays(-1), QTime(23, 59)) << "" << "";
+        QTest::newRow("zero date: no best-before date") << 4 << cHeute << "" << "1899-12-30";
     }
     // A row not freely usable or past its best-before date is not edited.
     void refused()
@@ -178,8 +181,21 @@ private Q_SLOTS:
         QFETCH(int, lbsId);
         QFETCH(QDateTime, jetzt);
         QFETCH(QString, warning);
+        QFETCH(QString, zeroDate);
         TFrameLbsAbgangBuchen::SetNowFunction([jetzt] { return jetzt; });
-        const auto restore = qScopeGuard([] { TFrameLbsAbgangBuchen::SetNowFunction([] { return cHeute; }); });
+        const auto restore = qScopeGuard([this] {
+            TFrameLbsAbgangBuchen::SetNowFunction([] { return cHeute; });
+            m_gui.server().query(
+                QStringLiteral("UPDATE lagerzugang SET lew_datum = '2025-05-31' WHERE lzr_id = 5003"));
+        });
+        if (!zeroDate.isEmpty()) {
+            m_gui.server().query(QStringLiteral("UPDATE lagerzugang SET lew_datum = ? WHERE lzr_id = 5003"),
+                                 {zeroDate});
+            zeigen();
+            const int datum = liste()->field(QStringLiteral("lew_datum"))->index();
+            QCOMPARE(liste()->valueAt(rowOf(lbsId), datum).toDate(), QDate(1899, 12, 30));
+            m_gui.reset();
+        }
         bearbeiten(lbsId);
         QCOMPARE(warnings(), warning.isEmpty() ? QStringList() : QStringList{warning});
         QCOMPARE(frame()->EingabeAktiv(), warning.isEmpty());

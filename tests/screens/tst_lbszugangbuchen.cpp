@@ -171,7 +171,8 @@ private Q_SLOTS:
     }
 
     // "Hinzufügen" books packs x pack size with batch and best-before date on the scanned
-    // place, resets the input and reports the total with "Erledigt"; "Löschen" takes it back.
+    // place, resets the input and reports the total with "Erledigt"; a new load shows that
+    // total; "Löschen" takes it back.
     void addAndDelete()
     {
         zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
@@ -197,12 +198,18 @@ private Q_SLOTS:
         QVERIFY(frame()->edtAEChargenDatum->isEmpty());
         QCOMPARE(GetTarnLagerModel()->memLbsZugangList->recordCount(), 1);
 
+        // A frame shown afresh for the position shows the total booked so far.
+        m_host = std::make_unique<Host>();
+        QVERIFY(QTest::qWaitForWindowActive(&m_host->window));
+        zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+        QCOMPARE(frame()->edtMengeGesamt->value(), 24.0);
+
         QTest::mouseClick(frame()->tvLbsZugangList->viewport(), Qt::LeftButton, Qt::NoModifier,
                           vaqtest::gridCellCentre(frame()->tvLbsZugangList, frame()->tvLbsZugangList_Loeschen, 0));
-        QVERIFY(m_gui.waitIdle(2));
+        QVERIFY(m_gui.waitIdle(1));
         QCOMPARE(m_gui.lastParam("LbsZugangListeGefall", "Mode"), QStringLiteral("Delete"));
         QVERIFY(bookings(QStringLiteral("20013")).isEmpty());
-        QCOMPARE(m_host->events.last(), (QPair<double, bool>{0.0, false}));
+        QCOMPARE(m_host->events, (QList<QPair<double, bool>>{{0.0, false}}));
         QCOMPARE(frame()->edtMengeGesamt->value(), 0.0);
     }
 

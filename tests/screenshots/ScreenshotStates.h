@@ -22,10 +22,11 @@ QList<ScreenshotState> StartStates(); // initialization, login, main menu, busy
 QList<ScreenshotState> BelegeStates(); // document overviews, document head view
 QList<ScreenshotState> PositionenStates(); // positions view: scan and quantity state, insert mode, filter
 QList<ScreenshotState> DvwStates();    // document files, preview, camera
+QList<ScreenshotState> StockStates();  // stock overview
 QList<ScreenshotState> DetailStates(); // shipping articles, picking and goods-receipt detail
 
 // Every state, in the order the pictures are numbered. A new group adds its function here.
 inline QList<ScreenshotState> AllScreenshotStates()
 {
-    return StartStates() + BelegeStates() + PositionenStates() + DvwStates() + DetailStates();
+    return StartStates() + BelegeStates() + PositionenStates() + DvwStates() + StockStates() + DetailStates();
 }

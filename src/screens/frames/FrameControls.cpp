@@ -1,8 +1,11 @@
 #include "FrameControls.h"
 
+#include "screens/framework/TvaqTarnCargoParms.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
+#include "table/TableItemModel.h"
+#include "toolkit/actions/TvaqAction.h"
 #include "toolkit/edit/TvaqCustomVorLabelEditProperties.h"
 #include "toolkit/edit/TvaqcxCurrencyEdit.h"
 #include "toolkit/grid/GridView.h"
@@ -18,10 +21,15 @@ const char *const cMengenFelder[] = {"menge_lbs_fv", "menge_lbs_qs", "menge_res"
 
 } // namespace
 
-void bindAction(QAction *AAction, const QString &AWhere, std::function<void()> AExecute)
+TvaqAction *makeAction(QObject *AOwner, const char *AName, const QString &ACaption, std::function<void()> AExecute)
 {
-    QObject::connect(AAction, &QAction::triggered, AAction,
-                     vaqGuarded(AWhere, [execute = std::move(AExecute)](bool) { execute(); }));
+    auto *action = new TvaqAction(ACaption, AOwner);
+    const QString name = QString::fromLatin1(AName);
+    action->setObjectName(name);
+    const QString where = QString::fromLatin1(AOwner->metaObject()->className()) + u'.' + name;
+    QObject::connect(action, &QAction::triggered, action,
+                     vaqGuarded(where, [execute = std::move(AExecute)](bool) { execute(); }));
+    return action;
 }
 
 void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute)
@@ -35,6 +43,16 @@ void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<vo
                          AKey = 0;
                          vaqGuard(AWhere, execute);
                      });
+}
+
+void bindGrid(GridView *AView, Table *ATable, TableItemModel *&AModel)
+{
+    if (AView->table() == ATable)
+        return;
+    TableItemModel *old = AModel;
+    AModel = new TableItemModel(ATable, AView);
+    AView->setDataSource(ATable, AModel);
+    delete old;
 }
 
 GridColumn *addDataColumn(GridView *AView, const char *AField, const QString &ACaption)
@@ -86,10 +104,26 @@ void formatMengenColumns(TvaqTarnGuiUtils *AUtils, GridView *AView, bool AInitDo
         AUtils->FormatColumnAsMenge(AInitDone, AView->columnByFieldName(QString::fromLatin1(field)));
 }
 
-bool hatBestand(const Table &AList)
+std::shared_ptr<TvaqTarnCargoParmsUmbuchenDetail> umbuchenCargo(const Table &AList, const QString &AArtNrField,
+                                                                 const GridView *AView)
 {
-    return AList.field(QStringLiteral("menge_lbs_fv"))->asFloat() > 0
-        || AList.field(QStringLiteral("menge_lbs_qs"))->asFloat() > 0;
+    if (AList.recordCount() == 0
+        || (AList.field(QStringLiteral("menge_lbs_fv"))->asFloat() <= 0
+            && AList.field(QStringLiteral("menge_lbs_qs"))->asFloat() <= 0))
+        return {};
+    auto cargo = std::make_shared<TvaqTarnCargoParmsUmbuchenDetail>();
+    cargo->ArtNr = AList.field(AArtNrField)->asString();
+    cargo->LbsIdnr = AList.field(QStringLiteral("lbsidnr"))->asInteger();
+    cargo->SaveRecordNo = AView->focusedRecordIndex();
+    return cargo;
+}
+
+void showLoadedRows(TvaqTarnGuiUtils *AUtils, GridView *AView, int ARecordNo)
+{
+    if (AView->isLocked())
+        return;
+    AView->expandAllGroups();
+    AUtils->SetAndFocusGridRecord(AView, ARecordNo, true);
 }
 
 } // namespace FrameControls

@@ -4,11 +4,16 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class GridColumn;
 class GridView;
 class QAction;
+class QObject;
 class Table;
+class TableItemModel;
+class TvaqAction;
+class TvaqTarnCargoParmsUmbuchenDetail;
 class TvaqTarnGuiUtils;
 class TvaqcxCurrencyEdit;
 class VaqEditControl;
@@ -16,12 +21,17 @@ class VaqEditControl;
 // Helpers of the stock screens' controls.
 namespace FrameControls {
 
-// Runs AExecute under the shared guard (named AWhere) whenever the action is triggered.
-void bindAction(QAction *AAction, const QString &AWhere, std::function<void()> AExecute);
+// An action of AOwner with the object name AName: AExecute runs under the shared guard (named
+// "<class of AOwner>.<AName>") whenever it is triggered.
+TvaqAction *makeAction(QObject *AOwner, const char *AName, const QString &ACaption, std::function<void()> AExecute);
 
 // Enter in the edit runs AExecute under the shared guard instead of moving on (scan and
 // search fields: the scanner ends every code with Enter).
 void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute);
+
+// Shows ATable in AView through an item model of its own (owned by the view); made anew only
+// when the table changes (the shared models are made again after a new login).
+void bindGrid(GridView *AView, Table *ATable, TableItemModel *&AModel);
 
 // Columns of the grids, named as the stored layouts key them: the view's name, "_" and the
 // field name.
@@ -43,7 +53,13 @@ double mengeAusPackungen(const TvaqcxCurrencyEdit *APackungen, const TvaqcxCurre
 // ones. Both stock frames caption the planned quantities alike.
 QList<GridColumn *> addMengenColumns(GridView *AView);
 void formatMengenColumns(TvaqTarnGuiUtils *AUtils, GridView *AView, bool AInitDone);
-// The current stock row holds freely usable or quality-control stock (it can be transferred).
-bool hatBestand(const Table &AList);
+// The transfer of the list's current stock row (the article from AArtNrField, the focused
+// record of AView kept for coming back); null when the row holds neither freely usable nor
+// quality-control stock.
+std::shared_ptr<TvaqTarnCargoParmsUmbuchenDetail> umbuchenCargo(const Table &AList, const QString &AArtNrField,
+                                                                 const GridView *AView);
+// A stock frame's loaded rows: every group expanded, record ARecordNo focused and visible.
+// Waits (does nothing) while the view is locked by its layout load, which calls it again.
+void showLoadedRows(TvaqTarnGuiUtils *AUtils, GridView *AView, int ARecordNo);
 
 } // namespace FrameControls

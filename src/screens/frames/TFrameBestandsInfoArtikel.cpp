@@ -8,7 +8,6 @@
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
-#include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/grid/GridView.h"
 #include "util/VaqExceptionGuard.h"
@@ -22,10 +21,7 @@ TFrameBestandsInfoArtikel::TFrameBestandsInfoArtikel(QWidget *AOwner)
     : TBaseFrame(AOwner)
 {
     setObjectName(QStringLiteral("FrameBestandsInfoArtikel"));
-    actUmlagern = new TvaqAction(QStringLiteral("Umlagern"), this);
-    actUmlagern->setObjectName(QStringLiteral("actUmlagern"));
-    bindAction(actUmlagern, QStringLiteral("TFrameBestandsInfoArtikel.actUmlagern"),
-               [this] { actUmlagernExecute(); });
+    actUmlagern = makeAction(this, "actUmlagern", QStringLiteral("Umlagern"), [this] { actUmlagernExecute(); });
 
     auto *layout = new QVBoxLayout(pBaseFrameContainer);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -59,12 +55,8 @@ TFrameBestandsInfoArtikel::TFrameBestandsInfoArtikel(QWidget *AOwner)
 
 void TFrameBestandsInfoArtikel::BindData()
 {
-    TvaqTarnLagerModel *model = GetTarnLagerModel();
-    if (!model || vBestandsinfoArtikel->table() == model->memArtikelLagerbestandList)
-        return;
-    delete FModel;
-    FModel = new TableItemModel(model->memArtikelLagerbestandList, this);
-    vBestandsinfoArtikel->setDataSource(model->memArtikelLagerbestandList, FModel);
+    if (TvaqTarnLagerModel *model = GetTarnLagerModel())
+        bindGrid(vBestandsinfoArtikel, model->memArtikelLagerbestandList, FModel);
 }
 
 void TFrameBestandsInfoArtikel::OnInit(bool &AAutoNotify)
@@ -122,24 +114,17 @@ void TFrameBestandsInfoArtikel::LadeDatenAsync(const QString &AArtikelnummer, co
 
 void TFrameBestandsInfoArtikel::ShowLoadedRows()
 {
-    if (!FDatenGeladen || vBestandsinfoArtikel->isLocked())
-        return;
-    vBestandsinfoArtikel->expandAllGroups();
-    if (TvaqTarnApplGui *appl = FvaqTarnApplGui ? FvaqTarnApplGui : GetTarnApplGui())
-        appl->GuiUtils()->SetAndFocusGridRecord(vBestandsinfoArtikel, FSaveGridRecordNo, true);
+    TvaqTarnApplGui *appl = FvaqTarnApplGui ? FvaqTarnApplGui : GetTarnApplGui();
+    if (FDatenGeladen && appl)
+        showLoadedRows(appl->GuiUtils(), vBestandsinfoArtikel, FSaveGridRecordNo);
 }
 
 void TFrameBestandsInfoArtikel::actUmlagernExecute()
 {
-    TvaqTarnLagerModel *model = GetTarnLagerModel();
+    const TvaqTarnLagerModel *model = GetTarnLagerModel();
     if (!model)
         return;
-    const Table &list = *model->memArtikelLagerbestandList;
-    if (list.recordCount() == 0 || !FrameControls::hatBestand(list))
-        return;
-    auto cargo = std::make_shared<TvaqTarnCargoParmsUmbuchenDetail>();
-    cargo->ArtNr = list.field(QStringLiteral("lew_artnr"))->asString();
-    cargo->LbsIdnr = list.field(QStringLiteral("lbsidnr"))->asInteger();
-    cargo->SaveRecordNo = vBestandsinfoArtikel->focusedRecordIndex();
-    DoFrameFinished(TTarnViewName::fnLagerUmbuchenDetail, cargo);
+    if (auto cargo =
+            umbuchenCargo(*model->memArtikelLagerbestandList, QStringLiteral("lew_artnr"), vBestandsinfoArtikel))
+        DoFrameFinished(TTarnViewName::fnLagerUmbuchenDetail, cargo);
 }

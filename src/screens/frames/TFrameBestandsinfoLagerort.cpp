@@ -6,7 +6,6 @@
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
-#include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/grid/GridView.h"
 #include "util/VaqExceptionGuard.h"
@@ -20,14 +19,9 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
     : TBaseFrame(AOwner)
 {
     setObjectName(QStringLiteral("FrameBestandsinfoLagerort"));
-    actBestandsinfoArtikel = new TvaqAction(QStringLiteral("Bestandsinfo-Artikel"), this);
-    actBestandsinfoArtikel->setObjectName(QStringLiteral("actBestandsinfoArtikel"));
-    actUmbuchen = new TvaqAction(QStringLiteral("Umbuchen"), this);
-    actUmbuchen->setObjectName(QStringLiteral("actUmbuchen"));
-    bindAction(actBestandsinfoArtikel, QStringLiteral("TFrameBestandsinfoLagerort.actBestandsinfoArtikel"),
-               [this] { actBestandsinfoArtikelExecute(); });
-    bindAction(actUmbuchen, QStringLiteral("TFrameBestandsinfoLagerort.actUmbuchen"),
-               [this] { actUmbuchenExecute(); });
+    actBestandsinfoArtikel = makeAction(this, "actBestandsinfoArtikel", QStringLiteral("Bestandsinfo-Artikel"),
+                                        [this] { actBestandsinfoArtikelExecute(); });
+    actUmbuchen = makeAction(this, "actUmbuchen", QStringLiteral("Umbuchen"), [this] { actUmbuchenExecute(); });
 
     auto *layout = new QVBoxLayout(pBaseFrameContainer);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,7 +45,9 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
     platz->setVisible(false);
     addDataColumn(view, "lo_kz", QStringLiteral("Lagerort"))->setVisible(false);
     // Widths in proportion; auto width scales them to the view (the actions keep theirs).
-    addDataColumn(view, "artnr", QStringLiteral("Artikel-Nr"))->setPosition(0, 0, 0, 2);
+    GridColumn *artnr = addDataColumn(view, "artnr", QStringLiteral("Artikel-Nr"));
+    artnr->setPosition(0, 0, 0, 2);
+    artnr->setWidth(115); // indented below its place
     addDataColumn(view, "art_bez1", QStringLiteral("Bezeichnung 1"))->setPosition(1, 0, 0);
     addDataColumn(view, "art_bez2", QStringLiteral("Bezeichnung 2"))->setPosition(1, 0, 1);
     addDataColumn(view, "lbs_lzr_idnr", QStringLiteral("LZR-ID"))->setPosition(2, 0, 0);
@@ -61,12 +57,14 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
     datum->setPosition(2, 2, 0);
     datum->setVisible(false);
     int slot = 0;
-    for (GridColumn *menge : addMengenColumns(view))
+    for (GridColumn *menge : addMengenColumns(view)) {
         menge->setPosition(3, slot++, 0, 2);
-    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez1"))->setWidth(220);
-    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez2"))->setWidth(220);
+        menge->setWidth(105);
+    }
+    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez1"))->setWidth(230);
+    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez2"))->setWidth(230);
     for (const char *name : {"lew_charge", "BelegNr"})
-        view->columnByFieldName(QString::fromLatin1(name))->setWidth(140);
+        view->columnByFieldName(QString::fromLatin1(name))->setWidth(130);
     vBestandsInfoLagerort_ArtikelInfo = addButtonColumn(view, QStringLiteral("vBestandsInfoLagerort_ArtikelInfo"),
                                                         QStringLiteral("Artikel Info"), actBestandsinfoArtikel, 8);
     vBestandsInfoLagerort_ArtikelInfo->setPosition(4, 0, 0, 2);
@@ -81,12 +79,8 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
 
 void TFrameBestandsinfoLagerort::BindData()
 {
-    TvaqTarnLagerModel *model = GetTarnLagerModel();
-    if (!model || vBestandsInfoLagerort->table() == model->memLagerOrtBestandList)
-        return;
-    delete FModel;
-    FModel = new TableItemModel(model->memLagerOrtBestandList, this);
-    vBestandsInfoLagerort->setDataSource(model->memLagerOrtBestandList, FModel);
+    if (TvaqTarnLagerModel *model = GetTarnLagerModel())
+        bindGrid(vBestandsInfoLagerort, model->memLagerOrtBestandList, FModel);
 }
 
 QString TFrameBestandsinfoLagerort::GetMainSubHeaderText() const
@@ -139,11 +133,9 @@ void TFrameBestandsinfoLagerort::LadeDatenAsync(int ALagerortIdNr, int ALagerpla
 
 void TFrameBestandsinfoLagerort::ShowLoadedRows()
 {
-    if (!FDatenGeladen || vBestandsInfoLagerort->isLocked())
-        return;
-    vBestandsInfoLagerort->expandAllGroups();
-    if (TvaqTarnApplGui *appl = FvaqTarnApplGui ? FvaqTarnApplGui : GetTarnApplGui())
-        appl->GuiUtils()->SetAndFocusGridRecord(vBestandsInfoLagerort, FSaveGridRecordNo, true);
+    TvaqTarnApplGui *appl = FvaqTarnApplGui ? FvaqTarnApplGui : GetTarnApplGui();
+    if (FDatenGeladen && appl)
+        showLoadedRows(appl->GuiUtils(), vBestandsInfoLagerort, FSaveGridRecordNo);
 }
 
 void TFrameBestandsinfoLagerort::actBestandsinfoArtikelExecute()
@@ -159,15 +151,9 @@ void TFrameBestandsinfoLagerort::actBestandsinfoArtikelExecute()
 
 void TFrameBestandsinfoLagerort::actUmbuchenExecute()
 {
-    TvaqTarnLagerModel *model = GetTarnLagerModel();
+    const TvaqTarnLagerModel *model = GetTarnLagerModel();
     if (!model)
         return;
-    const Table &list = *model->memLagerOrtBestandList;
-    if (list.recordCount() == 0 || !hatBestand(list))
-        return;
-    auto cargo = std::make_shared<TvaqTarnCargoParmsUmbuchenDetail>();
-    cargo->ArtNr = list.field(QStringLiteral("artnr"))->asString();
-    cargo->LbsIdnr = list.field(QStringLiteral("lbsidnr"))->asInteger();
-    cargo->SaveRecordNo = vBestandsInfoLagerort->focusedRecordIndex();
-    DoFrameFinished(TTarnViewName::fnLagerUmbuchenDetail, cargo);
+    if (auto cargo = umbuchenCargo(*model->memLagerOrtBestandList, QStringLiteral("artnr"), vBestandsInfoLagerort))
+        DoFrameFinished(TTarnViewName::fnLagerUmbuchenDetail, cargo);
 }

@@ -25,14 +25,10 @@ TFrameLagerAuswahl::TFrameLagerAuswahl(QWidget *AOwner)
 {
     setObjectName(QStringLiteral("FrameLagerAuswahl"));
 
-    actLoUebernehmen = new TvaqAction(QStringLiteral("Übernehmen"), this);
-    actLoUebernehmen->setObjectName(QStringLiteral("actLoUebernehmen"));
-    actLPUebernehmen = new TvaqAction(QStringLiteral("Übernehmen"), this);
-    actLPUebernehmen->setObjectName(QStringLiteral("actLPUebernehmen"));
-    bindAction(actLoUebernehmen, QStringLiteral("TFrameLagerAuswahl.actLoUebernehmen"),
-               [this] { actLoUebernehmenExecute(); });
-    bindAction(actLPUebernehmen, QStringLiteral("TFrameLagerAuswahl.actLPUebernehmen"),
-               [this] { actLPUebernehmenExecute(); });
+    actLoUebernehmen = makeAction(this, "actLoUebernehmen", QStringLiteral("Übernehmen"),
+                                  [this] { actLoUebernehmenExecute(); });
+    actLPUebernehmen = makeAction(this, "actLPUebernehmen", QStringLiteral("Übernehmen"),
+                                  [this] { actLPUebernehmenExecute(); });
 
     auto *layout = new QHBoxLayout(pBaseFrameContainer);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,17 +122,14 @@ void TFrameLagerAuswahl::BindData()
     TvaqTarnDatenModel *model = GetTarnDatenModel();
     if (!model || tvLagerorte->table() == model->memLagerorte)
         return;
-    delete FLagerorteModel;
-    delete FLagerplaetzeModel;
-    delete FPalettenModel;
-    FLagerorteModel = new TableItemModel(model->memLagerorte, this);
-    tvLagerorte->setDataSource(model->memLagerorte, FLagerorteModel);
-    FLagerplaetzeModel = new TableItemModel(model->memLagerPlaetzeFrei, this);
-    tvLagerplaetze->setDataSource(model->memLagerPlaetzeFrei, FLagerplaetzeModel);
+    bindGrid(tvLagerorte, model->memLagerorte, FLagerorteModel);
+    bindGrid(tvLagerplaetze, model->memLagerPlaetzeFrei, FLagerplaetzeModel);
 
     Table *paletten = model->memEinheitenPaletten;
+    TableItemModel *oldPaletten = FPalettenModel;
     FPalettenModel = new TableItemModel(paletten, this);
     cbFilterPaletten->setModel(FPalettenModel);
+    delete oldPaletten;
     cbFilterPaletten->setModelColumn(paletten->field(QStringLiteral("tab_bezeichnung"))->index());
     connect(paletten, &Table::currentRowChanged, this,
             vaqGuarded(QStringLiteral("TFrameLagerAuswahl.Paletten"), [this](int) { SyncPalettenFromTable(); }));

@@ -12,13 +12,13 @@
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "settings/TvaqXmlSettings.h"
 #include "table/Table.h"
-#include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxLabel.h"
 #include "toolkit/edit/TvaqcxCheckBox.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridView.h"
+#include "util/TDateTime.h"
 #include "util/VaqExceptionGuard.h"
 
 #include <QHBoxLayout>
@@ -80,20 +80,11 @@ TFrameLbsAbgangBuchen::TFrameLbsAbgangBuchen(QWidget *AOwner)
     dsoArtikel = new TvaqDataSource(this);
     dsoArtikel->setAutoEdit(false);
 
-    actBearbeiten = new TvaqAction(QStringLiteral("Bearbeiten"), this);
-    actBearbeiten->setObjectName(QStringLiteral("actBearbeiten"));
-    actSpeichern = new TvaqAction(QStringLiteral("Speichern"), this);
-    actSpeichern->setObjectName(QStringLiteral("actSpeichern"));
-    actMengeAufNullStellen = new TvaqAction(QStringLiteral("Menge auf 0 stellen"), this);
-    actMengeAufNullStellen->setObjectName(QStringLiteral("actMengeAufNullStellen"));
-    actAbbrechen = new TvaqAction(QStringLiteral("Verwerfen"), this);
-    actAbbrechen->setObjectName(QStringLiteral("actAbbrechen"));
-    bindAction(actBearbeiten, QStringLiteral("TFrameLbsAbgangBuchen.actBearbeiten"),
-               [this] { actBearbeitenExecute(); });
-    bindAction(actSpeichern, QStringLiteral("TFrameLbsAbgangBuchen.actSpeichern"), [this] { actSpeichernExecute(); });
-    bindAction(actMengeAufNullStellen, QStringLiteral("TFrameLbsAbgangBuchen.actMengeAufNullStellen"),
-               [this] { actMengeAufNullStellenExecute(); });
-    bindAction(actAbbrechen, QStringLiteral("TFrameLbsAbgangBuchen.actAbbrechen"), [this] { actAbbrechenExecute(); });
+    actBearbeiten = makeAction(this, "actBearbeiten", QStringLiteral("Bearbeiten"), [this] { actBearbeitenExecute(); });
+    actSpeichern = makeAction(this, "actSpeichern", QStringLiteral("Speichern"), [this] { actSpeichernExecute(); });
+    actMengeAufNullStellen = makeAction(this, "actMengeAufNullStellen", QStringLiteral("Menge auf 0 stellen"),
+                                        [this] { actMengeAufNullStellenExecute(); });
+    actAbbrechen = makeAction(this, "actAbbrechen", QStringLiteral("Verwerfen"), [this] { actAbbrechenExecute(); });
 
     auto *layout = new QVBoxLayout(pBaseFrameContainer);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -232,11 +223,7 @@ void TFrameLbsAbgangBuchen::OnInit(bool &AAutoNotify)
 
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
     if (lager) {
-        if (tvLbsAbgangList->table() != lager->memLbsAbgangList) {
-            delete FModel;
-            FModel = new TableItemModel(lager->memLbsAbgangList, this);
-            tvLbsAbgangList->setDataSource(lager->memLbsAbgangList, FModel);
-        }
+        bindGrid(tvLbsAbgangList, lager->memLbsAbgangList, FModel);
         dsoLbsAbgangList->setDataSet(lager->memLbsAbgangList);
         QPointer<TFrameLbsAbgangBuchen> self(this);
         lager->SetOnLbsAbgangListPostFinished([self](bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
@@ -307,8 +294,9 @@ void TFrameLbsAbgangBuchen::actBearbeitenExecute()
         log->LogWarnung(QStringLiteral("Bestand ist nicht frei Ferfügbar"), QString());
         return;
     }
+    // The zero date (30.12.1899) is "no date".
     const QDate mhd = list.field(QStringLiteral("lew_datum"))->asDate();
-    if (mhd.isValid() && now() > mhd.startOfDay()) {
+    if (DateTimeValue::fromQDate(mhd) > 0 && now() > mhd.startOfDay()) {
         log->LogWarnung(QStringLiteral("MHD Datum ist überschritten"), QString());
         return;
     }

@@ -13,7 +13,6 @@
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
 #include "table/Table.h"
-#include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxLabel.h"
@@ -69,21 +68,12 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
         (*source)->setAutoEdit(false);
     }
 
-    actHinzufuegen = new TvaqAction(QStringLiteral("Hinzufügen"), this);
-    actHinzufuegen->setObjectName(QStringLiteral("actHinzufuegen"));
-    actLoeschen = new TvaqAction(QStringLiteral("Löschen"), this);
-    actLoeschen->setObjectName(QStringLiteral("actLoeschen"));
-    actLagerplatzAuswahl = new TvaqAction(QStringLiteral("Auswahl"), this);
-    actLagerplatzAuswahl->setObjectName(QStringLiteral("actLagerplatzAuswahl"));
-    actLPAZurueck = new TvaqAction(QStringLiteral("Abbrechen"), this);
-    actLPAZurueck->setObjectName(QStringLiteral("actLPAZurueck"));
-    bindAction(actHinzufuegen, QStringLiteral("TFrameLbsZugangBuchen.actHinzufuegen"),
-               [this] { actHinzufuegenExecute(); });
-    bindAction(actLoeschen, QStringLiteral("TFrameLbsZugangBuchen.actLoeschen"), [this] { actLoeschenExecute(); });
-    bindAction(actLagerplatzAuswahl, QStringLiteral("TFrameLbsZugangBuchen.actLagerplatzAuswahl"),
-               [this] { actLagerplatzAuswahlExecute(); });
-    bindAction(actLPAZurueck, QStringLiteral("TFrameLbsZugangBuchen.actLPAZurueck"),
-               [this] { actLPAZurueckExecute(); });
+    actHinzufuegen = makeAction(this, "actHinzufuegen", QStringLiteral("Hinzufügen"),
+                                [this] { actHinzufuegenExecute(); });
+    actLoeschen = makeAction(this, "actLoeschen", QStringLiteral("Löschen"), [this] { actLoeschenExecute(); });
+    actLagerplatzAuswahl = makeAction(this, "actLagerplatzAuswahl", QStringLiteral("Auswahl"),
+                                      [this] { actLagerplatzAuswahlExecute(); });
+    actLPAZurueck = makeAction(this, "actLPAZurueck", QStringLiteral("Abbrechen"), [this] { actLPAZurueckExecute(); });
 
     auto *layout = new QVBoxLayout(pBaseFrameContainer);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -239,11 +229,8 @@ void TFrameLbsZugangBuchen::OnInit(bool &AAutoNotify)
     // A tick left from the position before would save the next one's first booking as complete.
     cbPosErledigt->setChecked(false);
 
-    if (TvaqTarnLagerModel *lager = GetTarnLagerModel(); lager && tvLbsZugangList->table() != lager->memLbsZugangList) {
-        delete FModel;
-        FModel = new TableItemModel(lager->memLbsZugangList, this);
-        tvLbsZugangList->setDataSource(lager->memLbsZugangList, FModel);
-    }
+    if (TvaqTarnLagerModel *lager = GetTarnLagerModel())
+        bindGrid(tvLbsZugangList, lager->memLbsZugangList, FModel);
     if (TvaqTarnDatenModel *daten = GetTarnDatenModel()) {
         dsoArtikel->setDataSet(daten->memArtikel);
         dsoLagerorte->setDataSet(daten->memLagerorte);

@@ -7,6 +7,7 @@
 #include "screens/views/TViewInitialisierung.h"
 #include "screens/views/TViewKommissionierenDetail.h"
 #include "screens/views/TViewKopfDaten.h"
+#include "screens/views/TViewLagerUebersicht.h"
 #include "screens/views/TViewLogin.h"
 #include "screens/views/TViewWareneingangDetail.h"
 #include "screens/views/TvaqTarnCameraView.h"
@@ -31,4 +32,5 @@ void RegisterTarnViews()
     TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwGefallView>(TTarnViewName::fnDvw4Gf);
     TvaqTarnBaseView::RegisterTarnView<TvaqTarnDvwArtikelView>(TTarnViewName::fnDvw4Artikel);
     TvaqTarnBaseView::RegisterTarnView<TvaqTarnCameraView>(TTarnViewName::fnDvwCamera);
+    TvaqTarnBaseView::RegisterTarnView<TViewLagerUebersicht>(TTarnViewName::fnLagerUebersicht);
 }

@@ -16,21 +16,17 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-using FrameControls::bindAction;
 using FrameControls::bindEnterKey;
+using FrameControls::makeAction;
 
 TViewLagerUebersicht::TViewLagerUebersicht(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
     : TvaqTarnBaseView(AOwner, AvaqTarnApplGui)
 {
     setObjectName(QStringLiteral("ViewLagerUebersicht"));
-    actDatenErmitteln = new TvaqAction(QStringLiteral("Daten Ermitteln"), this);
-    actDatenErmitteln->setObjectName(QStringLiteral("actDatenErmitteln"));
-    actLagerOrtAuswahl = new TvaqAction(QStringLiteral("LO-Auswahl"), this);
-    actLagerOrtAuswahl->setObjectName(QStringLiteral("actLagerOrtAuswahl"));
-    bindAction(actDatenErmitteln, QStringLiteral("TViewLagerUebersicht.actDatenErmitteln"),
-               [this] { DatenErmittelnInt(true); });
-    bindAction(actLagerOrtAuswahl, QStringLiteral("TViewLagerUebersicht.actLagerOrtAuswahl"),
-               [this] { pcMain->setCurrentWidget(tsLagerOrtAuswahl); });
+    actDatenErmitteln = makeAction(this, "actDatenErmitteln", QStringLiteral("Daten Ermitteln"),
+                                   [this] { DatenErmittelnInt(true); });
+    actLagerOrtAuswahl = makeAction(this, "actLagerOrtAuswahl", QStringLiteral("LO-Auswahl"),
+                                    [this] { pcMain->setCurrentWidget(tsLagerOrtAuswahl); });
 
     auto *layout = new QVBoxLayout(pBaseViewContainer);
     layout->setContentsMargins(0, 0, 0, 0);
