@@ -24,9 +24,10 @@ QList<ScreenshotState> PositionenStates(); // positions view: scan and quantity 
 QList<ScreenshotState> DvwStates();    // document files, preview, camera
 QList<ScreenshotState> StockStates();  // stock overview
 QList<ScreenshotState> UmbuchenStates(); // restocking, transfer
+QList<ScreenshotState> DetailStates(); // shipping articles, picking and goods-receipt detail
 
 // Every state, in the order the pictures are numbered. A new group adds its function here.
 inline QList<ScreenshotState> AllScreenshotStates()
 {
-    return StartStates() + BelegeStates() + PositionenStates() + DvwStates() + StockStates() + UmbuchenStates();
+    return StartStates() + BelegeStates() + PositionenStates() + DvwStates() + StockStates() + UmbuchenStates() + DetailStates();
 }

@@ -76,8 +76,8 @@ INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueBool) VALUES 
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('D', 'Kommissionieren', 'BelegAbschliessenModus', '', 0);
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueString) VALUES ('D', 'Kommissionieren', 'VersandartikelBedingung', '', '');
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueMemo) VALUES ('D', 'Kommissionieren', 'VersandartikelGruppierung', '', '');
-INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('D', 'Kommissionieren', 'VersandButtonWidth', '', 120);
-INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('D', 'Kommissionieren', 'VersandButtonHeight', '', 60);
+INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('D', 'Kommissionieren', 'VersandButtonWidth', '', 160);
+INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('D', 'Kommissionieren', 'VersandButtonHeight', '', 70);
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, cfg_suffix, ValueMemo) VALUES ('D', 'Kommissionieren', 'EinfuegeModusBedingung', '', 'J', '');
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, cfg_suffix, ValueString) VALUES ('D', 'Kommissionieren', 'DruckenDruckart', '', 'J', '');
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueFloat) VALUES ('D', 'Wareneingang', 'MengePositionNeu', '', 0);
@@ -310,6 +310,9 @@ INSERT INTO artikel VALUES ('9010', '01', 'Fuellmaterial', 'Papierpolster, Rolle
 INSERT INTO artikel VALUES ('8001', '01', 'Kabelbinder 200 mm', 'schwarz, 100 Stueck', '4011111000014', 'STK', 'STK', 1, 'BEF', 'Befestigung', 'KB-200-S', 'STK', 1, 'HPA', 0.8, 500, 'E', 0, NULL);
 INSERT INTO artikel VALUES ('8002', '01', 'Kabelbinder 200 mm', 'weiss, 100 Stueck', '4011111000014', 'STK', 'STK', 1, 'BEF', 'Befestigung', 'KB-200-W', 'STK', 1, 'HPA', 0.8, 500, 'E', 0, NULL);
 INSERT INTO artikel VALUES ('7001', '02', 'Gartenschlauch 25 m', '1/2 Zoll', '4055555000017', 'STK', 'STK', 1, 'GAR', 'Garten', 'GS-25', 'STK', 1, 'EUR', 1.0, 60, 'E', 0, NULL);
+-- shipping articles of client 02
+INSERT INTO artikel VALUES ('9101', '02', 'Paketdienst', 'bis 31,5 kg', NULL, 'STK', 'STK', 1, 'VERS', 'Paket', NULL, 'STK', 1, NULL, NULL, NULL, 'E', 0, NULL);
+INSERT INTO artikel VALUES ('9102', '02', 'Spedition', 'Palette & Stueckgut', NULL, 'STK', 'STK', 1, 'VERS', 'Spedition', NULL, 'STK', 1, NULL, NULL, NULL, 'E', 0, NULL);
 
 CREATE TABLE mindestbestand (
   lmb_idnr        INTEGER PRIMARY KEY,

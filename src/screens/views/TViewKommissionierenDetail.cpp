@@ -1,0 +1,81 @@
+#include "TViewKommissionierenDetail.h"
+
+#include "core/models/TvaqTarnDatenModel.h"
+#include "core/models/TvaqTarnModelBelege.h"
+#include "screens/frames/TFrameArtikelInfo.h"
+#include "screens/frames/TFrameLbsAbgangBuchen.h"
+#include "screens/gui/TvaqTarnApplGui.h"
+#include "toolkit/grid/GridColumn.h"
+
+#include <QVBoxLayout>
+
+TViewKommissionierenDetail::TViewKommissionierenDetail(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
+    : TViewBelegePositionDetail(AOwner, AvaqTarnApplGui)
+{
+    FrameLbsAbgangBuchen1 = new TFrameLbsAbgangBuchen(pBaseViewContainer);
+    FrameLbsAbgangBuchen1->setObjectName(QStringLiteral("FrameLbsAbgangBuchen1"));
+    FrameLbsAbgangBuchen1->tvLbsAbgangList_Bearbeiten->setCaption(QStringLiteral("Funktionen"));
+    FLayout->addWidget(FrameLbsAbgangBuchen1, 1);
+}
+
+void TViewKommissionierenDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify)
+{
+    AAutoNotify = false;
+    FormResize();
+    const auto cargo = std::dynamic_pointer_cast<TvaqTarnCargoParamsKommissionierenDetail>(ACargoParams);
+    if (cargo)
+        FBelegeModel = cargo->BelegeModel;
+    if (!cargo || !FBelegeModel) {
+        // Nothing to load; the show still ends, so the main form does not wait for it.
+        DoViewShowFinished();
+        return;
+    }
+    SetMainSubHeaderText(FBelegeModel->TextPosition());
+    FrameLbsAbgangBuchen1->OnLbsAbgangListPostFinished = [this](bool ASuccess, TvaqLbPosTyp APosTyp,
+                                                                const QString &APosGuid, double AMengeGesamt,
+                                                                bool APosErledigt) {
+        OnLbsAbgangListPostFinishedInt(ASuccess, APosTyp, APosGuid, AMengeGesamt, APosErledigt);
+    };
+    FDoFinishAfterPost = cargo->DoFinishAfterPost;
+
+    // A sub-position books against its own quantities.
+    const TDetailMengen mengen = PositionMengen(cargo->PosDatenTyp);
+    FrameArtikelInfo1->InitAsync(FvaqTarnApplGui, [this, cargo, mengen] {
+        FrameLbsAbgangBuchen1->InitAsync(FvaqTarnApplGui, [this, cargo, mengen] {
+            FrameLbsAbgangBuchen1->LadeLbsAbgangList(
+                cargo->PosDatenTyp, cargo->PosGuid, cargo->ArtNr, cargo->LzrIdNr, mengen.Bestellt,
+                mengen.Bestellt - mengen.Kommissioniert, [this, cargo](double) {
+                    RefreshArtikelInfoFrame(cargo->PosDatenTyp, cargo->ArtNr);
+                    DoViewShowFinished();
+                });
+        });
+    });
+}
+
+void TViewKommissionierenDetail::RefreshArtikelInfoFrame(TvaqLbPosTyp APosTyp, const QString &AArtNr)
+{
+    FrameArtikelInfo1->RefreshData(AArtNr, 0, [this, APosTyp](bool) {
+        TDetailMengen mengen = PositionMengen(APosTyp);
+        if (const TvaqTarnDatenModel *daten = GetTarnDatenModel()) {
+            const TArtikelInfoDaten artikel = TArtikelInfoDaten::FromModel(*daten);
+            mengen.VkEinheit = artikel.art_vk_einh;
+            mengen.VkFaktor = artikel.art_vk_menge;
+        }
+        const TDetailMengenTexte texte = DetailMengenTexte(mengen, MengeNachkomma());
+        FrameArtikelInfo1->Load4CustomValuesWithoutRefresh(texte.Bestellt, texte.Kommissioniert, texte.Offen,
+                                                           TArtikelInfoMengenType::aimtVKMengen);
+    });
+}
+
+void TViewKommissionierenDetail::OnLbsAbgangListPostFinishedInt(bool ASuccess, TvaqLbPosTyp APosTyp,
+                                                                const QString &, double AMengeGesamt,
+                                                                bool APosErledigt)
+{
+    if (!ASuccess || !FBelegeModel)
+        return;
+    FBelegeModel->PositionUpdateMengeKs(APosTyp, AMengeGesamt, APosErledigt, [this, APosTyp](bool ASaved, bool AFertig) {
+        RefreshArtikelInfoFrame(APosTyp, PositionText(APosTyp, QStringLiteral("artnr")));
+        if (ASaved && (AFertig || FDoFinishAfterPost))
+            DoFinishBack();
+    });
+}

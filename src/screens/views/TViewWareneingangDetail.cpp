@@ -1,0 +1,75 @@
+#include "TViewWareneingangDetail.h"
+
+#include "core/models/TvaqTarnModelBelege.h"
+#include "screens/frames/TFrameArtikelInfo.h"
+#include "screens/frames/TFrameLbsZugangBuchen.h"
+#include "screens/gui/TvaqTarnApplGui.h"
+#include "table/Table.h"
+
+#include <QVBoxLayout>
+
+TViewWareneingangDetail::TViewWareneingangDetail(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
+    : TViewBelegePositionDetail(AOwner, AvaqTarnApplGui)
+{
+    FrameLbsZugangBuchen1 = new TFrameLbsZugangBuchen(pBaseViewContainer);
+    FrameLbsZugangBuchen1->setObjectName(QStringLiteral("FrameLbsZugangBuchen1"));
+    FLayout->addWidget(FrameLbsZugangBuchen1, 1);
+}
+
+void TViewWareneingangDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify)
+{
+    AAutoNotify = false;
+    if (const auto cargo = std::dynamic_pointer_cast<TvaqTarnCargoParamsWareneingangDetail>(ACargoParams)) {
+        FBelegeModel = cargo->BelegeModel;
+        FrameLbsZugangBuchen1->OnMengeGesamtChange = [this](double AMengeGesamt, bool APosErledigt) {
+            OnMengeGestamtChange(AMengeGesamt, APosErledigt);
+        };
+    }
+    if (!FBelegeModel) {
+        DoViewShowFinished();
+        return;
+    }
+
+    FrameArtikelInfo1->InitAsync(FvaqTarnApplGui, [this] {
+        ShowArtikelInfo(PositionText(TvaqLbPosTyp::ptGfPosition, QStringLiteral("artnr")));
+        FrameLbsZugangBuchen1->InitAsync(FvaqTarnApplGui, [this] {
+            if (!FBelegeModel)
+                return;
+            const Table &kopf = *FBelegeModel->memDaKopf;
+            const Table &pos = *FBelegeModel->memDaPos;
+            const auto text = [](const Table &ATable, const char *AField) {
+                return ATable.field(QString::fromLatin1(AField))->asString();
+            };
+            TvaqLbsZugangParams params;
+            params.KopfGuid = text(kopf, "dak_gfguid");
+            params.PosGuid = text(pos, "dap_faguid");
+            params.Nakurz = text(kopf, "dak_nakurz");
+            params.ArtNr = text(pos, "dap_artnr");
+            params.Einheit = text(pos, "dap_einh");
+            const TDetailMengen mengen = PositionMengen(TvaqLbPosTyp::ptGfPosition);
+            params.Offen = mengen.Bestellt - mengen.Kommissioniert;
+            FrameLbsZugangBuchen1->LadeLbsZugang(params);
+            DoViewShowFinished();
+        });
+    });
+}
+
+void TViewWareneingangDetail::ShowArtikelInfo(const QString &AArtNr)
+{
+    const TDetailMengenTexte texte = DetailMengenTexte(PositionMengen(TvaqLbPosTyp::ptGfPosition), MengeNachkomma());
+    FrameArtikelInfo1->Load4CustomValues(AArtNr, texte.Bestellt, texte.Kommissioniert, texte.Offen,
+                                         TArtikelInfoMengenType::aimtEKMengen);
+}
+
+void TViewWareneingangDetail::OnMengeGestamtChange(double AMengeGesamt, bool APosErledigt)
+{
+    if (!FBelegeModel)
+        return;
+    FBelegeModel->PositionUpdateMengeKs(TvaqLbPosTyp::ptGfPosition, AMengeGesamt, APosErledigt,
+                                        [this](bool ASaved, bool AFertig) {
+                                            ShowArtikelInfo(PositionText(TvaqLbPosTyp::ptGfPosition,
+                                                                         QStringLiteral("artnr")));
+                                            if (ASaved && AFertig)
+                                                DoFinishBack();
+                                        });
+}

@@ -1,0 +1,341 @@
+#include "VaqTestGui.h"
+#include "VaqTestMain.h"
+#include "VaqTestScreens.h"
+#include "VaqViewHost.h"
+
+#include "core/models/TvaqTarnDatenModel.h"
+#include "core/models/TvaqTarnLagerModel.h"
+#include "screens/frames/TFrameArtikelInfo.h"
+#include "screens/frames/TFrameLbsAbgangBuchen.h"
+#include "screens/frames/TFrameLbsZugangBuchen.h"
+#include "screens/gui/TvaqTarnApplGui.h"
+#include "screens/gui/TvaqTarnHtmlLabel.h"
+#include "screens/views/TBelegeDetailMengen.h"
+#include "screens/views/TViewKommissionierenDetail.h"
+#include "screens/views/TViewWareneingangDetail.h"
+#include "table/Table.h"
+#include "toolkit/edit/TvaqcxDBEdits.h"
+#include "toolkit/grid/GridView.h"
+
+namespace {
+
+// Picking head 1002, position 10022: 24 STK of article 5001 (sales unit KAR of 12), nothing
+// picked; its sub-position 100221 holds 12 of them. Stock row lbs 4 serves it (best before
+// 31.05.2025). Goods-receipt head 2001, position 20011: 2400 STK of 4711.
+const int cKopfKom = 1002;
+const int cPosKom = 10022;
+const int cSubPos = 100221;
+const QString cGuidKom = QStringLiteral("{A0000000-0000-4000-8000-000000010022}");
+const QString cGuidSub = QStringLiteral("{B0000000-0000-4000-8000-000000100221}");
+const int cKopfWe = 2001;
+const int cPosWe = 20011;
+
+} // namespace
+
+class TestPositionDetail : public QObject
+{
+    Q_OBJECT
+
+private:
+    vaqtest::GuiApplFixture m_gui;
+    std::unique_ptr<TvaqTarnModelBelege> m_model;
+    std::unique_ptr<vaqtest::ViewHost> m_host;
+
+    TViewKommissionierenDetail *kom() const { return m_host->current<TViewKommissionierenDetail>(); }
+    TViewWareneingangDetail *we() const { return m_host->current<TViewWareneingangDetail>(); }
+
+    void host(TTarnViewName AZurueck)
+    {
+        m_host = std::make_unique<vaqtest::ViewHost>(AZurueck);
+        m_host->registry.RegisterView(TTarnViewName::fnBelegePositionenKommissionierenDetail,
+                                      TvaqTarnBaseView::ViewClassOf<TViewKommissionierenDetail>());
+        m_host->registry.RegisterView(TTarnViewName::fnBelegePositionenWareneingangDetail,
+                                      TvaqTarnBaseView::ViewClassOf<TViewWareneingangDetail>());
+    }
+    // The picking view for the position (or sub-position) as the positions view opens it.
+    bool zeigenKom(TvaqLbPosTyp ATyp, bool ADoFinishAfterPost)
+    {
+        m_model = vaqtest::openBelegeModel(m_gui.appl(), TvaqDaBereichTyp::dbtKommissionieren, cKopfKom, cPosKom);
+        if (!m_model)
+            return false;
+        if (ATyp == TvaqLbPosTyp::ptGfPositionSub && !m_model->memDaPosSub->locate(QStringLiteral("das_id"), cSubPos))
+            return false;
+        host(TTarnViewName::fnBelegePositionenKommissionieren);
+        auto cargo = std::make_shared<TvaqTarnCargoParamsKommissionierenDetail>();
+        cargo->BelegeModel = m_model.get();
+        cargo->ArtNr = QStringLiteral("5001");
+        cargo->PosGuid = ATyp == TvaqLbPosTyp::ptGfPosition ? cGuidKom : cGuidSub;
+        cargo->PosDatenTyp = ATyp;
+        cargo->DoFinishAfterPost = ADoFinishAfterPost;
+        const bool shown = m_host->showFrom(TTarnViewName::fnBelegePositionenKommissionierenDetail, cargo);
+        return shown && m_gui.waitIdle() && !kom()->FrameArtikelInfo1->htRight->html().isEmpty();
+    }
+    bool zeigenWe()
+    {
+        m_model = vaqtest::openBelegeModel(m_gui.appl(), TvaqDaBereichTyp::dbtWareneingang, cKopfWe, cPosWe);
+        if (!m_model)
+            return false;
+        host(TTarnViewName::fnBelegePositionenWareneingang);
+        auto cargo = std::make_shared<TvaqTarnCargoParamsWareneingangDetail>();
+        cargo->BelegeModel = m_model.get();
+        const bool shown = m_host->showFrom(TTarnViewName::fnBelegePositionenWareneingangDetail, cargo);
+        return shown && m_gui.waitIdle() && !we()->FrameArtikelInfo1->htRight->html().isEmpty();
+    }
+    // Books APacks packs of 12 from stock row 4 (typed, Enter).
+    void auslagern(const QString &APacks)
+    {
+        TFrameLbsAbgangBuchen *frame = kom()->FrameLbsAbgangBuchen1;
+        const int row = vaqtest::tableRowOf(GetTarnLagerModel()->memLbsAbgangList, QStringLiteral("lbs_id"), 4);
+        QVERIFY(row >= 0);
+        QTest::mouseClick(frame->tvLbsAbgangList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          vaqtest::gridCellCentre(frame->tvLbsAbgangList, frame->tvLbsAbgangList_Bearbeiten, row));
+        QVERIFY(frame->EingabeAktiv());
+        vaqtest::typeIntoFocus(APacks);
+        vaqtest::keyIntoFocus(Qt::Key_Return);
+    }
+    QVariantList gespeichert(const QString &ATable, const QString &APrefix, int AId)
+    {
+        const auto rows = m_gui.server().query(
+            QStringLiteral("SELECT %2mengeks, %2fertig FROM %1 WHERE %2id = ?").arg(ATable, APrefix), {AId});
+        return rows.value(0);
+    }
+    QString rechts() const
+    {
+        TvaqTarnBaseView *view = m_host->manager.Currentview();
+        return view->findChild<TFrameArtikelInfo *>()->htRight->html();
+    }
+    static ServerFault fehler(const QString &ACommand)
+    {
+        ServerFault fault;
+        fault.kind = ServerFault::Kind::ErrorEnvelope;
+        fault.command = ACommand;
+        return fault;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_gui.start(), qPrintable(m_gui.error()));
+        CreateTarnLagerModel(m_gui.appl());
+        TFrameLbsAbgangBuchen::SetNowFunction([] { return QDateTime(QDate(2025, 1, 10), QTime(10, 0)); });
+    }
+    void cleanupTestCase()
+    {
+        TFrameLbsAbgangBuchen::SetNowFunction({});
+        FreeTarnLagerModel();
+        m_gui.stop();
+    }
+    void init() { m_gui.reset(); }
+    void cleanup()
+    {
+        m_host.reset();
+        m_model.reset();
+        auto &server = m_gui.server();
+        server.clearFaults();
+        server.query(QStringLiteral("DELETE FROM lagerreservierung"));
+        server.query(QStringLiteral("DELETE FROM lagerbuchung"));
+        server.query(QStringLiteral("UPDATE lagerbestand SET menge_kom = 0 WHERE lbs_id IN (4, 5, 12)"));
+        server.query(QStringLiteral("UPDATE dapos SET dap_mengeks = 0, dap_fertig = '' WHERE dap_id IN (?, ?)"),
+                     {cPosKom, cPosWe});
+        server.query(QStringLiteral("UPDATE dapossub SET das_mengeks = 0, das_fertig = '' WHERE das_id = ?"), {cSubPos});
+        server.query(QStringLiteral("UPDATE artikel SET art_vk_menge = 12 WHERE art_nr = '5001'"));
+    }
+
+    void format_data()
+    {
+        QTest::addColumn<double>("wert");
+        QTest::addColumn<int>("nachkomma");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("padded to eight") << 24.0 << 2 << "   24,00";
+        QTest::newRow("no grouping") << 12345.5 << 2 << "12345,50";
+        QTest::newRow("longer is not cut") << 1234567.0 << 3 << "1234567,000";
+        QTest::newRow("no decimals") << 2.0 << 0 << "       2";
+        QTest::newRow("negative") << -1.26 << 1 << "    -1,3";
+    }
+    void format()
+    {
+        QFETCH(double, wert);
+        QFETCH(int, nachkomma);
+        QTEST(FormatMenge8(wert, nachkomma), "text");
+    }
+
+    void texte_data()
+    {
+        QTest::addColumn<QString>("vkEinheit");
+        QTest::addColumn<double>("faktor");
+        QTest::addColumn<QStringList>("texte");
+        const QStringList einfach{"Bestellt:    24,00 STK", "Kommissioniert:    12,00 STK", "Noch offen:    12,00 STK"};
+        QTest::newRow("sales unit KAR of 12")
+            << "KAR" << 12.0
+            << QStringList{"Bestellt:    24,00 STK /     2,00 KAR", "Kommissioniert:    12,00 STK /     1,00 KAR",
+                           "Noch offen:    12,00 STK /     1,00 KAR"};
+        QTest::newRow("factor 0") << "KAR" << 0.0 << einfach;
+        QTest::newRow("no sales unit") << "" << 12.0 << einfach;
+        QTest::newRow("sales unit is the position's") << "STK" << 12.0 << einfach;
+    }
+    // Ordered 24 STK, picked 12, two decimals.
+    void texte()
+    {
+        QFETCH(QString, vkEinheit);
+        QFETCH(double, faktor);
+        const TDetailMengenTexte t = DetailMengenTexte({24, 12, QStringLiteral("STK"), vkEinheit, faktor}, 2);
+        QTEST((QStringList{t.Bestellt, t.Kommissioniert, t.Offen}), "texte");
+    }
+
+    // Header lines of the shown view: the area after the caption, order and position on two lines.
+    void kopfzeilen()
+    {
+        QVERIFY(zeigenKom(TvaqLbPosTyp::ptGfPosition, false));
+        QCOMPARE(kom()->MainHeaderText(), TarnViewNameCaption(TTarnViewName::fnBelegePositionenKommissionierenDetail)
+                                              + QStringLiteral(" - Kommissionierung Versand"));
+        QCOMPARE(kom()->MainSubHeaderText(), m_model->TextAuftrag() + QLatin1Char('\n') + m_model->TextPosition());
+        QVERIFY(kom()->MainSubHeaderText().startsWith(QStringLiteral("AB240502 Schmidt Baumarkt\n")));
+    }
+
+    void unvollstaendig_data()
+    {
+        QTest::addColumn<double>("faktor");
+        QTest::addColumn<QString>("packs");
+        QTest::addColumn<QString>("bestellt");
+        QTest::addColumn<QString>("kommissioniert");
+        // Without a factor the frame takes packs of 1.
+        QTest::newRow("sales unit KAR of 12") << 12.0 << "1" << "Bestellt:   24,000 STK /    2,000 KAR<"
+                                              << "Kommissioniert:   12,000 STK /    1,000 KAR<";
+        QTest::newRow("factor 0") << 0.0 << "12" << "Bestellt:   24,000 STK<" << "Kommissioniert:   12,000 STK<";
+    }
+    // 12 of 24 booked without DoFinishAfterPost: the total is saved, the texts show it, the
+    // view stays.
+    void unvollstaendig()
+    {
+        QFETCH(double, faktor);
+        QFETCH(QString, packs);
+        QFETCH(QString, bestellt);
+        QFETCH(QString, kommissioniert);
+        m_gui.server().query(QStringLiteral("UPDATE artikel SET art_vk_menge = ? WHERE art_nr = '5001'"), {faktor});
+        QVERIFY(zeigenKom(TvaqLbPosTyp::ptGfPosition, false));
+        QVERIFY2(rechts().contains(bestellt), qPrintable(rechts()));
+        m_gui.reset();
+        auslagern(packs);
+        QVERIFY(m_gui.waitIdle(2));
+        QTRY_VERIFY(m_gui.commands().contains(QStringLiteral("DaPosUpdate")));
+        QVERIFY(m_gui.waitIdle());
+        QCOMPARE(gespeichert("dapos", "dap_", cPosKom), (QVariantList{12.0, "T"}));
+        QTRY_VERIFY2(rechts().contains(kommissioniert), qPrintable(rechts()));
+        QTest::qWait(100);
+        QVERIFY(kom());
+    }
+
+    void zurueck_data()
+    {
+        QTest::addColumn<bool>("finishAfterPost");
+        QTest::addColumn<QString>("packs");
+        QTest::addColumn<QVariantList>("gespeichert");
+        QTest::newRow("complete") << false << "2" << QVariantList{24.0, "J"};
+        QTest::newRow("incomplete, DoFinishAfterPost") << true << "1" << QVariantList{12.0, "T"};
+    }
+    // A booking that completes the position, or any booking with DoFinishAfterPost, returns.
+    void zurueck()
+    {
+        QFETCH(bool, finishAfterPost);
+        QFETCH(QString, packs);
+        QVERIFY(zeigenKom(TvaqLbPosTyp::ptGfPosition, finishAfterPost));
+        auslagern(packs);
+        QVERIFY(m_host->waitBack());
+        QVERIFY(m_gui.waitIdle());
+        QTEST(gespeichert("dapos", "dap_", cPosKom), "gespeichert");
+    }
+
+    // A sub-position books against its own 12 and saves its own picked quantity.
+    void subPosition()
+    {
+        QVERIFY(zeigenKom(TvaqLbPosTyp::ptGfPositionSub, false));
+        QVERIFY(rechts().contains(QStringLiteral("Bestellt:   12,000 STK /    1,000 KAR")));
+        QCOMPARE(m_gui.lastParam(QStringLiteral("LbsAbgangListeGefall"), QStringLiteral("Guid")), cGuidSub);
+        auslagern(QStringLiteral("1"));
+        QVERIFY(m_host->waitBack());
+        QVERIFY(m_gui.waitIdle());
+        QCOMPARE(gespeichert("dapossub", "das_", cSubPos), (QVariantList{12.0, "J"}));
+        QCOMPARE(gespeichert("dapos", "dap_", cPosKom), (QVariantList{0.0, ""}));
+    }
+
+    void fehlschlag_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("gebucht");
+        QTest::newRow("booking refused") << "LbsAbgangListeGefall" << false;
+        QTest::newRow("total not saved") << "DaPosUpdate" << true;
+    }
+    // A failed booking saves nothing; a failed save of the total keeps the view and shows the
+    // texts again. Neither returns, not even with DoFinishAfterPost.
+    void fehlschlag()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, gebucht);
+        QVERIFY(zeigenKom(TvaqLbPosTyp::ptGfPosition, true));
+        m_gui.reset();
+        m_gui.server().addFault(fehler(command));
+        auslagern(QStringLiteral("2"));
+        QVERIFY(m_gui.waitIdle(1));
+        QTest::qWait(300);
+        QVERIFY(m_gui.waitIdle());
+        QVERIFY(kom());
+        QCOMPARE(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), gebucht);
+        if (gebucht)
+            QVERIFY(m_gui.commands().lastIndexOf(QStringLiteral("GetArtikelInfos"))
+                    > m_gui.commands().indexOf(QStringLiteral("DaPosUpdate")));
+        QCOMPARE(gespeichert("dapos", "dap_", cPosKom), (QVariantList{0.0, ""}));
+    }
+
+    void ohneCargo_data()
+    {
+        QTest::addColumn<TTarnViewName>("view");
+        QTest::newRow("picking") << TTarnViewName::fnBelegePositionenKommissionierenDetail;
+        QTest::newRow("goods receipt") << TTarnViewName::fnBelegePositionenWareneingangDetail;
+    }
+    // Shown without their cargo, both views load nothing and still end their show.
+    void ohneCargo()
+    {
+        QFETCH(TTarnViewName, view);
+        host(TTarnViewName::fnHauptmenue);
+        QVERIFY(m_host->showFrom(view, std::make_shared<TvaqTarnCargoParms>()));
+        QVERIFY(m_gui.commands().isEmpty());
+    }
+
+    void wareneingang_data()
+    {
+        QTest::addColumn<QString>("menge");
+        QTest::addColumn<bool>("zurueck");
+        QTest::addColumn<QVariantList>("gespeichert");
+        QTest::newRow("completes the position") << "2400" << true << QVariantList{2400.0, "J"};
+        QTest::newRow("leaves it open") << "5" << false << QVariantList{5.0, "T"};
+    }
+    // The goods-receipt view shows the position with one unit ("Kommissioniert" too); a
+    // booking in saves the total and returns only when the position is complete.
+    void wareneingang()
+    {
+        QFETCH(QString, menge);
+        QFETCH(bool, zurueck);
+        QVERIFY(zeigenWe());
+        QVERIFY2(rechts().contains(QStringLiteral("Bestellt: 2400,000 STK<")), qPrintable(rechts()));
+        QVERIFY(rechts().contains(QStringLiteral("Kommissioniert:    0,000 STK<")));
+        QCOMPARE(m_gui.lastParam(QStringLiteral("LbsZugangListeGefall"), QStringLiteral("GuidPos")),
+                 QStringLiteral("{A0000000-0000-4000-8000-000000020011}"));
+        m_gui.reset();
+        TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
+        frame->edtMengeBuchen->setFocus();
+        QTest::keyClicks(frame->edtMengeBuchen, menge);
+        QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
+        QVERIFY(m_gui.waitIdle());
+        QTEST(gespeichert("dapos", "dap_", cPosWe), "gespeichert");
+        if (zurueck) {
+            QVERIFY(m_host->waitBack());
+        } else {
+            QTRY_VERIFY(rechts().contains(QStringLiteral("Noch offen: 2395,000 STK")));
+            QVERIFY(we());
+        }
+    }
+};
+
+VAQ_TEST_MAIN(TestPositionDetail)
+#include "tst_positiondetail.moc"

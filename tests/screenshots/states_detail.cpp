@@ -1,0 +1,105 @@
+#include "ScreenshotStates.h"
+#include "VaqViewHost.h"
+
+#include "core/models/TvaqTarnModelBelege.h"
+#include "lib/TestAppServer.h"
+#include "screens/frames/TFrameLbsAbgangBuchen.h"
+#include "screens/gui/TvaqTarnApplGui.h"
+#include "screens/main/TFormMain.h"
+#include "screens/views/TViewBelegeVersandartikel.h"
+#include "toolkit/actions/TvaqAction.h"
+#include "toolkit/actions/TvaqcxButton.h"
+
+using enum TTarnViewName;
+
+namespace {
+
+// A documents model of the area type (owned by the form), on head ADakId and position ADapId.
+TvaqTarnModelBelege *OpenModel(ScreenshotContext &c, TvaqDaBereichTyp ATyp, int ADakId, int ADapId)
+{
+    std::unique_ptr<TvaqTarnModelBelege> model = vaqtest::openBelegeModel(c.Appl(), ATyp, ADakId, ADapId);
+    if (!model) {
+        c.Error = QStringLiteral("Kopf %1, Position %2 nicht geladen").arg(ADakId).arg(ADapId);
+        return nullptr;
+    }
+    model->setParent(&c.Form);
+    return model.release();
+}
+
+bool Versandartikel(ScreenshotContext &c)
+{
+    if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
+        return false;
+    TvaqTarnModelBelege *model = OpenModel(c, TvaqDaBereichTyp::dbtKommissionieren, 1001, 10011);
+    if (!model)
+        return false;
+    auto cargo = std::make_shared<TvaqTarnCargoParamsVersandArtikel>();
+    cargo->BelegeModel = model;
+    c.Form.ViewManager()->ShowView(fnBelegeVersandartikel, false, cargo);
+    return c.WaitForView(fnBelegeVersandartikel);
+}
+
+bool Kommissionieren(ScreenshotContext &c)
+{
+    if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
+        return false;
+    TvaqTarnModelBelege *model = OpenModel(c, TvaqDaBereichTyp::dbtKommissionieren, 1002, 10022);
+    if (!model)
+        return false;
+    auto cargo = std::make_shared<TvaqTarnCargoParamsKommissionierenDetail>();
+    cargo->BelegeModel = model;
+    cargo->ArtNr = QStringLiteral("5001");
+    cargo->PosGuid = QStringLiteral("{A0000000-0000-4000-8000-000000010022}");
+    cargo->PosDatenTyp = TvaqLbPosTyp::ptGfPosition;
+    c.Form.ViewManager()->ShowView(fnBelegePositionenKommissionierenDetail, false, cargo);
+    return c.WaitForView(fnBelegePositionenKommissionierenDetail);
+}
+
+} // namespace
+
+QList<ScreenshotState> DetailStates()
+{
+    return {
+        {QStringLiteral("versandartikel"), QStringLiteral("Versandartikel: Menge, Gewicht und die Artikel-Buttons"),
+         [](ScreenshotContext &c) { return Versandartikel(c); }},
+        {QStringLiteral("versandartikel-fehler"), QStringLiteral("Versandartikel: Gewicht 0 gewählt"),
+         [](ScreenshotContext &c) {
+             if (!Versandartikel(c))
+                 return false;
+             const auto buttons = static_cast<TViewBelegeVersandartikel *>(c.CurrentView())->VersandButtons();
+             if (buttons.isEmpty()) {
+                 c.Error = QStringLiteral("keine Versandartikel");
+                 return false;
+             }
+             c.Tap(buttons.first());
+             return c.WaitError();
+         }},
+        {QStringLiteral("kommissionieren-detail"), QStringLiteral("Kommissionieren: Bestände einer Position"),
+         [](ScreenshotContext &c) { return Kommissionieren(c); }},
+        {QStringLiteral("kommissionieren-detail-eingabe"),
+         QStringLiteral("Kommissionieren: Menge für einen Bestand eingeben"),
+         [](ScreenshotContext &c) {
+             if (!Kommissionieren(c))
+                 return false;
+             auto *frame = c.Find<TFrameLbsAbgangBuchen>(QStringLiteral("FrameLbsAbgangBuchen1"));
+             if (!frame)
+                 return false;
+             TFrameLbsAbgangBuchen::SetNowFunction([] { return QDateTime(QDate(2025, 1, 10), QTime(10, 0)); });
+             frame->actBearbeiten->trigger();
+             TFrameLbsAbgangBuchen::SetNowFunction({});
+             return c.WaitFor([&] { return frame->EingabeAktiv(); }, QStringLiteral("Eingabe"));
+         }},
+        {QStringLiteral("wareneingang-detail"), QStringLiteral("Wareneingang: Zubuchen einer Position"),
+         [](ScreenshotContext &c) {
+             if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
+                 return false;
+             TvaqTarnModelBelege *model = OpenModel(c, TvaqDaBereichTyp::dbtWareneingang, 2001, 20011);
+             if (!model)
+                 return false;
+             auto cargo = std::make_shared<TvaqTarnCargoParamsWareneingangDetail>();
+             cargo->BelegeModel = model;
+             c.Form.ViewManager()->ShowView(fnBelegePositionenWareneingangDetail, false, cargo);
+             return c.WaitForView(fnBelegePositionenWareneingangDetail);
+         }},
+    };
+}
