@@ -63,14 +63,10 @@ TViewLagerUmbuchenDetail::TViewLagerUmbuchenDetail(QWidget *AOwner, TvaqTarnAppl
         *source = new TvaqDataSource(this);
         (*source)->setAutoEdit(false);
     }
-    actMengeSpeichern = new TvaqAction(QStringLiteral("Speichern"), this);
-    actMengeSpeichern->setObjectName(QStringLiteral("actMengeSpeichern"));
-    actMengeVerwerfen = new TvaqAction(QStringLiteral("Verwerfen"), this);
-    actMengeVerwerfen->setObjectName(QStringLiteral("actMengeVerwerfen"));
-    bindAction(actMengeSpeichern, QStringLiteral("TViewLagerUmbuchenDetail.actMengeSpeichern"),
-               [this] { actMengeSpeichernExecute(); });
-    bindAction(actMengeVerwerfen, QStringLiteral("TViewLagerUmbuchenDetail.actMengeVerwerfen"),
-               [this] { SetLagerplatzID4Umbuchen(-1); });
+    actMengeSpeichern = makeAction(this, "actMengeSpeichern", QStringLiteral("Speichern"),
+                                   [this] { actMengeSpeichernExecute(); });
+    actMengeVerwerfen = makeAction(this, "actMengeVerwerfen", QStringLiteral("Verwerfen"),
+                                   [this] { SetLagerplatzID4Umbuchen(-1); });
 
     auto *layout = new QVBoxLayout(pBaseViewContainer);
     FrameArtikelInfo1 = new TFrameArtikelInfo(pBaseViewContainer);

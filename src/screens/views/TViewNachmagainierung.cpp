@@ -45,13 +45,9 @@ TViewNachmagainierung::TViewNachmagainierung(QWidget *AOwner, TvaqTarnApplGui *A
     : TvaqTarnBaseView(AOwner, AvaqTarnApplGui)
 {
     setObjectName(QStringLiteral("ViewNachmagainierung"));
-    actDatenErmitteln = new TvaqAction(QStringLiteral("Daten Ermitteln"), this);
-    actDatenErmitteln->setObjectName(QStringLiteral("actDatenErmitteln"));
-    actUmbuchen = new TvaqAction(QStringLiteral("Umbuchen"), this);
-    actUmbuchen->setObjectName(QStringLiteral("actUmbuchen"));
-    bindAction(actDatenErmitteln, QStringLiteral("TViewNachmagainierung.actDatenErmitteln"),
-               [this] { actDatenErmittelnExecute(); });
-    bindAction(actUmbuchen, QStringLiteral("TViewNachmagainierung.actUmbuchen"), [this] { actUmbuchenExecute(); });
+    actDatenErmitteln = makeAction(this, "actDatenErmitteln", QStringLiteral("Daten Ermitteln"),
+                                   [this] { actDatenErmittelnExecute(); });
+    actUmbuchen = makeAction(this, "actUmbuchen", QStringLiteral("Umbuchen"), [this] { actUmbuchenExecute(); });
 
     auto *layout = new QVBoxLayout(pBaseViewContainer);
     auto *gbSuche = new TvaqcxGroupBox(QStringLiteral("Suche"), pBaseViewContainer);
