@@ -590,6 +590,8 @@ CREATE TABLE dapossub (
   das_lpidnr     INTEGER REFERENCES lagerplatz(lp_idnr),
   das_timestamp  TEXT
 );
+-- Positions look up their sub-positions by position (has-sub-positions flag, deletes).
+CREATE INDEX dapossub_dapid ON dapossub(das_dapid);
 INSERT INTO dapossub VALUES (100221, 10022, '{B0000000-0000-4000-8000-000000100221}', '5001', 'Speiseoel raffiniert', 'Charge CH-2405-A', 'STK', 12, 0, 11.0, 0, '', 'MHD 31.05.2025', 'HL 01-01-2', 0, '1', '4012345678901', 1, 0, 0, '2025-05-31', NULL, 0, 102, '2024-05-03T10:02:00');
 INSERT INTO dapossub VALUES (100222, 10022, '{B0000000-0000-4000-8000-000000100222}', '5001', 'Speiseoel raffiniert', 'Charge CH-2406-B', 'STK', 12, 0, 11.0, 0, '', 'MHD 30.06.2025', 'HL 01-01-2', 0, '1', '4012345678901', 2, 0, 0, '2025-06-30', NULL, 0, 102, '2024-05-03T10:02:00');
 INSERT INTO dapossub VALUES (100223, 10022, '{B0000000-0000-4000-8000-000000100223}', '5001', 'Speiseoel raffiniert', 'Charge CH-2407-C', 'STK', 6, 0, 5.5, 0, '', NULL, 'HL 01-01-2', 0, '2', '4012345678901', 3, 0, 0, NULL, NULL, 0, 102, '2024-05-03T10:02:00');
