@@ -1,5 +1,6 @@
 #include "TvaqTarnLagerModel.h"
 
+#include "TarnSharedModel.h"
 #include "TvaqTarnDatenModel.h"
 #include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/appserver/TvaqTarnSettingsCache.h"
@@ -21,8 +22,6 @@
 namespace {
 
 using Result = TvaqAppServerFunctions::TvaqAppServerCmdResult;
-
-QPointer<TvaqTarnLagerModel> g_TarnLagerModel;
 
 Table *newTable(QObject *AOwner, const char *AName)
 {
@@ -65,21 +64,17 @@ const QString TvaqTarnLagerModel::BuchungListSort = QStringLiteral("lo_kz;lp_kz;
 
 TvaqTarnLagerModel *CreateTarnLagerModel(TvaqTarnAppl *AvaqTarnAppl)
 {
-    if (!g_TarnLagerModel)
-        g_TarnLagerModel = new TvaqTarnLagerModel(nullptr, AvaqTarnAppl);
-    return g_TarnLagerModel;
+    return TTarnSharedModel<TvaqTarnLagerModel>::Create(AvaqTarnAppl);
 }
 
 TvaqTarnLagerModel *GetTarnLagerModel()
 {
-    return g_TarnLagerModel;
+    return TTarnSharedModel<TvaqTarnLagerModel>::Get();
 }
 
 void FreeTarnLagerModel()
 {
-    TvaqTarnLagerModel *model = g_TarnLagerModel;
-    g_TarnLagerModel = nullptr;
-    delete model;
+    TTarnSharedModel<TvaqTarnLagerModel>::Free();
 }
 
 // ---------------------------------------------------------------- transfer-list load
