@@ -159,6 +159,21 @@ double mengeAusPackungen(const TvaqcxCurrencyEdit *APackungen, const TvaqcxCurre
     return packungen * (APackung->value() > 0 ? APackung->value() : 1);
 }
 
+void setMengeBuchen(Table &AList, TvaqcxDBCurrencyEdit *AMengeBuchen, double AMenge)
+{
+    AList.field(QStringLiteral("menge_buchen"))->setAsFloat(AMenge);
+    AMengeBuchen->setValue(AMenge);
+    AMengeBuchen->vaqResetModified();
+}
+
+void takeTypedMengen(TvaqcxCurrencyEdit *AMenge1, TvaqcxDBCurrencyEdit *AMengeBuchen)
+{
+    AMenge1->vaqValidateEdit();
+    if (AMengeBuchen->vaqModifiedSinceEnter() && AMengeBuchen->vaqValidateEdit())
+        AMengeBuchen->vaqPostEditValue();
+    AMengeBuchen->vaqResetModified();
+}
+
 QList<GridColumn *> addMengenColumns(GridView *AView)
 {
     return {addDataColumn(AView, cMengenFelder[0], QStringLiteral("Bestand (FV)")),

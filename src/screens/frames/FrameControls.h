@@ -69,6 +69,13 @@ GridColumn *addImageColumn(GridView *AView, const char *AField, const QString &A
 // The quantity of packs x pack size as typed so far (nothing typed: 0). A pack size of 0
 // counts as 1: packs entered are never booked as nothing.
 double mengeAusPackungen(const TvaqcxCurrencyEdit *APackungen, const TvaqcxCurrencyEdit *APackung);
+// menge_buchen of AList's row being edited := AMenge, shown at once in the bound AMengeBuchen
+// (a bound edit follows the row only when it is loaded, posted or its state changes).
+void setMengeBuchen(Table &AList, TvaqcxDBCurrencyEdit *AMengeBuchen, double AMenge);
+// What is typed counts before a post: the packs field takes its text (its change handler
+// sets the quantity) and the bound quantity field writes into the row now (a bound field
+// writes only when it is left).
+void takeTypedMengen(TvaqcxCurrencyEdit *AMenge1, TvaqcxDBCurrencyEdit *AMengeBuchen);
 
 // The four quantities of a stock row: freely usable, quality control and the two planned
 // ones. Both stock frames caption the planned quantities alike.

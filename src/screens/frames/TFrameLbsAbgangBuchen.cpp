@@ -313,9 +313,7 @@ void TFrameLbsAbgangBuchen::edtMenge1Changed()
 
 void TFrameLbsAbgangBuchen::SetMengeBuchen(double AMenge)
 {
-    GetTarnLagerModel()->memLbsAbgangList->field(QStringLiteral("menge_buchen"))->setAsFloat(AMenge);
-    edtMengeBuchen->setValue(AMenge);
-    edtMengeBuchen->vaqResetModified();
+    setMengeBuchen(*GetTarnLagerModel()->memLbsAbgangList, edtMengeBuchen, AMenge);
 }
 
 void TFrameLbsAbgangBuchen::MengeKeyDown(int &AKey)
@@ -335,20 +333,12 @@ void TFrameLbsAbgangBuchen::MengeKeyDown(int &AKey)
     }
 }
 
-void TFrameLbsAbgangBuchen::TakeTypedMengen()
-{
-    edtMenge1->vaqValidateEdit();
-    if (edtMengeBuchen->vaqModifiedSinceEnter() && edtMengeBuchen->vaqValidateEdit())
-        edtMengeBuchen->vaqPostEditValue();
-    edtMengeBuchen->vaqResetModified();
-}
-
 void TFrameLbsAbgangBuchen::actSpeichernExecute()
 {
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
     if (!lager)
         return;
-    TakeTypedMengen();
+    takeTypedMengen(edtMenge1, edtMengeBuchen);
     lager->LbsAbgangListPost(FPosTyp, FPosGuid, FMengeBestellt, FMengeOffen, cbPosErledigt->isChecked());
 }
 

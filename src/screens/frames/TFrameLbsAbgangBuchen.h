@@ -99,8 +99,6 @@ private:
     void SetMengeBuchen(double AMenge);
     // Enter saves, Escape discards (also from the number pad).
     void MengeKeyDown(int &AKey);
-    // What is typed into a quantity field goes into the row before a post.
-    void TakeTypedMengen();
     void LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
                                    double AMengeGesamt, bool APosErledigt);
 

@@ -320,11 +320,7 @@ void TViewLagerUmbuchenDetail::actMengeSpeichernExecute()
     }
     if (!lager || !daten || !IsEditing(*lager->memUmbuchungList))
         return;
-    // A bound field writes into the row only when it is left: the focused one writes now.
-    edtMenge1->vaqValidateEdit();
-    if (edtMengeBuchen->vaqModifiedSinceEnter() && edtMengeBuchen->vaqValidateEdit())
-        edtMengeBuchen->vaqPostEditValue();
-    edtMengeBuchen->vaqResetModified();
+    takeTypedMengen(edtMenge1, edtMengeBuchen);
     // The post takes the master data's current place as the target; a free-place reload
     // since the choice may have moved it.
     if (daten->memLagerPlaetze->field(QStringLiteral("lp_idnr"))->asInteger() != FLagerplatzID4Umbuchen)
@@ -350,7 +346,5 @@ void TViewLagerUmbuchenDetail::edtMenge1Changed()
 
 void TViewLagerUmbuchenDetail::SetMengeBuchen(double AMenge)
 {
-    GetTarnLagerModel()->memUmbuchungList->field(QStringLiteral("menge_buchen"))->setAsFloat(AMenge);
-    edtMengeBuchen->setValue(AMenge);
-    edtMengeBuchen->vaqResetModified();
+    setMengeBuchen(*GetTarnLagerModel()->memUmbuchungList, edtMengeBuchen, AMenge);
 }
