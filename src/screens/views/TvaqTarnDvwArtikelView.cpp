@@ -9,12 +9,13 @@ TvaqTarnDvwArtikelView::TvaqTarnDvwArtikelView(QWidget *AOwner, TvaqTarnApplGui 
 {
     setObjectName(QStringLiteral("TvaqTarnDvwArtikelView"));
     tvDvw->setOwnerClassName(QStringLiteral("TvaqTarnDvwArtikelView"));
+    // Articles take no files or photos here.
+    gbFunktionen->hide();
 }
 
 void TvaqTarnDvwArtikelView::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify)
 {
     TvaqTarnDvwBaseView::OnViewShow(ACargoParams, AAutoNotify);
-    gbFunktionen->hide();
     TvaqTarnDvwModel *model = Model();
     if (const auto cargo = std::dynamic_pointer_cast<TvaqTarnCargoParamsDvwArtikel>(ACargoParams); cargo && model) {
         model->SetDvwDatenTyp(TDvwDatenTyp::dtdvw4Artikel);

@@ -260,8 +260,9 @@ bool TvaqTarnDvwBaseView::eventFilter(QObject *AWatched, QEvent *AEvent)
     if (AWatched == tvDvw && AEvent->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(AEvent);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && !tvDvw->isLocked()) {
-            if (tvDvw->focusedRecordIndex() >= 0 && actOpenDvwFile->isEnabled())
-                actOpenDvwFile->trigger();
+            // The grid's own button road: the row's button state and the action's are honoured.
+            if (tvDvw->focusedRecordIndex() >= 0)
+                tvDvw->clickButton(tvDvw->currentIndex(), tvDvw_ActDVWAnzeigen);
             return true;
         }
     }
