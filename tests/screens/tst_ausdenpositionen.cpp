@@ -16,17 +16,11 @@
 #include <QApplication>
 
 // The views as the positions view opens them.
-class TestAusDenPositionen : public QObject
+class TestAusDenPositionen : public vaqtest::PositionenTestCase
 {
     Q_OBJECT
 
-private:
-    vaqtest::PositionenEnv m_env;
-
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.server().errorString())); }
-    void cleanupTestCase() { m_env.stop(); }
-
     // A scanned receipt of 4712 on two places opens the picking view for position 10012; one
     // pack of 200 booked from the second place is written into the position, and the view
     // returns by itself.

@@ -100,13 +100,11 @@ std::shared_ptr<TCargo> shownCargo(PositionenScreen &AScreen)
 
 // The positions view: its show, the sidebar, closing and printing, the views it opens and the
 // return from them.
-class TestBelegDetail : public QObject
+class TestBelegDetail : public vaqtest::PositionenTestCase
 {
     Q_OBJECT
 
 private:
-    vaqtest::PositionenEnv m_env;
-
     QString lastParam(const QString &command, const QString &name)
     {
         const auto request = m_env.server().lastRequest(command);
@@ -118,18 +116,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_env.start(), qPrintable(m_env.server().errorString()));
-    }
-    void cleanupTestCase()
-    {
-        m_env.stop();
-    }
-    void init()
-    {
-        QVERIFY(m_env.reset());
-    }
 
     // A fresh open loads the layouts (first show), positions and sub-positions in one busy
     // phase and ends in the scan state on the first row, each position's sub-positions shown

@@ -60,13 +60,11 @@ void scan(const QString &ACode)
 
 // The input area against the test server: scanning, quantity entry with its key buffer,
 // immediate booking, insert mode and the keys typed while an answer is pending.
-class TestBelegDetailEingabe : public QObject
+class TestBelegDetailEingabe : public vaqtest::PositionenTestCase
 {
     Q_OBJECT
 
 private:
-    vaqtest::PositionenEnv m_env;
-
     QVariant pos(int dapId, const char *field)
     {
         return m_env.value(QStringLiteral("SELECT %1 FROM dapos WHERE dap_id = ?").arg(QLatin1String(field)), {dapId});
@@ -99,18 +97,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_env.start(), qPrintable(m_env.server().errorString()));
-    }
-    void cleanupTestCase()
-    {
-        m_env.stop();
-    }
-    void init()
-    {
-        QVERIFY(m_env.reset());
-    }
 
     // Failures and other outcomes of a scan, each back in the state it leads to.
     void scanOutcomes()

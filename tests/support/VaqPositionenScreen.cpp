@@ -117,6 +117,21 @@ bool PositionenEnv::reset()
     return busy == 0;
 }
 
+void PositionenTestCase::initTestCase()
+{
+    QVERIFY2(m_env.start(), qPrintable(m_env.server().errorString()));
+}
+
+void PositionenTestCase::cleanupTestCase()
+{
+    m_env.stop();
+}
+
+void PositionenTestCase::init()
+{
+    QVERIFY(m_env.reset());
+}
+
 QStringList PositionenEnv::commands()
 {
     QStringList names;

@@ -60,6 +60,21 @@ private:
     std::unique_ptr<TGuiSystem> m_gui;
 };
 
+// The shared set-up of a test class on the positions views: the environment started once,
+// stopped at the end and reset before each test (a test fails when a busy phase is left open).
+class PositionenTestCase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    PositionenEnv m_env;
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+};
+
 // A view container on screen with the two positions views; the overviews, detail, head,
 // shipping and file views are stand-ins. Each overview stand-in holds a documents model of its
 // area type and opens a positions view with it, like the real overview. The main form's input
