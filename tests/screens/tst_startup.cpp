@@ -17,6 +17,7 @@
 #include "toolkit/actions/TvaqcxLabel.h"
 
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include <memory>
@@ -128,9 +129,12 @@ private Q_SLOTS:
 
         server().clearRequests();
         TvaqTarnBaseView *menu = p.view();
+        QSignalSpy shown(menu, &TvaqIndividualForm::OnShow);
         p.click(p.form.vaqButton1);
+        QVERIFY(QTest::qWaitFor([&] { return shown.count() == 1; }, 5000));
         QVERIFY(p.reached(fnHauptmenue));
         QTest::qWait(100);
+        QCOMPARE(shown.count(), 1);
         QCOMPARE(p.view(), menu);
         QCOMPARE(vaqtest::commandNames(server()), QStringList());
     }
