@@ -1,5 +1,6 @@
 #include "VaqTestScreens.h"
 
+#include "VaqTestInput.h"
 #include "VaqTestServer.h"
 
 #include "FakeTarnView.h"
@@ -72,7 +73,6 @@ bool ScreenHarness::waitFinished(TTarnViewName AView, int ACount, int ATimeoutMs
 
 void tap(QWidget *AWidget)
 {
-    static QPointingDevice *device = QTest::createTouchDevice();
     const QPoint middle = AWidget->rect().center();
     // A touch reaches only a window under it on the screen (offscreen: 800 x 600), so a
     // larger window moves until the point lies on the screen.
@@ -83,8 +83,7 @@ void tap(QWidget *AWidget)
         window->move(window->pos() + screen.center() - global);
         QTest::qWait(0);
     }
-    QTest::touchEvent(AWidget, device).press(0, middle, AWidget);
-    QTest::touchEvent(AWidget, device).release(0, middle, AWidget);
+    tap(AWidget, middle);
 }
 
 void typeIntoFocus(const QString &AText)

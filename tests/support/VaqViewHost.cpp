@@ -9,14 +9,9 @@
 
 namespace vaqtest {
 
-ViewHost::ViewHost(TTarnViewName AZurueckView) : FZurueckView(AZurueckView)
+ViewHost::ViewHost(TTarnViewName AZurueckView) : ViewScreen(QSize(790, 590)), FZurueckView(AZurueckView)
 {
     registry.RegisterView(AZurueckView, FakeTarnView::Class(QStringLiteral("zurueck")));
-    manager.setViewRegistry(&registry);
-    manager.setViewContainer(&container);
-    manager.OnDoViewShowFinished = [this](TvaqTarnBaseView *) { ++showsFinished; };
-    container.resize(790, 590);
-    container.show();
 }
 
 bool ViewHost::showFrom(TTarnViewName AView, const TvaqTarnCargoParmsPtr &ACargo)
@@ -26,11 +21,9 @@ bool ViewHost::showFrom(TTarnViewName AView, const TvaqTarnCargoParmsPtr &ACargo
     manager.ShowView(FZurueckView, false, nullptr);
     if (!QTest::qWaitFor([&] { return zurueck() && zurueck()->AfterShowFinishedCount > 0; }, 15000))
         return false;
-    const int before = showsFinished;
-    manager.ShowView(AView, false, ACargo);
-    return QTest::qWaitFor(
-        [&] { return manager.Currentview() && manager.Currentview()->ViewName() == AView && showsFinished > before; },
-        15000);
+    if (!navigate([&] { manager.ShowView(AView, false, ACargo); }))
+        return false;
+    return manager.Currentview()->ViewName() == AView;
 }
 
 FakeTarnView *ViewHost::zurueck() const

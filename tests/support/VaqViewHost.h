@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeTarnView.h"
+#include "VaqTestViews.h"
 
 #include "core/base/TarnConstTypes.h"
 #include "core/models/TvaqTarnModelBelege.h"
@@ -15,21 +16,16 @@ class TvaqTarnApplGui;
 namespace vaqtest {
 
 // Views under test in a view manager of their own, shown in a window that fits the offscreen
-// screen, on top of a fake view that stands for the view they return to.
+// screen (a ViewScreen), on top of a fake view that stands for the view they return to.
 //
 //     ViewHost host(TTarnViewName::fnBelegePositionenKommissionieren);
 //     host.registry.RegisterView(name, TvaqTarnBaseView::ViewClassOf<TMyView>());
 //     QVERIFY(host.showFrom(name, cargo));     // the fake first, then the view, show finished
 //     QVERIFY(host.waitBack());                // the view went back to the fake
-class ViewHost
+class ViewHost : public ViewScreen
 {
 public:
     explicit ViewHost(TTarnViewName AZurueckView);
-
-    QWidget container;
-    TvaqTarnViewRegistry registry;
-    TvaqTarnViewManager manager;
-    int showsFinished = 0;
 
     template <class TView>
     TView *current() const

@@ -1,5 +1,6 @@
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
+#include "VaqTestTables.h"
 
 #include "appserver/AppServerTransport.h"
 #include "appserver/TvaqAppServerFunctions.h"
@@ -21,14 +22,6 @@ private:
                                   const QString &mandant = QStringLiteral("01"))
     {
         return vaqtest::askCommand(m_fixture.server(), userId, mandant, command, params, table);
-    }
-
-    static QStringList column(Table &table, const QString &name)
-    {
-        QStringList values;
-        for (table.first(); !table.eof(); table.next())
-            values << table.fieldByName(name)->asString();
-        return values;
     }
 
 private slots:
@@ -101,7 +94,7 @@ private slots:
         QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
         if (!columns.isEmpty())
             QCOMPARE(table.fieldNames().join(u';'), columns);
-        QTEST(column(table, key), "keys");
+        QTEST(vaqtest::tableRows(table, key), "keys");
     }
 
     // The article lookup: a storage receipt before an EAN before a number (also an EAN), the
@@ -133,7 +126,7 @@ private slots:
         Table table;
         const F::TvaqAppServerCmdResult result = ask("GetArtikelInfos", params, table);
         QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
-        QTEST(column(table, "art_nr"), "articles");
+        QTEST(vaqtest::tableRows(table, "art_nr"), "articles");
         QCOMPARE(table.fieldNames().mid(13), (QStringList{"Custom1", "al_art"}));
         if (table.locate("art_nr", "4711")) {
             QCOMPARE(table.fieldByName("Custom1")->asString(), QStringLiteral("Regal 01"));
@@ -180,10 +173,10 @@ private slots:
         QCOMPARE(table.fieldNames().join(u';'),
                  QStringLiteral("lp_idnr;lp_kz;lp_bezeichnung;lp_lo_idnr;lp_breite;lp_tiefe;lp_hoehe;lp_regal_zeile;"
                                 "lp_regal_lp;lp_regal_hp;lp_regal_pp;Belegt;Bestand4Artikel;lp_fix_artnr;IsFixerLP"));
-        QTEST(column(table, "lp_idnr"), "places");
-        QTEST(column(table, "Belegt"), "occupied");
-        QTEST(column(table, "Bestand4Artikel"), "stock");
-        QTEST(column(table, "IsFixerLP"), "fixed");
+        QTEST(vaqtest::tableRows(table, "lp_idnr"), "places");
+        QTEST(vaqtest::tableRows(table, "Belegt"), "occupied");
+        QTEST(vaqtest::tableRows(table, "Bestand4Artikel"), "stock");
+        QTEST(vaqtest::tableRows(table, "IsFixerLP"), "fixed");
     }
 
     // SQL fragments outside the whitelist are refused; nothing of them reaches the database.

@@ -1,5 +1,6 @@
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
+#include "VaqTestTables.h"
 
 #include "appserver/AppServerTransport.h"
 #include "appserver/TvaqAppServerFunctions.h"
@@ -29,19 +30,6 @@ private:
                                   const QString &mandant = QStringLiteral("01"))
     {
         return vaqtest::askCommand(m_fixture.server(), mandant == u"02" ? 12 : 11, mandant, command, params, table);
-    }
-
-    // One column as text, row by row; several columns joined by "/".
-    static QStringList rows(Table &table, const QString &names)
-    {
-        QStringList values;
-        for (table.first(); !table.eof(); table.next()) {
-            QStringList row;
-            for (const QString &name : names.split(u';'))
-                row << table.fieldByName(name)->asString();
-            values << row.join(u'/');
-        }
-        return values;
     }
 
 private slots:
@@ -123,7 +111,7 @@ private slots:
         Table table;
         const F::TvaqAppServerCmdResult result = ask(command, params, table, mandant);
         QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
-        QTEST(rows(table, shown), "expected");
+        QTEST(vaqtest::tableRows(table, shown), "expected");
     }
 
     void columns_data()
@@ -189,7 +177,7 @@ private slots:
         Table table;
         const F::TvaqAppServerCmdResult result = ask("Nachmagazinierung", {{"ArtNr", artNr}}, table);
         QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
-        QTEST(rows(table, "artnr;LoKz;lagerstand_lo;mindestbestand_lo;maximalbestand_lo;stueckelung_lo;VonLoKz;"
+        QTEST(vaqtest::tableRows(table, "artnr;LoKz;lagerstand_lo;mindestbestand_lo;maximalbestand_lo;stueckelung_lo;VonLoKz;"
                           "VonLoMenge;VorschlagMenge;ZuLpIdNr;ZuLpKz;VonLpKz"),
               "expected");
     }
@@ -301,7 +289,7 @@ private slots:
                 table);
         QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
         QCOMPARE(result.FContentParamList.ValueAsString("MengeGesamt"), "6");
-        QCOMPARE(rows(table, "lew_artnr;lew_charge;lew_datum;lp_idnr;lbs_art;menge_buchen;menge_res"),
+        QCOMPARE(vaqtest::tableRows(table, "lew_artnr;lew_charge;lew_datum;lp_idnr;lbs_art;menge_buchen;menge_res"),
                  QStringList{"5001/CH-1//102/2/6/120"});
         QCOMPARE(m_fixture.server().query("SELECT BelegNr, lew_snr IS NULL FROM lagerzugang WHERE lew_charge = 'CH-1'"),
                  (QList<QVariantList>{{"BS240510", 1}}));
@@ -316,7 +304,7 @@ private slots:
         result = reserve("50");
         QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
         QCOMPARE(result.FContentParamList.ValueAsString("MengeGesamt"), "50");
-        QCOMPARE(rows(list, "lbs_id;menge_buchen;menge_kom;menge_kom_a"), (QStringList{"1/0/0/0", "2/50/150/50"}));
+        QCOMPARE(vaqtest::tableRows(list, "lbs_id;menge_buchen;menge_kom;menge_kom_a"), (QStringList{"1/0/0/0", "2/50/150/50"}));
         result = reserve("0");
         QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
         QCOMPARE(result.FContentParamList.ValueAsString("MengeGesamt"), "0");

@@ -3,6 +3,7 @@
 // areas and heads of the token's client; the head restriction goes through the restriction
 // parser and reaches the database only as schema expressions and bound values, and a saved
 // row's values only as bound values of known columns.
+#include "CommandTransaction.h"
 #include "RestrictionParser.h"
 #include "ServerCommand.h"
 
@@ -338,33 +339,6 @@ std::optional<CommandAnswer> sentValues(const CommandParams &params, const QList
     return std::nullopt;
 }
 
-// A save changes everything or nothing: the transaction rolls back unless a successful
-// answer is committed.
-class SaveTransaction
-{
-public:
-    explicit SaveTransaction(QSqlDatabase db) : m_db(db), m_open(m_db.transaction()) {}
-    ~SaveTransaction()
-    {
-        if (m_open)
-            m_db.rollback();
-    }
-    SaveTransaction(const SaveTransaction &) = delete;
-    SaveTransaction &operator=(const SaveTransaction &) = delete;
-
-    CommandAnswer done(CommandAnswer answer)
-    {
-        if (answer.ok && m_open && !m_db.commit())
-            answer = CommandAnswer::error(ServerError::Database, QStringLiteral("Commit fehlgeschlagen"));
-        m_open = m_open && !answer.ok;
-        return answer;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_open;
-};
-
 // Recomputes and stores the head's code after a save; the answer carries it as dak_fertig.
 CommandAnswer savedAnswer(QSqlDatabase db, int dakId, CommandAnswer answer)
 {
@@ -458,13 +432,13 @@ CommandAnswer updateRowByGuid(CommandContext &ctx, const QString &table, const Q
 CommandAnswer updateByGuid(CommandContext &ctx, const QString &table, const QString &prefix, const QString &guidColumn,
                            const QString &headOfRow, const QList<StoredColumn> &columns)
 {
-    SaveTransaction transaction(ctx.db);
+    CommandTransaction transaction(ctx.db);
     return transaction.done(updateRowByGuid(ctx, table, prefix, guidColumn, headOfRow, columns));
 }
 
 CommandAnswer daPosInsert(CommandContext &ctx)
 {
-    SaveTransaction transaction(ctx.db);
+    CommandTransaction transaction(ctx.db);
     return transaction.done(daPosInsertRow(ctx));
 }
 

@@ -11,6 +11,7 @@
 namespace {
 
 using Column = AnswerTable::Column;
+using CommandAnswers::badParameter;
 using CommandAnswers::missingParameter;
 
 // The columns of a list answer. dv_kz is the one-letter kind: "A" article, "G" business case.
@@ -34,11 +35,6 @@ QString listSelect(const QString &fileTimeStamp)
     return QStringLiteral("SELECT CASE WHEN dv_kz = 'ART' THEN 'A' ELSE 'G' END, dv_key, dv_gfnr, dv_bez, dv_link, "
                           "vaqGuid, %1, neu_datetime FROM dokument ")
         .arg(fileTimeStamp);
-}
-
-CommandAnswer refused(const QString &text)
-{
-    return CommandAnswer::error(ServerError::BadParameter, text);
 }
 
 // "DvwGetDokList4GF" GfKreis, GfNr, IncludeFileDateTime -> the files of the business case;
@@ -74,7 +70,7 @@ CommandAnswer getDokument(CommandContext &ctx)
 {
     const QString typ = ctx.params.text(QStringLiteral("DokTyp"));
     if (typ != u"BASE64STREAM")
-        return refused(QStringLiteral("DokTyp %1 wird nicht unterstützt").arg(typ));
+        return badParameter(QStringLiteral("DokTyp %1 wird nicht unterstützt").arg(typ));
     const QString guid = ctx.params.text(QStringLiteral("Guid"));
     QSqlQuery query(ctx.db);
     query.prepare(QStringLiteral("SELECT dv_blob FROM dokument WHERE vaqGuid = ?"));
@@ -82,7 +78,7 @@ CommandAnswer getDokument(CommandContext &ctx)
     if (!query.exec())
         return CommandAnswers::databaseError(query);
     if (!query.next())
-        return refused(QStringLiteral("Dokument %1 nicht gefunden").arg(guid));
+        return badParameter(QStringLiteral("Dokument %1 nicht gefunden").arg(guid));
     CommandAnswer answer;
     answer.value(QStringLiteral("Blob"), QString::fromLatin1(query.value(0).toByteArray().toBase64()));
     return answer;

@@ -5,10 +5,10 @@
 // rows come in storage order (the client sorts them), and a Restriction goes through the
 // restriction parser, so client text reaches the database only as bound values. A change
 // runs in one database transaction: refused, it changes nothing.
+#include "CommandTransaction.h"
 #include "RestrictionParser.h"
 #include "ServerCommand.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -250,30 +250,6 @@ CommandAnswer nachmagazinierung(CommandContext &ctx)
 
 // ---------------------------------------------------------------- changes
 
-// One database transaction: rolled back unless committed.
-class Transaction
-{
-public:
-    explicit Transaction(QSqlDatabase db) : m_db(db) { m_db.transaction(); }
-    ~Transaction()
-    {
-        if (!m_committed)
-            m_db.rollback();
-    }
-    // The error answer when the commit fails.
-    std::optional<CommandAnswer> commit()
-    {
-        m_committed = m_db.commit();
-        if (m_committed)
-            return std::nullopt;
-        return CommandAnswer::error(ServerError::Database, m_db.lastError().text());
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_committed = false;
-};
-
 // Runs a statement; the error answer when it fails.
 std::optional<CommandAnswer> run(QSqlQuery &query)
 {
@@ -433,7 +409,7 @@ CommandAnswer abgangUpdate(CommandContext &ctx, const Position &position)
         return badParameter(
             QStringLiteral("Menge %1 übersteigt den freien Bestand %2").arg(number(*menge), number(frei)));
 
-    Transaction transaction(ctx.db);
+    CommandTransaction transaction(ctx.db);
     if (auto failed = run(ctx.db,
                           QStringLiteral("DELETE FROM lagerreservierung WHERE lrv_pos_guid = ? AND lrv_lbs_id = ?"),
                           {position.guid, lbsId}))
@@ -545,7 +521,7 @@ CommandAnswer zugangAdd(CommandContext &ctx, const Position &position)
     const QVariant datumValue = datum.isValid() && datum.year() >= 1900 ? QVariant(datum.toString(Qt::ISODate))
                                                                          : QVariant();
 
-    Transaction transaction(ctx.db);
+    CommandTransaction transaction(ctx.db);
     QSqlQuery next(ctx.db);
     if (!next.exec(QStringLiteral("SELECT COALESCE(MAX(lzr_id), 0) + 1, COALESCE(MAX(lew_idnr), 0) + 1 "
                                   "FROM lagerzugang"))
@@ -591,7 +567,7 @@ CommandAnswer zugangDelete(CommandContext &ctx, const Position &position)
     const QVariant lzrId = booking.value(1);
     booking.finish();
 
-    Transaction transaction(ctx.db);
+    CommandTransaction transaction(ctx.db);
     const QList<QPair<QString, QVariantList>> statements{
         {QStringLiteral("DELETE FROM lagerbuchung WHERE lbm_guid = ?"), {guid}},
         {QStringLiteral("DELETE FROM lagerreservierung WHERE lrv_lbs_id = ?"), {lbsId}},
@@ -654,7 +630,7 @@ CommandAnswer makeArtikelUmbuchung(CommandContext &ctx)
     const QString artNr = source.value(4).toString();
     source.finish();
 
-    Transaction transaction(ctx.db);
+    CommandTransaction transaction(ctx.db);
     if (auto failed = run(ctx.db, QStringLiteral("UPDATE lagerbestand SET lbs_menge = lbs_menge - ? WHERE lbs_id = ?"),
                           {*menge, lbsId}))
         return *failed;
