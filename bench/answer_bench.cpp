@@ -1,8 +1,9 @@
 // Answer-table read: builds an answer of 100,000 rows by 20 mixed columns,
 // then times a bare pugixml parse of the same bytes (the floor) and the read
-// into a table (answer check, parse and fill). Target: read / parse <= 2.5,
-// both when the date-times repeat and when every one is distinct (run it with
-// TZ unset for the usual desktop case).
+// into a table (answer check, parse and fill) as the program runs it, on the
+// threads of the global pool, and on one thread for comparison. Target:
+// read / parse <= 2.5, both when the date-times repeat and when every one is
+// distinct (run it with TZ unset for the usual desktop case).
 
 #include "appserver/TvaqAppServerHelper.h"
 #include "os/VaqPlatform.h"
@@ -13,14 +14,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <pugixml.hpp>
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kRounds = 10;
 
 struct Column
 {
@@ -107,31 +114,36 @@ QString peakMemory()
     return m.hasMatch() ? QString::number(m.captured(1).toLongLong() / 1024) + QStringLiteral(" MB") : "n/a";
 }
 
-// Best of five rounds: the bare parse (a) and the read into a table (b).
-bool measure(const QByteArray &bytes, double &parseSeconds, double &readSeconds)
+// Best of kRounds rounds.
+template<typename Work>
+bool best(double &seconds, Work work)
 {
-    const QString text = QString::fromUtf8(bytes);
-    parseSeconds = 1e9;
-    readSeconds = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer timer;
+    seconds = 1e9;
+    QElapsedTimer timer;
+    for (int round = 0; round < kRounds; ++round) {
         timer.start();
-        {
-            pugi::xml_document doc;
-            const auto ok = doc.load_buffer(bytes.constData(), std::size_t(bytes.size()),
-                                            pugi::parse_default | pugi::parse_ws_pcdata_single);
-            if (!ok)
-                return false;
-        }
-        parseSeconds = std::min(parseSeconds, timer.nsecsElapsed() / 1e9);
-
-        Table table;
-        timer.restart();
-        if (!TvaqAppServerHelper::XMLToDataSet(text, &table, true) || table.recordCount() != kRows)
+        if (!work())
             return false;
-        readSeconds = std::min(readSeconds, timer.nsecsElapsed() / 1e9);
+        seconds = std::min(seconds, timer.nsecsElapsed() / 1e9);
     }
     return true;
+}
+
+// The bare parse, then the read with threadCount pool threads. Each is timed
+// after rounds of its own, so none runs on memory another left warm.
+bool measure(const QByteArray &bytes, double &parseSeconds, double &readSeconds, int threadCount)
+{
+    const QString text = QString::fromUtf8(bytes);
+    const bool parsed = best(parseSeconds, [&bytes] {
+        pugi::xml_document doc;
+        return bool(doc.load_buffer(bytes.constData(), std::size_t(bytes.size()),
+                                    pugi::parse_default | pugi::parse_ws_pcdata_single));
+    });
+    QThreadPool::globalInstance()->setMaxThreadCount(threadCount);
+    return parsed && best(readSeconds, [&text] {
+        Table table;
+        return TvaqAppServerHelper::XMLToDataSet(text, &table, true) && table.recordCount() == kRows;
+    });
 }
 
 } // namespace
@@ -140,19 +152,33 @@ int main(int argc, char **argv)
 {
     const bool zoneGiven = qEnvironmentVariableIsSet("TZ");
     vaqPinLocalTimeZone(); // as the program does
+#ifdef __GLIBC__
+    // Freed memory stays with the process, so that rounds after the first run on
+    // warm memory instead of timing the first touch of fresh pages.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_MAX, 0);
+#endif
     QCoreApplication app(argc, argv);
     std::printf("TZ at start: %s\n", zoneGiven ? qPrintable(qEnvironmentVariable("TZ")) : "unset");
     for (const bool distinct : {false, true}) {
         const QByteArray bytes = buildAnswer(distinct);
         std::printf("\n%s date-times: answer %d rows x 20 columns, %.1f MB\n", distinct ? "distinct" : "repeated",
                     kRows, bytes.size() / 1048576.0);
+        const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
         double parseSeconds = 0;
         double readSeconds = 0;
-        if (!measure(bytes, parseSeconds, readSeconds))
+        double oneThreadSeconds = 0;
+        double unused = 0;
+        if (!measure(bytes, parseSeconds, readSeconds, poolThreads)
+            || !measure(bytes, unused, oneThreadSeconds, 1))
             return 1;
+        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
         std::printf("(a) pugixml parse:        %.3f s\n", parseSeconds);
-        std::printf("(b) answer read to table: %.3f s, %.0f rows/s\n", readSeconds, kRows / readSeconds);
+        std::printf("(b) answer read to table: %.3f s, %.0f rows/s (%d threads)\n", readSeconds, kRows / readSeconds,
+                    poolThreads);
         std::printf("ratio (b)/(a):            %.2f (target <= 2.5)\n", readSeconds / parseSeconds);
+        std::printf("read on one thread:       %.3f s, ratio %.2f\n", oneThreadSeconds,
+                    oneThreadSeconds / parseSeconds);
     }
     std::printf("\npeak memory:              %s\n", qPrintable(peakMemory()));
     return 0;

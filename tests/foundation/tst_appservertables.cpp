@@ -4,7 +4,11 @@
 #include "table/Table.h"
 #include "types/EvaqFehler.h"
 
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
 
 #include <ctime>
 #include <functional>
@@ -98,6 +102,31 @@ void compareValues(const QVariant &x, const QVariant &y)
         QCOMPARE(x.toDateTime().timeSpec(), y.toDateTime().timeSpec());
         QCOMPARE(x.toDateTime().toMSecsSinceEpoch(), y.toDateTime().toMSecsSinceEpoch());
     }
+}
+
+// An answer of many rows (several read batches): a running number, distinct and
+// repeated texts and date-times near both offset changes; failingRow (from 1)
+// holds a Boolean no reader takes.
+QString largeAnswer(int rowCount, int failingRow)
+{
+    const QString defs = "<FieldDefs><Field Name=\"Nr\" type=\"Integer\"/><Field Name=\"Beleg\" type=\"String\"/>"
+                         "<Field Name=\"Halle\" type=\"String\"/><Field Name=\"Am\" type=\"DateTime\"/>"
+                         "<Field Name=\"Um\" type=\"DateTime\"/><Field Name=\"Zeit\" type=\"Time\"/>"
+                         "<Field Name=\"Ok\" type=\"Boolean\"/></FieldDefs>";
+    const QDateTime start(QDate(2024, 3, 30), QTime(20, 0), Qt::UTC); // spring change within the rows
+    // Near the autumn change, outside the hour whose wall-clock times name two instants.
+    const char *autumn[] = {"2024-10-26T23:30:00Z", "2024-10-27T02:30:00Z", "2024-10-27T03:30:00+01:00"};
+    QString rows;
+    for (int r = 1; r <= rowCount; ++r) {
+        const QString distinct = start.addMSecs(qint64(r) * 1023500).toString(Qt::ISODateWithMs);
+        rows += QString("<row><F1>%1</F1><F2>B-%1</F2><F3>Halle %2</F3><F4>%3</F4><F5>%4</F5><F6>%3</F6>"
+                        "<F7>%5</F7></row>")
+                    .arg(r)
+                    .arg(r % 3)
+                    .arg(distinct, QString::fromLatin1(autumn[r % 3]),
+                         r == failingRow ? QStringLiteral("ja") : QStringLiteral("True"));
+    }
+    return answer("<dataset>" + defs + "<data>" + rows + "</data></dataset>");
 }
 
 } // namespace
@@ -437,6 +466,74 @@ private Q_SLOTS:
         QVERIFY(Helper::XMLToDataSet(text.left(text.indexOf("<row><F1>ja")) + "</data></dataset></Result></vaqDaten>",
                                      &table, true));
         QCOMPARE(table.recordCount(), 2);
+    }
+
+    // A large answer is read in batches on several threads: the rows arrive in
+    // order with the values a row-by-row read gives, and a failing row keeps
+    // exactly the rows before it, wherever it falls.
+    void largeAnswerReadInBatches_data()
+    {
+        QTest::addColumn<int>("failingRow"); // 0: none
+        QTest::newRow("no failure") << 0;
+        QTest::newRow("first batch") << 7;
+        QTest::newRow("first row of a later batch") << 4097;
+        QTest::newRow("last row") << 5000;
+    }
+    void largeAnswerReadInBatches()
+    {
+        QFETCH(int, failingRow);
+        constexpr int kRowCount = 5000;
+        const QString text = largeAnswer(kRowCount, failingRow);
+
+        Table quick;
+        bool failed = false;
+        try {
+            Helper::XMLToDataSet(text, &quick, true);
+        } catch (const EvaqAppServerFehler &) {
+            failed = true;
+        }
+        QCOMPARE(failed, failingRow != 0);
+        QCOMPARE(quick.state(), TableState::Browse);
+        const int kept = failingRow ? failingRow - 1 : kRowCount;
+        QCOMPARE(quick.recordCount(), kept);
+
+        Table rowByRow;
+        for (int i = 0; i < quick.fieldCount(); ++i)
+            rowByRow.addField(quick.fieldAt(i)->fieldName(), quick.fieldAt(i)->dataType());
+        rowByRow.open();
+        rowByRow.events().afterPost = [](Table &) {};
+        try {
+            Helper::XMLToDataSet(text, &rowByRow, true);
+        } catch (const EvaqAppServerFehler &) {
+        }
+        QVERIFY(rowByRow.recordCount() >= kept);
+        for (int r = 0; r < kept; ++r) {
+            QCOMPARE(quick.valueAt(r, 0).toInt(), r + 1);
+            for (int c = 1; c < quick.fieldCount(); ++c)
+                compareValues(quick.valueAt(r, c), rowByRow.valueAt(r, c));
+        }
+    }
+
+    // A large read on a pool thread while every other pool thread is busy ends.
+    void largeReadFromBusyPool()
+    {
+        const QString text = largeAnswer(5000, 0);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore blocked;
+        const int blockers = pool->maxThreadCount() - 1;
+        for (int i = 0; i < blockers; ++i)
+            pool->start([&blocked] { blocked.acquire(); });
+        std::atomic<int> rows{-1};
+        pool->start([&text, &rows] {
+            Table table;
+            Helper::XMLToDataSet(text, &table, true);
+            rows = table.recordCount();
+        });
+        const bool ended = QTest::qWaitFor([&rows] { return rows.load() >= 0; }, 30000);
+        blocked.release(blockers);
+        pool->waitForDone();
+        QVERIFY(ended);
+        QCOMPARE(rows.load(), 5000);
     }
 
     // Texts a reader forgives.

@@ -4,10 +4,13 @@
 #include "AppServerXmlWriter.h"
 #include "log/VaqLog.h"
 #include "util/TvaqStreamFunctions.h"
+#include "util/VaqParallel.h"
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -157,16 +160,16 @@ TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseCommandRes
     return r;
 }
 
-bool AnswerXmlLoad::load(pugi::xml_document &doc, const QString &text, unsigned options)
+namespace {
+
+// The UTF-8 size of UTF-16 units, and whether any is a surrogate.
+std::size_t utf8Size(const char16_t *units, qsizetype count, bool &surrogates)
 {
-    // Exact UTF-8 size first, so that one buffer of that size is all the document needs.
-    const ushort *units = text.utf16();
-    const qsizetype count = text.size();
     std::size_t size = 0;
-    unsigned surrogates = 0;
+    unsigned found = 0;
     auto countUnit = [&](unsigned c) {
         size += 1 + (c >= 0x80) + (c >= 0x800);
-        surrogates |= unsigned(c - 0xD800 < 0x800);
+        found |= unsigned(c - 0xD800 < 0x800);
     };
     qsizetype i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -181,14 +184,51 @@ bool AnswerXmlLoad::load(pugi::xml_document &doc, const QString &text, unsigned 
     }
     for (; i < count; ++i)
         countUnit(units[i]);
+    surrogates = found != 0;
+    return size;
+}
+
+constexpr qsizetype kUnitsPerPiece = 4 << 20;
+
+} // namespace
+
+bool AnswerXmlLoad::load(pugi::xml_document &doc, const QString &text, unsigned options)
+{
+    // Exact UTF-8 size first, so that one buffer of that size is all the document
+    // needs. Large texts are measured and encoded in pieces on several threads.
+    // Without surrogates no piece boundary splits a character.
+    struct Piece
+    {
+        QStringView units;
+        std::size_t size = 0;
+        std::size_t at = 0;
+        bool surrogates = false;
+        bool encoded = false;
+    };
+    std::vector<Piece> pieces;
+    for (qsizetype from = 0; from < text.size(); from += kUnitsPerPiece)
+        pieces.push_back(Piece{QStringView(text).mid(from, std::min(kUnitsPerPiece, text.size() - from))});
+    vaqParallelFor(pieces.size(), [&pieces](std::size_t p) {
+        pieces[p].size = utf8Size(pieces[p].units.utf16(), pieces[p].units.size(), pieces[p].surrogates);
+    });
+    std::size_t size = 0;
+    bool surrogates = false;
+    for (Piece &piece : pieces) {
+        piece.at = size;
+        size += piece.size;
+        surrogates = surrogates || piece.surrogates;
+    }
     if (!surrogates) {
-        void *buffer = pugi::get_memory_allocation_function()(size + 1);
+        char *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size + 1));
         if (buffer) {
-            QStringEncoder encoder(QStringEncoder::Utf8);
-            char *out = static_cast<char *>(buffer);
-            char *end = encoder.appendToBuffer(out, text);
-            if (std::size_t(end - out) == size && !encoder.hasError()) {
-                *end = '\0';
+            vaqParallelFor(pieces.size(), [&pieces, buffer](std::size_t p) {
+                QStringEncoder encoder(QStringEncoder::Utf8);
+                char *out = buffer + pieces[p].at;
+                const char *end = encoder.appendToBuffer(out, pieces[p].units);
+                pieces[p].encoded = std::size_t(end - out) == pieces[p].size && !encoder.hasError();
+            });
+            if (std::all_of(pieces.begin(), pieces.end(), [](const Piece &piece) { return piece.encoded; })) {
+                buffer[size] = '\0';
                 return bool(doc.load_buffer_inplace_own(buffer, size, options, pugi::encoding_utf8));
             }
             pugi::get_memory_deallocation_function()(buffer);

@@ -12,6 +12,7 @@
 #include "util/TvaqTypUmwandlungFunction.h"
 #include "util/TvaqXmlFunctions.h"
 #include "util/VaqExceptionGuard.h"
+#include "util/VaqParallel.h"
 #include "util/XmlDateTimeText.h"
 #include "AnswerXmlLoad.h"
 
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QtConcurrent>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -26,7 +28,9 @@
 #include <limits>
 #include <string_view>
 #include <unordered_map>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -363,7 +367,7 @@ private:
         case FieldType::Time:
         case FieldType::DateTime:
         case FieldType::TimeStamp:
-            return readDateTime(text, field->dataType(), out);
+            return readDateTime(text, out);
         default:
             return false;
         }
@@ -394,7 +398,7 @@ private:
     }
 
     // A date-time with a time of day and an offset; other forms take the general path.
-    bool readDateTime(const char *text, FieldType type, std::vector<QVariant> &out)
+    static bool readDateTime(const char *text, std::vector<QVariant> &out)
     {
         const std::size_t length = std::strlen(text);
         if (length < 16 || text[10] != 'T')
@@ -408,24 +412,46 @@ private:
             return false;
         const qint64 utc = (date.toJulianDay() - kJulianDayOfEpoch) * kMsecsPerDay + time.msecsSinceStartOfDay()
                          - qint64(parts.offsetSeconds) * 1000;
-        const QDateTime local = m_localTime.fromUtc(utc);
-        const qint64 localDay = local.date().toJulianDay();
-        if (!local.isValid() || localDay < kFirstJulianDay || localDay > kLastJulianDay)
+        // A day inside the table's years either way of the offset: the instant
+        // stands in for the value until resolveLocalTimes.
+        const qint64 utcDay =
+            kJulianDayOfEpoch + (utc >= 0 ? utc / kMsecsPerDay : -((kMsecsPerDay - 1 - utc) / kMsecsPerDay));
+        if (utcDay - 1 < kFirstJulianDay || utcDay + 1 > kLastJulianDay)
             return false;
-        // What the table stores for these types already: no conversion.
-        if (type == FieldType::Time)
-            out.emplace_back(local.time());
-        else
-            out.emplace_back(local);
+        out.emplace_back(qlonglong(utc));
         return true;
     }
 
-    LocalTimeCache m_localTime;
     std::vector<RepeatedValues> m_repeated;
 
 public:
     explicit CellReader(std::size_t fieldCount) : m_repeated(fieldCount) {}
 };
+
+// Date-time cells of the read hold their UTC instant (a qlonglong); here they
+// become the local date-times the table stores, on one thread: building one asks
+// the C library, which serialises callers.
+void resolveLocalTimes(std::vector<std::vector<QVariant>> &rows, const std::vector<TableField *> &byIndex,
+                       LocalTimeCache &localTime)
+{
+    std::vector<std::pair<std::size_t, bool>> columns; // index, time of day only
+    for (std::size_t i = 0; i < byIndex.size(); ++i) {
+        const FieldType type = byIndex[i]->dataType();
+        if (type == FieldType::Time || type == FieldType::DateTime || type == FieldType::TimeStamp)
+            columns.emplace_back(i, type == FieldType::Time);
+    }
+    if (columns.empty())
+        return;
+    for (std::vector<QVariant> &row : rows) {
+        for (const auto &[at, timeOnly] : columns) {
+            QVariant &value = row[at];
+            if (value.typeId() != QMetaType::LongLong)
+                continue;
+            const QDateTime local = localTime.fromUtc(value.toLongLong());
+            value = timeOnly ? QVariant(local.time()) : QVariant(local);
+        }
+    }
+}
 
 void setFieldFromNode(TableField *field, const pugi::xml_node &node)
 {
@@ -481,6 +507,77 @@ TableField *fieldOf(const pugi::xml_node &value, const std::vector<TableField *>
         fail(QStringLiteral("Unknown column %1").arg(QString::fromUtf8(value.name())));
     return fields[std::size_t(n - 1)];
 }
+
+constexpr std::size_t kRowsPerBatch = 2048;
+
+// Rows of an answer in the target's field order, up to the first failure.
+struct RowBatch
+{
+    std::vector<std::vector<QVariant>> rows;
+    std::exception_ptr error;
+};
+
+void readRows(const pugi::xml_node *begin, const pugi::xml_node *end, const std::vector<TableField *> &fields,
+              std::size_t width, CellReader &reader, RowBatch &batch)
+{
+    batch.rows.reserve(std::size_t(end - begin));
+    try {
+        for (const pugi::xml_node *row = begin; row != end; ++row) {
+            if (!isRow(*row))
+                continue;
+            // Columns come in field order as a rule: each value is built in its place.
+            std::vector<QVariant> values;
+            values.reserve(width);
+            for (pugi::xml_node value = row->first_child(); value; value = value.next_sibling()) {
+                TableField *field = fieldOf(value, fields);
+                if (!field || CellReader::leavesFieldAlone(value, field))
+                    continue;
+                const std::size_t at = std::size_t(field->index());
+                if (at < values.size()) { // a column again or out of order
+                    reader.append(value, field, values);
+                    values[at] = std::move(values.back());
+                    values.pop_back();
+                    continue;
+                }
+                values.resize(at);
+                reader.append(value, field, values);
+            }
+            values.resize(width);
+            batch.rows.push_back(std::move(values));
+        }
+    } catch (...) {
+        batch.error = std::current_exception();
+    }
+}
+
+// Cell readers for the threads of one read: a thread takes one per batch and
+// gives it back, so its cached values serve the next batch.
+class CellReaders
+{
+public:
+    explicit CellReaders(std::size_t width) : m_width(width) {}
+
+    std::unique_ptr<CellReader> take()
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        if (m_idle.empty())
+            return std::make_unique<CellReader>(m_width);
+        std::unique_ptr<CellReader> reader = std::move(m_idle.back());
+        m_idle.pop_back();
+        return reader;
+    }
+
+    void give(std::unique_ptr<CellReader> reader)
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        m_idle.push_back(std::move(reader));
+    }
+
+private:
+    std::size_t m_width;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<CellReader>> m_idle;
+};
 
 void fill(const pugi::xml_node &dataset, Table *table, bool createFields)
 {
@@ -544,38 +641,54 @@ void fill(const pugi::xml_node &dataset, Table *table, bool createFields)
     }
 
     const std::size_t width = std::size_t(table->fieldCount());
-    CellReader reader(width);
-    std::vector<std::vector<QVariant>> rows;
-    rows.reserve(std::min<std::size_t>(data.attribute("count").as_uint(), 1u << 20));
-    try {
-        for (const pugi::xml_node &row : data.children()) {
-            if (!isRow(row))
-                continue;
-            // Columns come in field order as a rule: each value is built in its place.
-            std::vector<QVariant> values;
-            values.reserve(width);
-            for (pugi::xml_node value = row.first_child(); value; value = value.next_sibling()) {
-                TableField *field = fieldOf(value, fields);
-                if (!field || CellReader::leavesFieldAlone(value, field))
-                    continue;
-                const std::size_t at = std::size_t(field->index());
-                if (at < values.size()) { // a column again or out of order
-                    reader.append(value, field, values);
-                    values[at] = std::move(values.back());
-                    values.pop_back();
-                    continue;
-                }
-                values.resize(at);
-                reader.append(value, field, values);
-            }
-            values.resize(width);
-            rows.push_back(std::move(values));
+    std::vector<pugi::xml_node> rowNodes;
+    rowNodes.reserve(std::min<std::size_t>(data.attribute("count").as_uint(), 1u << 20));
+    for (const pugi::xml_node &row : data.children())
+        rowNodes.push_back(row); // other nodes are skipped by the batch's reader
+
+    // Large answers are read in batches of rows on several threads; each batch
+    // stops at its first failure, and no batch after a failed one is read.
+    const std::size_t batchCount = (rowNodes.size() + kRowsPerBatch - 1) / kRowsPerBatch;
+    std::vector<RowBatch> batches(batchCount);
+    CellReaders readers(width);
+    std::atomic<std::size_t> firstFailed{batchCount};
+    vaqParallelFor(batchCount, [&](std::size_t b) {
+        if (b > firstFailed.load())
+            return;
+        const std::size_t begin = b * kRowsPerBatch;
+        const std::size_t end = std::min(begin + kRowsPerBatch, rowNodes.size());
+        try {
+            std::unique_ptr<CellReader> reader = readers.take();
+            readRows(rowNodes.data() + begin, rowNodes.data() + end, fields, width, *reader, batches[b]);
+            readers.give(std::move(reader));
+        } catch (...) {
+            batches[b].error = std::current_exception();
         }
-    } catch (...) {
-        table->appendRows(std::move(rows)); // the rows before the failure stay, as row by row
-        throw;
+        if (batches[b].error) {
+            std::size_t failed = firstFailed.load();
+            while (b < failed && !firstFailed.compare_exchange_weak(failed, b)) {
+            }
+        }
+    });
+
+    // The rows before a failure stay, as row by row.
+    std::vector<std::vector<QVariant>> rows;
+    rows.reserve(rowNodes.size());
+    std::exception_ptr error;
+    std::vector<TableField *> byIndex;
+    for (std::size_t i = 0; i < width; ++i)
+        byIndex.push_back(table->fieldAt(int(i)));
+    LocalTimeCache localTime;
+    for (RowBatch &batch : batches) {
+        resolveLocalTimes(batch.rows, byIndex, localTime);
+        std::move(batch.rows.begin(), batch.rows.end(), std::back_inserter(rows));
+        if ((error = batch.error))
+            break;
     }
+    batches.clear();
     table->appendRows(std::move(rows));
+    if (error)
+        std::rethrow_exception(error);
 }
 
 QString valueText(const QVariant &value, FieldType type)

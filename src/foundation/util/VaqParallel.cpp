@@ -1,0 +1,56 @@
+#include "VaqParallel.h"
+
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// Shared with the pool's workers: one that starts after the last index was taken
+// finds none left and ends without touching the caller's task.
+struct Work
+{
+    std::size_t count = 0;
+    const std::function<void(std::size_t)> *task = nullptr;
+    std::atomic<std::size_t> next{0};
+    QMutex mutex;
+    QWaitCondition finished;
+    std::size_t done = 0;
+
+    void run()
+    {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= count)
+                return;
+            (*task)(i);
+            QMutexLocker locker(&mutex);
+            if (++done == count)
+                finished.wakeAll();
+        }
+    }
+};
+
+} // namespace
+
+void vaqParallelFor(std::size_t count, const std::function<void(std::size_t)> &task)
+{
+    if (count == 0)
+        return;
+    auto work = std::make_shared<Work>();
+    work->count = count;
+    work->task = &task;
+    QThreadPool *pool = QThreadPool::globalInstance(); // none while the program ends
+    const std::size_t helpers =
+        pool ? std::min<std::size_t>(count, std::size_t(std::max(pool->maxThreadCount(), 1))) - 1 : 0;
+    for (std::size_t h = 0; h < helpers; ++h)
+        pool->start([work] { work->run(); });
+    work->run();
+    QMutexLocker locker(&work->mutex);
+    while (work->done < count)
+        work->finished.wait(&work->mutex);
+}

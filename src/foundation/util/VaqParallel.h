@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// Runs task(i) for every i in [0, count) on the calling thread and on idle
+// threads of the global thread pool, each index once; returns when every call
+// has returned. Calls take indices in increasing order. The calling thread works
+// too, so a full pool (or a call from a pool thread) never stalls it. task must
+// not throw.
+void vaqParallelFor(std::size_t count, const std::function<void(std::size_t)> &task);
