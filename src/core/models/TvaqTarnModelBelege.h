@@ -303,6 +303,8 @@ private:
 
     // position entry (TvaqTarnModelBelegeEingabe.cpp, TvaqTarnModelBelegeScan.cpp)
     static int PosIndex(TvaqLbPosTyp APosTyp);
+    // What the log says when a position could not be saved.
+    static inline const QString cFehlerSpeichern = QStringLiteral("Fehler beim speichern der Position");
     static QString GuidField(TvaqLbPosTyp APosTyp);
     TXMLDaPosDeltaHandler *DeltaHandler(TvaqLbPosTyp APosTyp) const;
     void RaisePosPostResult(TPosPostResultTyp AResult);

@@ -22,8 +22,6 @@ namespace {
 
 using Kind = TvaqLbPosTyp;
 
-const QString cFehlerSpeichern = QStringLiteral("Fehler beim speichern der Position");
-
 bool editing(const Table *ATable)
 {
     return ATable->state() == TableState::Edit || ATable->state() == TableState::Insert;

@@ -279,7 +279,7 @@ void TvaqTarnModelBelege::ResolveDaPosResume(TvaqLbPosTyp APosTyp)
                     table->commit();
                 RaisePosPostResult(TPosPostResultTyp::pprDisableAndReset);
             } else {
-                LogCore()->LogFehler(QStringLiteral("Fehler beim speichern der Position"), QString());
+                LogCore()->LogFehler(cFehlerSpeichern, QString());
                 if (table->transactionLevel() > 0)
                     table->rollback();
             }
