@@ -5,6 +5,7 @@
 #include "core/base/TvaqTarnAppl.h"
 
 #include "appserver/TvaqAppServerTypes.h"
+#include "table/Table.h"
 
 TBaseModel::TBaseModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl) : QObject(AOwner), FvaqTarnAppl(AvaqTarnAppl)
 {
@@ -25,4 +26,17 @@ TvaqTarnAppServerCore *TBaseModel::AppServerCore() const
 TvaqTarnLogCore *TBaseModel::LogCore() const
 {
     return FvaqTarnAppl->LogCore();
+}
+
+Table *TBaseModel::NewTable(const char *AName)
+{
+    auto *table = new Table(this);
+    table->setObjectName(QString::fromLatin1(AName));
+    return table;
+}
+
+void TBaseModel::AddFields(Table *ATable, std::initializer_list<TFieldSpec> AFields)
+{
+    for (const TFieldSpec &f : AFields)
+        ATable->addField(QString::fromLatin1(f.Name), f.Type, f.Size);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "appserver/TvaqAppServerFunctions.h"
+#include "table/TableTypes.h"
 
 #include <QObject>
 
 #include <functional>
+#include <initializer_list>
 
+class Table;
 class TvaqTarnAppServerCore;
 class TvaqTarnAppl;
 class TvaqTarnLogCore;
@@ -26,6 +29,15 @@ class TBaseModel : public QObject
 public:
     using TvaqAppServerCmdParams = TvaqAppServerFunctions::TvaqAppServerCmdParams;
 
+    // A field of a model table; size 0 leaves texts unlimited, so a server text is never
+    // cut and a row posted back carries what the server sent.
+    struct TFieldSpec
+    {
+        const char *Name;
+        FieldType Type;
+        int Size = 0;
+    };
+
     // AOwner (may be nullptr) frees the model with itself. AvaqTarnAppl is not owned and
     // outlives the model.
     TBaseModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl);
@@ -39,6 +51,9 @@ public:
 protected:
     TvaqTarnAppServerCore *AppServerCore() const;
     TvaqTarnLogCore *LogCore() const;
+    // A table owned by the model, named for logs and tests.
+    Table *NewTable(const char *AName);
+    static void AddFields(Table *ATable, std::initializer_list<TFieldSpec> AFields);
 
     TvaqTarnAppl *FvaqTarnAppl;
 };

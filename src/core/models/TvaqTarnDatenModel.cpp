@@ -24,20 +24,6 @@ namespace {
 
 using Result = TvaqAppServerFunctions::TvaqAppServerCmdResult;
 
-Table *newTable(QObject *AOwner, const char *AName)
-{
-    auto *table = new Table(AOwner);
-    table->setObjectName(QString::fromLatin1(AName));
-    return table;
-}
-
-// Texts are unlimited: server texts are never cut.
-void addFields(Table *ATable, std::initializer_list<std::pair<const char *, FieldType>> AFields)
-{
-    for (const auto &[name, type] : AFields)
-        ATable->addField(QString::fromLatin1(name), type);
-}
-
 const auto S = FieldType::String;
 const auto I = FieldType::Integer;
 const auto D = FieldType::Float;
@@ -112,16 +98,16 @@ void FreeTarnDatenModel()
 
 TvaqTarnDatenModel::TvaqTarnDatenModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl)
     : TDatenModelBase(AOwner, AvaqTarnAppl)
-    , memLagerorte(newTable(this, "memLagerorte"))
-    , memLagerPlaetze(newTable(this, "memLagerPlaetze"))
-    , memLagerPlaetzeINTERN(newTable(this, "memLagerPlaetzeINTERN"))
-    , memLagerPlaetzeFrei(newTable(this, "memLagerPlaetzeFrei"))
-    , memArtikel(newTable(this, "memArtikel"))
-    , memEinheiten(newTable(this, "memEinheiten"))
-    , memEinheitenPaletten(newTable(this, "memEinheitenPaletten"))
-    , memLagerMindesBestand(newTable(this, "memLagerMindesBestand"))
-    , memVersandartikel(newTable(this, "memVersandartikel"))
-    , FLagerPlaetzeFreiAntwort(newTable(this, "memLagerPlaetzeFreiAntwort"))
+    , memLagerorte(NewTable("memLagerorte"))
+    , memLagerPlaetze(NewTable("memLagerPlaetze"))
+    , memLagerPlaetzeINTERN(NewTable("memLagerPlaetzeINTERN"))
+    , memLagerPlaetzeFrei(NewTable("memLagerPlaetzeFrei"))
+    , memArtikel(NewTable("memArtikel"))
+    , memEinheiten(NewTable("memEinheiten"))
+    , memEinheitenPaletten(NewTable("memEinheitenPaletten"))
+    , memLagerMindesBestand(NewTable("memLagerMindesBestand"))
+    , memVersandartikel(NewTable("memVersandartikel"))
+    , FLagerPlaetzeFreiAntwort(NewTable("memLagerPlaetzeFreiAntwort"))
 {
     CreateTables();
 }
@@ -130,24 +116,24 @@ TvaqTarnDatenModel::~TvaqTarnDatenModel() = default;
 
 void TvaqTarnDatenModel::CreateTables()
 {
-    addFields(memLagerorte, {{"lo_idnr", I}, {"lo_kz", S}, {"lo_m_kz", S}, {"lo_bezeichnung", S}});
-    addFields(memLagerPlaetze, {{"lp_idnr", I}, {"lp_kz", S}, {"lp_bezeichnung", S}, {"lp_lo_idnr", I},
+    AddFields(memLagerorte, {{"lo_idnr", I}, {"lo_kz", S}, {"lo_m_kz", S}, {"lo_bezeichnung", S}});
+    AddFields(memLagerPlaetze, {{"lp_idnr", I}, {"lp_kz", S}, {"lp_bezeichnung", S}, {"lp_lo_idnr", I},
                                 {"lp_breite", D}, {"lp_tiefe", D}, {"lp_hoehe", D}, {"lp_fix_artnr", S},
                                 {"IsFixerLP", B}});
-    addFields(memLagerPlaetzeFrei, {{"lp_idnr", I}, {"lp_kz", S}, {"lp_bezeichnung", S}, {"lp_lo_idnr", I},
+    AddFields(memLagerPlaetzeFrei, {{"lp_idnr", I}, {"lp_kz", S}, {"lp_bezeichnung", S}, {"lp_lo_idnr", I},
                                     {"lp_breite", D}, {"lp_tiefe", D}, {"lp_hoehe", D}, {"lp_regal_zeile", I},
                                     {"lp_regal_lp", I}, {"lp_regal_hp", I}, {"lp_regal_pp", I}, {"Belegt", B},
                                     {"Bestand4Artikel", D}, {"lp_fix_artnr", S}, {"IsFixerLP", B}});
-    addFields(memArtikel, {{"art_nr", S}, {"art_bez1", S}, {"art_bez2", S}, {"art_einh", S}, {"al_bestnr", S},
+    AddFields(memArtikel, {{"art_nr", S}, {"art_bez1", S}, {"art_bez2", S}, {"art_einh", S}, {"al_bestnr", S},
                            {"al_einh", S}, {"al_bests", D}, {"al_uevp1_einh", S}, {"al_uevp1_hoehe", D},
                            {"Custom1", S}, {"Custom2", S}, {"Custom3", S}, {"al_uevp1_menge", D},
                            {"art_vk_einh", S}, {"art_vk_menge", D}, {"art_ean", S}, {"al_art", S}});
     for (Table *units : {memEinheiten, memEinheitenPaletten})
-        addFields(units, {{"tab_kz", S}, {"tab_code", S}, {"tab_bezeichnung", S}, {"tab_cvar1", S},
+        AddFields(units, {{"tab_kz", S}, {"tab_code", S}, {"tab_bezeichnung", S}, {"tab_cvar1", S},
                           {"tab_nvar1", D}, {"tab_nvar2", D}});
-    addFields(memLagerMindesBestand, {{"lmb_idnr", I}, {"lo_kz", S}, {"lmb_menge", D}, {"lmb_menge_max", D},
+    AddFields(memLagerMindesBestand, {{"lmb_idnr", I}, {"lo_kz", S}, {"lmb_menge", D}, {"lmb_menge_max", D},
                                       {"lmb_stueckelung", D}, {"Lagerbestand", D}});
-    addFields(memVersandartikel, {{"art_nr", S}, {"art_bez1", S}, {"art_bez2", S}, {"art_einh", S},
+    AddFields(memVersandartikel, {{"art_nr", S}, {"art_bez1", S}, {"art_bez2", S}, {"art_einh", S},
                                   {"gruppe", S}, {"gruppebez", S}});
 
     memLagerorte->open();

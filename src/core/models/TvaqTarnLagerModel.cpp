@@ -23,30 +23,13 @@ namespace {
 
 using Result = TvaqAppServerFunctions::TvaqAppServerCmdResult;
 
-Table *newTable(QObject *AOwner, const char *AName)
-{
-    auto *table = new Table(AOwner);
-    table->setObjectName(QString::fromLatin1(AName));
-    return table;
-}
-
-using FieldList = std::initializer_list<std::pair<const char *, FieldType>>;
-
-// Texts are unlimited: a server text is never cut, so a row posted back carries what the
-// server sent.
-void addFields(Table *ATable, FieldList AFields)
-{
-    for (const auto &[name, type] : AFields)
-        ATable->addField(QString::fromLatin1(name), type);
-}
-
 const auto S = FieldType::String;
 const auto I = FieldType::Integer;
 const auto D = FieldType::Float;
 const auto DT = FieldType::Date;
 
 // The fields the three booking lists begin with.
-const FieldList BuchungListFields{
+const std::initializer_list<TBaseModel::TFieldSpec> BuchungListFields{
     {"vaqrowid", I},       {"lew_idnr", I},  {"lew_artnr", S},      {"lew_charge", S}, {"lew_datum", DT},
     {"lew_snr", S},        {"lo_kz", S},     {"lo_bezeichnung", S}, {"lp_kz", S},      {"lp_bezeichnung", S},
     {"menge_buchen", D},   {"lbs_menge", D}, {"lo_idnr", I},        {"lp_idnr", I},    {"lbs_id", I},
@@ -115,14 +98,14 @@ private:
 
 TvaqTarnLagerModel::TvaqTarnLagerModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl)
     : TBaseModel(AOwner, AvaqTarnAppl)
-    , memArtikelLagerbestandList(newTable(this, "memArtikelLagerbestandList"))
-    , memLagerOrtBestandList(newTable(this, "memLagerOrtBestandList"))
-    , memUmbuchungList(newTable(this, "memUmbuchungList"))
-    , memLbsAbgangList(newTable(this, "memLbsAbgangList"))
-    , memLbsZugangList(newTable(this, "memLbsZugangList"))
-    , memNachmagazinierung(newTable(this, "memNachmagazinierung"))
+    , memArtikelLagerbestandList(NewTable("memArtikelLagerbestandList"))
+    , memLagerOrtBestandList(NewTable("memLagerOrtBestandList"))
+    , memUmbuchungList(NewTable("memUmbuchungList"))
+    , memLbsAbgangList(NewTable("memLbsAbgangList"))
+    , memLbsZugangList(NewTable("memLbsZugangList"))
+    , memNachmagazinierung(NewTable("memNachmagazinierung"))
     , FLbsAbgangListDeltaHandler(new TXmlLbsAbgangListDeltaHandler(this))
-    , FmemUmbuchungListTemp(newTable(this, "memUmbuchungListTemp"))
+    , FmemUmbuchungListTemp(NewTable("memUmbuchungListTemp"))
     , FUmbuchungListDeltaHandler(new TXmlUmbuchungListDeltaHandler(this))
 {
     CreateTables();
@@ -158,21 +141,21 @@ void TvaqTarnLagerModel::BusyEnd()
 
 void TvaqTarnLagerModel::CreateTables()
 {
-    addFields(memArtikelLagerbestandList,
+    AddFields(memArtikelLagerbestandList,
               {{"idnr", I}, {"lo_kz", S}, {"lp_kz", S}, {"lbs_lzr_idnr", I}, {"menge_lbs_fv", D},
                {"menge_lbs_qs", D}, {"menge_res", D}, {"menge_bes", D}, {"lew_datum", DT}, {"lew_charge", S},
                {"lbsidnr", I}, {"lew_artnr", S}, {"BelegNr", S}, {"menge_kom", D}});
-    addFields(memLagerOrtBestandList,
+    AddFields(memLagerOrtBestandList,
               {{"idnr", I}, {"artnr", S}, {"lo_kz", S}, {"lp_kz", S}, {"art_bez1", S}, {"art_bez2", S},
                {"menge_lbs_fv", D}, {"menge_lbs_qs", D}, {"menge_res", D}, {"menge_bes", D}, {"lbs_lzr_idnr", I},
                {"lew_charge", S}, {"lew_datum", DT}, {"lbsidnr", I}, {"BelegNr", S}, {"menge_kom", D}});
     for (Table *list : {memUmbuchungList, memLbsAbgangList, memLbsZugangList})
-        addFields(list, BuchungListFields);
-    addFields(memUmbuchungList, {{"lbs_art", I}, {"lzr_id", I}});
-    addFields(memLbsAbgangList, {{"menge_kom", D}, {"menge_kom_a", D}, {"lzr_id", I}, {"lbs_art", I}});
-    addFields(memLbsZugangList, {{"lzr_id", I}, {"lbs_art", I}, {"menge_res", D}, {"menge_wa", D},
+        AddFields(list, BuchungListFields);
+    AddFields(memUmbuchungList, {{"lbs_art", I}, {"lzr_id", I}});
+    AddFields(memLbsAbgangList, {{"menge_kom", D}, {"menge_kom_a", D}, {"lzr_id", I}, {"lbs_art", I}});
+    AddFields(memLbsZugangList, {{"lzr_id", I}, {"lbs_art", I}, {"menge_res", D}, {"menge_wa", D},
                                  {"menge_buchen_leh", D}, {"lbm_guid", S}});
-    addFields(memNachmagazinierung,
+    AddFields(memNachmagazinierung,
               {{"artnr", S}, {"art_bez1", S}, {"art_bez2", S}, {"art_einh", S}, {"mindestbestand_lo", D},
                {"maximalbestand_lo", D}, {"stueckelung_lo", D}, {"lagerstand_lo", D}, {"LoIdNr", I}, {"LoKz", S},
                {"VonLoIdNr", I}, {"VonLoKz", S}, {"VonLoMenge", D}, {"VorschlagMenge", D}, {"ZuLpIdNr", I},

@@ -22,13 +22,6 @@ using Result = TvaqAppServerFunctions::TvaqAppServerCmdResult;
 
 const QString cAnd = QStringLiteral(" AND ");
 
-Table *newTable(QObject *AOwner, const char *AName)
-{
-    auto *table = new Table(AOwner);
-    table->setObjectName(QString::fromLatin1(AName));
-    return table;
-}
-
 void setupDeltaHandler(TXMLDaPosDeltaHandler &AHandler, const QString &AInsert, const QString &AModify,
                        TGetDefaultCmdParamsCallBack ACallBack, Table *ADataSet)
 {
@@ -49,10 +42,10 @@ void TvaqTarnModelBelege::TFilterRecord::Init()
 
 TvaqTarnModelBelege::TvaqTarnModelBelege(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl)
     : TBaseModel(AOwner, AvaqTarnAppl)
-    , memDaBereich(newTable(this, "memDaBereich"))
-    , memDaKopf(newTable(this, "memDaKopf"))
-    , memDaPos(newTable(this, "memDaPos"))
-    , memDaPosSub(newTable(this, "memDaPosSub"))
+    , memDaBereich(NewTable("memDaBereich"))
+    , memDaKopf(NewTable("memDaKopf"))
+    , memDaPos(NewTable("memDaPos"))
+    , memDaPosSub(NewTable("memDaPosSub"))
     , FClock([] { return QDateTime::currentDateTime(); })
 {
     DefineTables();

@@ -7,13 +7,6 @@
 
 namespace {
 
-struct FieldSpec
-{
-    const char *name;
-    FieldType type;
-    int size = 0;
-};
-
 constexpr FieldType S = FieldType::String;
 constexpr FieldType M = FieldType::Memo;
 constexpr FieldType I = FieldType::Integer;
@@ -21,12 +14,6 @@ constexpr FieldType F = FieldType::Float;
 constexpr FieldType B = FieldType::Boolean;
 constexpr FieldType D = FieldType::Date;
 constexpr FieldType DT = FieldType::DateTime;
-
-void addFields(Table *ATable, std::initializer_list<FieldSpec> AFields)
-{
-    for (const FieldSpec &f : AFields)
-        ATable->addField(QString::fromLatin1(f.name), f.type, f.size);
-}
 
 void addCalculated(Table *ATable, const char *AName)
 {
@@ -45,9 +32,9 @@ void hasInfoCalc(Table *ATable, const QString &AInfoField)
 
 void TvaqTarnModelBelege::DefineTables()
 {
-    addFields(memDaBereich, {{"dab_bez", S, 50}, {"dab_id", I}, {"dab_typ", I}});
+    AddFields(memDaBereich, {{"dab_bez", S, 50}, {"dab_id", I}, {"dab_typ", I}});
 
-    addFields(memDaKopf, {{"dak_id", I},          {"dak_gfkreis", S, 3},   {"dak_gfnr", S, 10},
+    AddFields(memDaKopf, {{"dak_id", I},          {"dak_gfkreis", S, 3},   {"dak_gfnr", S, 10},
                           {"dak_nakurz", S, 7},   {"dak_fertig", S, 1},    {"dak_import", S, 1},
                           {"dak_timestamp", DT},  {"dak_datum", D},        {"dak_dabid", I},
                           {"dak_gruppe", S, 50},  {"dak_bez1", S, 50},     {"dak_bez2", S, 50},
@@ -56,11 +43,11 @@ void TvaqTarnModelBelege::DefineTables()
                           {"dak_vertreter", S, 7}, {"dak_extgfnr", S, 15}, {"dak_nacharbeit", S, 1},
                           {"AnzDvw", I}});
     addCalculated(memDaKopf, "Actions");
-    addFields(memDaKopf, {{"LagerbestandVerf", I}, {"PPSAGFStatus", I}});
+    AddFields(memDaKopf, {{"LagerbestandVerf", I}, {"PPSAGFStatus", I}});
     memDaKopf->events().onCalcFields = [](Table &t) { t.field(QStringLiteral("Actions"))->setAsInteger(0); };
     memDaKopf->setFilterText(QString(), FilterOption::CaseInsensitive | FilterOption::NoPartialCompare);
 
-    addFields(memDaPos, {{"dap_id", I},           {"dap_dakid", I},         {"dap_artnr", S, 15},
+    AddFields(memDaPos, {{"dap_id", I},           {"dap_dakid", I},         {"dap_artnr", S, 15},
                          {"dap_bez1", S, 50},     {"dap_bez2", S, 50},      {"dap_menge", F},
                          {"dap_mengeks", F},      {"dap_timestamp", DT},    {"dap_ktyp", I},
                          {"dap_fertig", S, 1},    {"dap_ean", S, 15},       {"dap_mhd", D},
@@ -75,7 +62,7 @@ void TvaqTarnModelBelege::DefineTables()
     addCalculated(memDaPos, "HasInfo");
     hasInfoCalc(memDaPos, QStringLiteral("dap_info"));
 
-    addFields(memDaPosSub, {{"das_id", I},           {"das_dapid", I},          {"das_artnr", S, 15},
+    AddFields(memDaPosSub, {{"das_id", I},           {"das_dapid", I},          {"das_artnr", S, 15},
                             {"das_bez1", S, 50},     {"das_bez2", S, 50},       {"das_menge", F},
                             {"das_mengeks", F},      {"das_timestamp", DT},     {"das_ktyp", S, 1},
                             {"das_fertig", S, 1},    {"das_ean", S, 15},        {"das_mhd", D},
