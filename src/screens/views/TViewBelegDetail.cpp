@@ -388,7 +388,8 @@ void TViewBelegDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, boo
     ShowStep("ShowLayouts", [this] { ShowLayouts(); });
 }
 
-// Steps 3 to 7 and 9: what the settings switch on.
+// What the settings switch on: the document-file button and columns, the close actions, the
+// shipping articles and printing; and the quantity edits' format.
 void TViewBelegDetail::ShowEinstellungen()
 {
     TvaqXmlSettings *settings = FvaqTarnApplGui->AppServerCore()->Settings();
