@@ -41,8 +41,7 @@ void noMargins(QLayout *ALayout)
 TBaseViewBelegeUebersicht::TBaseViewBelegeUebersicht(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
     : TvaqTarnBaseView(AOwner, AvaqTarnApplGui)
 {
-    if (!FBelegModel)
-        FBelegModel = new TvaqTarnModelBelege(this, AvaqTarnApplGui);
+    FBelegModel = new TvaqTarnModelBelege(this, AvaqTarnApplGui);
 
     alUebersicht = new TvaqActionList(this);
     actFilterAktivieren = TarnViewAction(this, alUebersicht, "actFilterAktivieren", QStringLiteral("&Suchen"), -1);

@@ -67,6 +67,17 @@ void buttonColumn(GridColumn *AColumn, QAction *AAction)
     AColumn->setButtonsOnly(true);
 }
 
+// The two quantity columns of a level in the quantity format, its columns sortable.
+void ebeneVorbereiten(const TvaqTarnGuiUtils *AUtils, bool AInitDone, GridView *AView, TvaqLbPosTyp APosTyp)
+{
+    const QString spalte = AView->objectName() + u'_' + TvaqTarnModelBelege::PosPrefix(APosTyp);
+    AUtils->FormatColumnAsMenge(AInitDone, AView->column(spalte + QStringLiteral("menge")));
+    AUtils->FormatColumnAsMenge(AInitDone, AView->column(spalte + QStringLiteral("mengeks")));
+    GridCustomization sortierbar = AView->customization();
+    sortierbar.columnSorting = true;
+    AView->setCustomization(sortierbar);
+}
+
 // "Status" of a position: "" 6, "N" 5, "J" 4, "T" 7; of a sub-position without "N".
 const QHash<QString, int> cFertigPos{{QString(), 6}, {QStringLiteral("N"), 5}, {QStringLiteral("J"), 4},
                                      {QStringLiteral("T"), 7}};
@@ -388,7 +399,8 @@ void TViewBelegDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, boo
     ShowStep("ShowLayouts", [this] { ShowLayouts(); });
 }
 
-// Steps 3 to 7 and 9: what the settings switch on.
+// What the settings switch on: the document-file button and columns, the close actions, the
+// shipping articles and printing; and the quantity edits' format.
 void TViewBelegDetail::ShowEinstellungen()
 {
     TvaqXmlSettings *settings = FvaqTarnApplGui->AppServerCore()->Settings();
@@ -466,12 +478,7 @@ void TViewBelegDetail::ShowLayouts()
 
 void TViewBelegDetail::ShowPositionenLaden()
 {
-    TvaqTarnGuiUtils *utils = FvaqTarnApplGui->GuiUtils();
-    utils->FormatColumnAsMenge(FInitDone, btvDaPos->column(QStringLiteral("btvDaPos_dap_menge")));
-    utils->FormatColumnAsMenge(FInitDone, btvDaPos->column(QStringLiteral("btvDaPos_dap_mengeks")));
-    GridCustomization sortierbar = btvDaPos->customization();
-    sortierbar.columnSorting = true;
-    btvDaPos->setCustomization(sortierbar);
+    ebeneVorbereiten(FvaqTarnApplGui->GuiUtils(), FInitDone, btvDaPos, TvaqLbPosTyp::ptGfPosition);
     FBelegModel->LadeDaPosAsync(TvaqLbPosTyp::ptGfPosition,
                                 [this, self = QPointer<TViewBelegDetail>(this)](TvaqLbPosTyp, bool) {
                                     if (self)
@@ -481,12 +488,7 @@ void TViewBelegDetail::ShowPositionenLaden()
 
 void TViewBelegDetail::ShowSubPositionenLaden()
 {
-    TvaqTarnGuiUtils *utils = FvaqTarnApplGui->GuiUtils();
-    utils->FormatColumnAsMenge(FInitDone, btvDaPosSub->column(QStringLiteral("btvDaPosSub_das_menge")));
-    utils->FormatColumnAsMenge(FInitDone, btvDaPosSub->column(QStringLiteral("btvDaPosSub_das_mengeks")));
-    GridCustomization sortierbar = btvDaPosSub->customization();
-    sortierbar.columnSorting = true;
-    btvDaPosSub->setCustomization(sortierbar);
+    ebeneVorbereiten(FvaqTarnApplGui->GuiUtils(), FInitDone, btvDaPosSub, TvaqLbPosTyp::ptGfPositionSub);
     FBelegModel->LadeDaPosAsync(TvaqLbPosTyp::ptGfPositionSub,
                                 [this, self = QPointer<TViewBelegDetail>(this)](TvaqLbPosTyp, bool) {
                                     if (self)

@@ -463,24 +463,26 @@ void TViewBelegDetail::ScanAntwort(const TPositionEingabeResultV10 &AResult, boo
 // so it is put into edit first (which enables save and discard).
 void TViewBelegDetail::MengenEingabeBeginnen(bool AEingefuegt)
 {
-    if (AEingefuegt && !inBearbeitung(FBelegModel->memDaPos)) {
-        TTarnAddNewPositionParams params;
-        params.Init();
-        bool bereit = false;
-        FBelegModel->PositionLadeEingabeV10Async(
-            QString(), FBelegModel->memDaPos->field(QStringLiteral("dap_id"))->asInteger(),
-            TvaqLbPosTyp::ptGfPosition, params,
-            [&bereit](const TPositionEingabeResultV10 &AResult) { bereit = AResult.Success && AResult.LbInaktiv; });
-        if (!bereit) {
-            TPositionEingabeResult scan;
-            scan.Finished = true;
-            SetEingabeState(scan);
-            return;
-        }
+    if (!AEingefuegt || inBearbeitung(FBelegModel->memDaPos)) {
+        TPositionEingabeResult menge;
+        menge.Finished = false;
+        SetEingabeState(menge);
+        return;
     }
-    TPositionEingabeResult menge;
-    menge.Finished = false;
-    SetEingabeState(menge);
+    TTarnAddNewPositionParams params;
+    params.Init();
+    FBelegModel->PositionLadeEingabeV10Async(
+        QString(), FBelegModel->memDaPos->field(QStringLiteral("dap_id"))->asInteger(), TvaqLbPosTyp::ptGfPosition,
+        params, [this, self = QPointer<TViewBelegDetail>(this)](const TPositionEingabeResultV10 &AResult) {
+            if (!self)
+                return;
+            vaqGuard(Where("MengenEingabeBeginnen"), [&] {
+                // Without the row in edit there is nothing to enter: back to the scan state.
+                TPositionEingabeResult zustand;
+                zustand.Finished = !(AResult.Success && AResult.LbInaktiv);
+                SetEingabeState(zustand);
+            });
+        });
 }
 
 void TViewBelegDetail::LagerAbgangBuchen(const TPositionEingabeResultV10 &AResult)
