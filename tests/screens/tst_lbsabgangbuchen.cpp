@@ -235,6 +235,27 @@ private Q_SLOTS:
         QVERIFY(frame()->tvLbsAbgangList->isEnabled());
     }
 
+    // Booking out counts in selling units: the packs group shows the article's selling unit
+    // and quantity, not its purchase unit and pack size (made to differ here).
+    void sellingUnits()
+    {
+        const auto restore = qScopeGuard([this] {
+            m_gui.server().query(
+                QStringLiteral("UPDATE artikel SET al_einh = 'KAR', al_bests = 12 WHERE art_nr = '5001'"));
+        });
+        m_gui.server().query(
+            QStringLiteral("UPDATE artikel SET al_einh = 'PAL', al_bests = 720 WHERE art_nr = '5001'"));
+        bool found = false;
+        GetTarnDatenModel()->DoRefreshArtikelInfos(QStringLiteral("5001"), QString(), 0, [&](bool ok) { found = ok; });
+        QTRY_VERIFY(found);
+        QCOMPARE(frame()->edtEinheitMenge1->text(), QStringLiteral("KAR"));
+        QCOMPARE(frame()->edtMenge2->value(), 12.0);
+        QCOMPARE(frame()->edtEinheitMenge2->text(), QStringLiteral("STK"));
+        bearbeiten(4);
+        QTest::keyClicks(frame()->edtMenge1, QStringLiteral("1"));
+        QCOMPARE(liste()->field(QStringLiteral("menge_buchen"))->asFloat(), 12.0);
+    }
+
     // One field: what is typed into the bound field and saved on the number pad's "OK" is
     // posted, with "Erledigt" as ticked; "CL" discards another edit.
     void oneFieldOnThePad()

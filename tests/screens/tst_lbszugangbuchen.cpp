@@ -11,6 +11,7 @@
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridView.h"
 
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -141,6 +142,25 @@ private Q_SLOTS:
         frame()->edtMenge1->setFocus();
         QTest::keyClicks(frame()->edtMenge1, QStringLiteral("3"));
         QCOMPARE(frame()->edtMengeBuchen->value(), 3 * frame()->edtMenge2->value());
+    }
+
+    // Booking in counts in purchase units: the packs group shows the article's purchase unit
+    // and pack size, not its selling unit and quantity (made to differ here).
+    void purchaseUnits()
+    {
+        const auto restore = qScopeGuard([this] {
+            m_gui.server().query(
+                QStringLiteral("UPDATE artikel SET al_einh = 'KAR', al_bests = 12 WHERE art_nr = '5001'"));
+        });
+        m_gui.server().query(
+            QStringLiteral("UPDATE artikel SET al_einh = 'PAL', al_bests = 720 WHERE art_nr = '5001'"));
+        zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+        QCOMPARE(frame()->edtEinheitMenge1->text(), QStringLiteral("PAL"));
+        QCOMPARE(frame()->edtMenge2->value(), 720.0);
+        QCOMPARE(frame()->edtEinheitMenge2->text(), QStringLiteral("STK"));
+        frame()->edtMenge1->setFocus();
+        QTest::keyClicks(frame()->edtMenge1, QStringLiteral("2"));
+        QCOMPARE(frame()->edtMengeBuchen->value(), 1440.0);
     }
 
     void scannedPlace_data()

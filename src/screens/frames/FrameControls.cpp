@@ -65,9 +65,9 @@ void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<vo
                      });
 }
 
-TvaqcxGroupBox *addPackungsGruppe(QWidget *APanel, TvaqDataSource *AArtikel, TvaqcxCurrencyEdit *&AMenge1,
-                                  TvaqcxDBTextEdit *&AEinheit1, TvaqcxDBCurrencyEdit *&AMenge2,
-                                  TvaqcxDBTextEdit *&AEinheit2)
+TvaqcxGroupBox *addPackungsGruppe(QWidget *APanel, TvaqDataSource *AArtikel, const char *AEinheitFeld,
+                                  const char *AMengeFeld, TvaqcxCurrencyEdit *&AMenge1, TvaqcxDBTextEdit *&AEinheit1,
+                                  TvaqcxDBCurrencyEdit *&AMenge2, TvaqcxDBTextEdit *&AEinheit2)
 {
     AMenge1 = new TvaqcxCurrencyEdit;
     AMenge1->setObjectName(QStringLiteral("edtMenge1"));
@@ -75,11 +75,11 @@ TvaqcxGroupBox *addPackungsGruppe(QWidget *APanel, TvaqDataSource *AArtikel, Tva
     AMenge2 = new TvaqcxDBCurrencyEdit;
     AMenge2->setObjectName(QStringLiteral("edtMenge2"));
     AMenge2->setDataSource(AArtikel);
-    AMenge2->setDataField(QStringLiteral("al_bests"));
+    AMenge2->setDataField(QString::fromLatin1(AMengeFeld));
     AMenge2->setReadOnly(true);
     AMenge2->setFocusPolicy(Qt::NoFocus);
     AMenge2->setFixedWidth(140);
-    AEinheit1 = boundText("edtEinheitMenge1", "al_einh", AArtikel);
+    AEinheit1 = boundText("edtEinheitMenge1", AEinheitFeld, AArtikel);
     AEinheit2 = boundText("edtEinheitMenge2", "art_einh", AArtikel);
     return addGroup(APanel, "gbMengenEingabe", QStringLiteral("Mengen Eingabe"),
                     {AMenge1, AEinheit1, new TvaqcxLabel(QStringLiteral("X")), AMenge2, AEinheit2});

@@ -40,11 +40,12 @@ TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACap
 // search fields: the scanner ends every code with Enter).
 void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute);
 
-// The group "Mengen Eingabe" of purchase units added to APanel: packs typed into AMenge1 (its
-// unit al_einh), "X", the pack size al_bests and the stock unit art_einh of the article source.
-TvaqcxGroupBox *addPackungsGruppe(QWidget *APanel, TvaqDataSource *AArtikel, TvaqcxCurrencyEdit *&AMenge1,
-                                  TvaqcxDBTextEdit *&AEinheit1, TvaqcxDBCurrencyEdit *&AMenge2,
-                                  TvaqcxDBTextEdit *&AEinheit2);
+// The group "Mengen Eingabe" added to APanel: packs typed into AMenge1 (its unit the field
+// AEinheitFeld), "X", the pack size AMengeFeld and the stock unit art_einh of the article
+// source. Purchase units: al_einh and al_bests; selling units: art_vk_einh and art_vk_menge.
+TvaqcxGroupBox *addPackungsGruppe(QWidget *APanel, TvaqDataSource *AArtikel, const char *AEinheitFeld,
+                                  const char *AMengeFeld, TvaqcxCurrencyEdit *&AMenge1, TvaqcxDBTextEdit *&AEinheit1,
+                                  TvaqcxDBCurrencyEdit *&AMenge2, TvaqcxDBTextEdit *&AEinheit2);
 // The sidebar functions of a quantity entry: a button per action (it never takes the focus
 // from the quantity field), then the number pad.
 TvaqNumblockFrame *addPadFunktionen(TvaqcxGroupBox *AGroup, std::initializer_list<QAction *> AActions);

@@ -12,7 +12,6 @@
 #include "settings/TvaqXmlSettings.h"
 #include "table/Table.h"
 #include "toolkit/actions/TvaqAction.h"
-#include "toolkit/actions/TvaqcxLabel.h"
 #include "toolkit/edit/TvaqcxCheckBox.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridView.h"
@@ -119,38 +118,11 @@ TFrameLbsAbgangBuchen::TFrameLbsAbgangBuchen(QWidget *AOwner)
 
     fpEingabe = new TvaqPanel(pBaseFrameContainer);
     fpEingabe->setObjectName(QStringLiteral("fpEingabe"));
-    auto *flow = new FlowLayout(fpEingabe);
-    gbMengenEingabe = new TvaqcxGroupBox(QStringLiteral("Mengen Eingabe"), fpEingabe);
-    gbMengenEingabe->setObjectName(QStringLiteral("gbMengenEingabe"));
-    auto *mengen = new QHBoxLayout(gbMengenEingabe);
-    edtMenge1 = new TvaqcxCurrencyEdit(gbMengenEingabe);
-    edtMenge1->setObjectName(QStringLiteral("edtMenge1"));
-    edtEinheitMenge1 = new TvaqcxDBTextEdit(gbMengenEingabe);
-    edtEinheitMenge1->setObjectName(QStringLiteral("edtEinheitMenge1"));
-    edtEinheitMenge1->setDataField(QStringLiteral("art_vk_einh"));
-    auto *mal = new TvaqcxLabel(QStringLiteral("X"), gbMengenEingabe);
-    edtMenge2 = new TvaqcxDBCurrencyEdit(gbMengenEingabe);
-    edtMenge2->setObjectName(QStringLiteral("edtMenge2"));
-    edtMenge2->setDataField(QStringLiteral("art_vk_menge"));
-    edtEinheitMenge2 = new TvaqcxDBTextEdit(gbMengenEingabe);
-    edtEinheitMenge2->setObjectName(QStringLiteral("edtEinheitMenge2"));
-    edtEinheitMenge2->setDataField(QStringLiteral("art_einh"));
-    for (auto *edit : {static_cast<QLineEdit *>(edtEinheitMenge1), static_cast<QLineEdit *>(edtMenge2),
-                       static_cast<QLineEdit *>(edtEinheitMenge2)})
-        edit->setFocusPolicy(Qt::NoFocus);
-    edtEinheitMenge1->setReadOnly(true);
-    edtMenge2->setReadOnly(true);
-    edtEinheitMenge2->setReadOnly(true);
-    edtEinheitMenge1->setDataSource(dsoArtikel);
-    edtMenge2->setDataSource(dsoArtikel);
-    edtEinheitMenge2->setDataSource(dsoArtikel);
-    edtMenge1->setFixedWidth(140);
-    edtMenge2->setFixedWidth(140);
+    new FlowLayout(fpEingabe);
+    gbMengenEingabe = addPackungsGruppe(fpEingabe, dsoArtikel, "art_vk_einh", "art_vk_menge", edtMenge1,
+                                        edtEinheitMenge1, edtMenge2, edtEinheitMenge2);
     edtEinheitMenge1->setFixedWidth(80);
     edtEinheitMenge2->setFixedWidth(80);
-    for (QWidget *w : std::initializer_list<QWidget *>{edtMenge1, edtEinheitMenge1, mal, edtMenge2, edtEinheitMenge2})
-        mengen->addWidget(w);
-    flow->addWidget(gbMengenEingabe);
 
     edtMengeBuchen = new TvaqcxDBCurrencyEdit(fpEingabe);
     edtMengeBuchen->setObjectName(QStringLiteral("edtMengeBuchen"));

@@ -78,7 +78,8 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     fpnlEingabe->setObjectName(QStringLiteral("fpnlEingabe"));
     new FlowLayout(fpnlEingabe);
     gbMengenEingabe =
-        addPackungsGruppe(fpnlEingabe, dsoArtikel, edtMenge1, edtEinheitMenge1, edtMenge2, edtEinheitMenge2);
+        addPackungsGruppe(fpnlEingabe, dsoArtikel, "al_einh", "al_bests", edtMenge1, edtEinheitMenge1, edtMenge2,
+                          edtEinheitMenge2);
     edtMengeBuchen = new TvaqcxCurrencyEdit;
     edtMengeBuchen->setObjectName(QStringLiteral("edtMengeBuchen"));
     edtMengeBuchen->setFixedWidth(160);

@@ -81,18 +81,17 @@ TViewBelegeVersandartikel::TViewBelegeVersandartikel(QWidget *AOwner, TvaqTarnAp
     pnlSidebar->layout()->addWidget(gbNumblock);
 }
 
-QList<TVersandArtikel> TViewBelegeVersandartikel::VersandArtikelRows(Table &AVersandartikel)
+QList<TVersandArtikel> TViewBelegeVersandartikel::VersandArtikelRows(const Table &AVersandartikel)
 {
+    // Read in place: the master data's cursor stays where it is.
+    QList<int> columns;
+    for (const char *field : {"art_nr", "art_bez1", "art_bez2", "gruppe", "gruppebez"})
+        columns << AVersandartikel.field(QString::fromLatin1(field))->index();
     QList<TVersandArtikel> rows;
-    const int recNo = AVersandartikel.recNo();
-    AVersandartikel.first();
-    while (!AVersandartikel.eof()) {
-        const auto text = [&](const char *AField) { return AVersandartikel.field(QString::fromLatin1(AField))->asString(); };
-        rows.append({text("art_nr"), text("art_bez1"), text("art_bez2"), text("gruppe"), text("gruppebez")});
-        AVersandartikel.next();
+    for (int row = 0; row < AVersandartikel.recordCount(); ++row) {
+        const auto text = [&](int AColumn) { return AVersandartikel.valueAt(row, columns[AColumn]).toString(); };
+        rows.append({text(0), text(1), text(2), text(3), text(4)});
     }
-    if (recNo > 0)
-        AVersandartikel.setRecNo(recNo);
     return rows;
 }
 

@@ -52,7 +52,7 @@ public:
     TvaqNumblockFrame *Numblock = nullptr;
 
     // The rows of the master data's shipping-article table, in table order.
-    static QList<TVersandArtikel> VersandArtikelRows(Table &AVersandartikel);
+    static QList<TVersandArtikel> VersandArtikelRows(const Table &AVersandartikel);
     // Rows in table order, a new group whenever the group changes from the row before (a
     // group that comes back gets a second caption).
     static QList<TVersandGruppe> VersandGruppen(const QList<TVersandArtikel> &ARows);

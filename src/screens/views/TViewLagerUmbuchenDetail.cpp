@@ -101,7 +101,8 @@ TViewLagerUmbuchenDetail::TViewLagerUmbuchenDetail(QWidget *AOwner, TvaqTarnAppl
     pnlMengenEingabe->setObjectName(QStringLiteral("pnlMengenEingabe"));
     new FlowLayout(pnlMengenEingabe);
     gbMengenEingabe =
-        addPackungsGruppe(pnlMengenEingabe, dsoArtikel, edtMenge1, edtEinheitMenge1, edtMenge2, edtEinheitMenge2);
+        addPackungsGruppe(pnlMengenEingabe, dsoArtikel, "al_einh", "al_bests", edtMenge1, edtEinheitMenge1, edtMenge2,
+                          edtEinheitMenge2);
     edtMengeBuchen = new TvaqcxDBCurrencyEdit;
     edtMengeBuchen->setObjectName(QStringLiteral("edtMengeBuchen"));
     edtMengeBuchen->setDataSource(dsoUmbuchungList);
