@@ -40,11 +40,12 @@ TFrameBestandsInfoArtikel::TFrameBestandsInfoArtikel(QWidget *AOwner)
     lager->setGroupIndex(0);
     lager->setVisible(false);
     // Widths in proportion; auto width scales them to the view.
-    addDataColumn(view, "lp_kz", QStringLiteral("Lagerplatz"))->setWidth(150);
-    addDataColumn(view, "lbs_lzr_idnr", QStringLiteral("LZR-ID"))->setWidth(80);
+    // The best-before date is read in full; a place's short key needs less room.
+    addDataColumn(view, "lp_kz", QStringLiteral("Lagerplatz"))->setWidth(140);
+    addDataColumn(view, "lbs_lzr_idnr", QStringLiteral("LZR-ID"))->setWidth(70);
     addDataColumn(view, "BelegNr", QStringLiteral("Beleg-Nr"))->setWidth(130);
     addDataColumn(view, "lew_charge", QStringLiteral("Charge"))->setWidth(140);
-    addDataColumn(view, "lew_datum", QStringLiteral("Chargendatum"))->setWidth(140);
+    addDataColumn(view, "lew_datum", QStringLiteral("Chargendatum"))->setWidth(160);
     for (GridColumn *menge : addMengenColumns(view))
         menge->setWidth(120);
     vBestandsinfoArtikel_Umbuchen = addButtonColumn(view, QStringLiteral("vBestandsinfoArtikel_Umbuchen"),
