@@ -61,10 +61,10 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
         menge->setPosition(3, slot++, 0, 2);
         menge->setWidth(105);
     }
-    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez1"))->setWidth(230);
-    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez2"))->setWidth(230);
-    for (const char *name : {"lew_charge", "BelegNr"})
-        view->columnByFieldName(QString::fromLatin1(name))->setWidth(130);
+    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez1"))->setWidth(220);
+    view->column(QStringLiteral("vBestandsInfoLagerort_art_bez2"))->setWidth(220);
+    view->columnByFieldName(QStringLiteral("lew_charge"))->setWidth(150); // batch keys in full
+    view->columnByFieldName(QStringLiteral("BelegNr"))->setWidth(130);
     vBestandsInfoLagerort_ArtikelInfo = addButtonColumn(view, QStringLiteral("vBestandsInfoLagerort_ArtikelInfo"),
                                                         QStringLiteral("Artikel Info"), actBestandsinfoArtikel, 8);
     vBestandsInfoLagerort_ArtikelInfo->setPosition(4, 0, 0, 2);
