@@ -93,3 +93,14 @@ bool ScreenshotContext::LogIn(const QString &AUser, const QString &APassword)
     return WaitForView(TTarnViewName::fnLogin) && TypeLogin(AUser, APassword)
            && WaitForView(TTarnViewName::fnHauptmenue);
 }
+
+bool ScreenshotContext::OpenTile(const QString &ATile, TTarnViewName AView)
+{
+    if (!LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
+        return false;
+    auto *tile = Find<QWidget>(ATile);
+    if (!tile)
+        return WaitFor([] { return false; }, QStringLiteral("Kachel ") + ATile, 0);
+    Tap(tile);
+    return WaitForView(AView);
+}
