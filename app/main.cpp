@@ -1,39 +1,20 @@
 #include "appserver/TvaqAppServerAuth.h"
-#include "appserver/TvaqAppServerFunctions.h"
 #include "log/VaqLog.h"
 #include "os/VaqPlatform.h"
-#include "screens/framework/TvaqTarnViewManager.h"
-#include "screens/gui/TGuiSystem.h"
 #include "screens/main/TFormMain.h"
-#include "screens/main/TarnViewRegistration.h"
 #include "screens/main/VaqApplication.h"
 #include "screens/main/VaqCrashReporter.h"
+#include "screens/main/VaqProgramSetup.h"
 #include "toolkit/os/VaqDesktopOpener.h"
 #include "types/EvaqFehler.h"
 
-#include <exception>
-
 namespace {
-
-// The view-class registry from the registrations to the end of the run.
-struct ViewRegistry
-{
-    ViewRegistry()
-    {
-        TvaqTarnViewRegistry::CreateGlobal();
-        RegisterTarnViews();
-    }
-    ~ViewRegistry() { TvaqTarnViewRegistry::FreeGlobal(); }
-};
 
 // Set-up, main form and event loop; the exit code.
 int Run(VaqApplication &AApplication)
 {
-    vaqInitLogging();
-    vaqInitSqlCoreLogging();
+    VaqProgramSetup setup;
     VaqDesktopOpener::install();
-    TGuiSystem guiSystem;
-    ViewRegistry viewRegistry;
 
     // Without its signing key the client cannot send a single command: say so (never the
     // key) before the main form.
@@ -59,15 +40,5 @@ int main(int argc, char **argv)
     VaqCrashReporter crashReporter(VaqCrashReporter::ReportPathBesideExecutable());
     crashReporter.InstallFatalHandlers();
     VaqApplication application(argc, argv);
-
-    int exitCode = 1;
-    try {
-        exitCode = Run(application);
-    } catch (...) {
-        exitCode = VaqApplication::StartupFailed(std::current_exception());
-    }
-
-    TvaqAppServerFunctions::Finalize();
-    vaqShutdownLogging();
-    return exitCode;
+    return RunVaqProgram([&] { return Run(application); });
 }

@@ -4,6 +4,7 @@
 #include "FakeTarnView.h"
 #include "VaqTestInput.h"
 #include "VaqTestAppl.h"
+#include "VaqTestGui.h"
 #include "VaqTestOpener.h"
 #include "VaqTestServer.h"
 #include "appserver/AppServerTransport.h"
@@ -114,15 +115,7 @@ struct Screens
     TvaqTarnCameraView *cameraView() const { return qobject_cast<TvaqTarnCameraView *>(manager.Currentview()); }
 
     // The middle of a cell of the list's row (0-based) in the given column.
-    QPoint cell(int row, GridColumn *column) const
-    {
-        GridView *grid = dvw()->tvDvw;
-        const auto &sections = grid->sections();
-        for (int s = 0; s < int(sections.size()); ++s)
-            if (std::find(sections[s].begin(), sections[s].end(), column) != sections[s].end())
-                return grid->visualRect(grid->model()->index(row, s)).center();
-        return {};
-    }
+    QPoint cell(int row, GridColumn *column) const { return vaqtest::gridCellCentre(dvw()->tvDvw, column, row); }
 };
 
 } // namespace
@@ -166,9 +159,7 @@ private Q_SLOTS:
                                         server().certificatePath()));
         m_gui = std::make_unique<TGuiSystem>();
         m_appl = CreateTarnApplGui();
-        bool configured = false;
-        m_appl->AppServerCore()->InitAsync([&](bool ok) { configured = ok; });
-        QVERIFY(QTest::qWaitFor([&] { return configured; }, 15000));
+        QVERIFY(vaqtest::initConfig(*m_appl));
         m_appl->UserInfo()->SetUserInfo({QStringLiteral("01"), 11, QStringLiteral("LAGER1"), TUserLevel::ulStandard});
         vaqtest::recordAppl(*m_appl, m_seq, m_busy);
         m_model = CreateTarnDvwModel(m_appl);

@@ -1,6 +1,7 @@
 #include "VaqTestMain.h"
 
 #include "FakeTarnView.h"
+#include "VaqTestAppl.h"
 #include "VaqTestScreens.h"
 #include "VaqTestServer.h"
 #include "appserver/AppServerTransport.h"
@@ -53,13 +54,7 @@ private:
     bool loggedIn(int AUserId, const QString &AName, const QString &AMandant, const QString &AErlaubt)
     {
         h = std::make_unique<ScreenHarness>(m_fixture.url(), m_fixture.key(), server().certificatePath());
-        bool done = false;
-        bool ok = false;
-        h->appl->AppServerCore()->InitAsync([&](bool ASuccess) {
-            ok = ASuccess;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 15000) || !ok)
+        if (!vaqtest::initConfig(*h->appl))
             return false;
         h->appl->UserInfo()->SetMandantenErlaubt(AErlaubt);
         h->appl->UserInfo()->SetUserInfo({AMandant, AUserId, AName, TUserLevel::ulStandard});

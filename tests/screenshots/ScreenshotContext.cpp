@@ -1,10 +1,11 @@
 #include "ScreenshotContext.h"
 
+#include "VaqTestScreens.h"
+
 #include "screens/framework/TDimmerForm.h"
 #include "screens/framework/TvaqTarnFehlerMeldungForm.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 
-#include <QPointingDevice>
 #include <QTest>
 
 ScreenshotContext::ScreenshotContext(TFormMain &AForm, TestAppServer &AServer) : Form(AForm), Server(AServer)
@@ -71,10 +72,7 @@ void ScreenshotContext::Press(Qt::Key AKey)
 
 void ScreenshotContext::Tap(QWidget *AWidget)
 {
-    static QPointingDevice *touchScreen = QTest::createTouchDevice();
-    const QPoint point = AWidget->mapTo(&Form, AWidget->rect().center());
-    QTest::touchEvent(&Form, touchScreen).press(0, point, &Form);
-    QTest::touchEvent(&Form, touchScreen).release(0, point, &Form);
+    vaqtest::tap(AWidget);
 }
 
 bool ScreenshotContext::TypeLogin(const QString &AUser, const QString &APassword)
@@ -94,4 +92,15 @@ bool ScreenshotContext::LogIn(const QString &AUser, const QString &APassword)
 {
     return WaitForView(TTarnViewName::fnLogin) && TypeLogin(AUser, APassword)
            && WaitForView(TTarnViewName::fnHauptmenue);
+}
+
+bool ScreenshotContext::OpenTile(const QString &ATile, TTarnViewName AView)
+{
+    if (!LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
+        return false;
+    auto *tile = Find<QWidget>(ATile);
+    if (!tile)
+        return WaitFor([] { return false; }, QStringLiteral("Kachel ") + ATile, 0);
+    Tap(tile);
+    return WaitForView(AView);
 }

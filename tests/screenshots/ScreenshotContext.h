@@ -54,4 +54,6 @@ public:
     bool TypeLogin(const QString &AUser, const QString &APassword);
     // From the start through the login view to the main menu with that user.
     bool LogIn(const QString &AUser, const QString &APassword);
+    // Logged in as LAGER1, the main-menu tile ATile (its object name) tapped, AView shown.
+    bool OpenTile(const QString &ATile, TTarnViewName AView);
 };

@@ -11,14 +11,10 @@
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
 
-#include "appserver/TvaqAppServerFunctions.h"
-#include "log/VaqLog.h"
 #include "os/VaqPlatform.h"
-#include "screens/framework/TvaqTarnViewManager.h"
-#include "screens/gui/TGuiSystem.h"
 #include "screens/main/TFormMain.h"
-#include "screens/main/TarnViewRegistration.h"
 #include "screens/main/VaqApplication.h"
+#include "screens/main/VaqProgramSetup.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -70,17 +66,14 @@ int Run(const QStringList &AArguments)
         return 2;
     const QStringList wanted = AArguments.mid(1);
 
-    vaqInitLogging();
-    vaqInitSqlCoreLogging();
-    TGuiSystem guiSystem;
+    // As the program starts; then the test server and a client ini naming it.
+    VaqProgramSetup setup;
     vaqtest::TestServerFixture server;
     if (!server.start()) {
         out() << "Testserver startet nicht: " << server.server().errorString() << Qt::endl;
         return 1;
     }
     vaqtest::ClientSetup client(server.iniPath());
-    TvaqTarnViewRegistry::CreateGlobal();
-    RegisterTarnViews();
 
     int failed = 0;
     for (qsizetype i = 0; i < states.size(); ++i) {
@@ -91,7 +84,6 @@ int Run(const QStringList &AArguments)
         if (!Capture(state, file, server.server()))
             ++failed;
     }
-    TvaqTarnViewRegistry::FreeGlobal();
     out() << "Bilder: " << QDir::toNativeSeparators(folder.absolutePath()) << Qt::endl;
     return failed == 0 ? 0 : 1;
 }
@@ -103,13 +95,5 @@ int main(int argc, char **argv)
     vaqPinLocalTimeZone();
     VaqApplication application(argc, argv);
     vaqtest::prepareApplication();
-    int exitCode = 1;
-    try {
-        exitCode = Run(application.arguments().mid(1));
-    } catch (...) {
-        exitCode = VaqApplication::StartupFailed(std::current_exception());
-    }
-    TvaqAppServerFunctions::Finalize();
-    vaqShutdownLogging();
-    return exitCode;
+    return RunVaqProgram([&] { return Run(application.arguments().mid(1)); });
 }

@@ -21,15 +21,7 @@ namespace {
 // Logged in with one client, the menu tile tapped, the overview's show finished.
 TBaseViewBelegeUebersicht *OpenOverview(ScreenshotContext &c, const char *ATile, TTarnViewName AView)
 {
-    if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
-        return nullptr;
-    auto *tile = c.Find<TvaqcxButton>(QString::fromLatin1(ATile));
-    if (!tile) {
-        c.Error = QStringLiteral("Kachel %1 fehlt").arg(QString::fromLatin1(ATile));
-        return nullptr;
-    }
-    c.Tap(tile);
-    if (!c.WaitForView(AView))
+    if (!c.OpenTile(QString::fromLatin1(ATile), AView))
         return nullptr;
     return qobject_cast<TBaseViewBelegeUebersicht *>(c.CurrentView());
 }

@@ -14,13 +14,7 @@ namespace {
 // Logged in, the stock overview opened from its tile in the main menu.
 bool OpenUebersicht(ScreenshotContext &c)
 {
-    if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
-        return false;
-    auto *tile = c.Find<QWidget>(QStringLiteral("cxButton3"));
-    if (!tile)
-        return c.WaitFor([] { return false; }, QStringLiteral("Kachel Lagerübersicht"), 0);
-    c.Tap(tile);
-    return c.WaitForView(fnLagerUebersicht);
+    return c.OpenTile(QStringLiteral("cxButton3"), fnLagerUebersicht);
 }
 
 TViewLagerUebersicht *Uebersicht(ScreenshotContext &c) { return qobject_cast<TViewLagerUebersicht *>(c.CurrentView()); }

@@ -17,18 +17,6 @@ using enum TTarnViewName;
 
 namespace {
 
-// Logged in, the view of a main-menu tile opened.
-bool OpenTile(ScreenshotContext &c, const QString &ATile, TTarnViewName AView)
-{
-    if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
-        return false;
-    auto *tile = c.Find<QWidget>(ATile);
-    if (!tile)
-        return c.WaitFor([] { return false; }, QStringLiteral("Kachel ") + ATile, 0);
-    c.Tap(tile);
-    return c.WaitForView(AView);
-}
-
 // A click on the button of the grid row that shows table row ARow.
 void ClickRowButton(GridView *AView, GridColumn *AColumn, int ARow)
 {
@@ -39,7 +27,7 @@ void ClickRowButton(GridView *AView, GridColumn *AColumn, int ARow)
 // From the stock overview of oil (article 5001), "Umbuchen" of its first stock row.
 bool OpenUmbuchen(ScreenshotContext &c)
 {
-    if (!OpenTile(c, QStringLiteral("cxButton3"), fnLagerUebersicht))
+    if (!c.OpenTile(QStringLiteral("cxButton3"), fnLagerUebersicht))
         return false;
     auto *uebersicht = qobject_cast<TViewLagerUebersicht *>(c.CurrentView());
     uebersicht->edtSuche->setFocus();

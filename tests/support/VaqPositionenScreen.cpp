@@ -1,10 +1,13 @@
 #include "VaqPositionenScreen.h"
 
+#include "VaqTestAppl.h"
+#include "VaqTestScreens.h"
+
+
 #include "appserver/AppServerTransport.h"
 #include "appserver/TvaqAppServerFunctions.h"
 #include "appserver/TvaqJwtKey.h"
 #include "core/appserver/TvaqTarnAppServerCore.h"
-#include "core/appserver/TvaqTarnLayoutmanager.h"
 #include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TvaqTarnLogCore.h"
 #include "core/base/TvaqTarnUserInfo.h"
@@ -69,26 +72,10 @@ bool PositionenEnv::start()
         if (!text.isEmpty())
             log << kind + text;
     });
-    bool configured = false;
-    bool done = false;
-    appl->AppServerCore()->InitAsync([&](bool ok) {
-        configured = ok;
-        done = true;
-    });
-    if (!waitFor([&] { return done; }) || !configured)
-        return false;
-    done = false;
-    appl->Layoutmanager()->InitAsync([&] { done = true; });
-    if (!waitFor([&] { return done; }))
+    if (!initConfig(*appl) || !initFieldDefinitions(*appl))
         return false;
     appl->UserInfo()->SetUserInfo({QStringLiteral("01"), 20, QStringLiteral("CHEF"), TUserLevel::ulStandard});
-    bool stammdaten = false;
-    done = false;
-    CreateTarnDatenModel(appl)->InitAsync([&](bool ok) {
-        stammdaten = ok;
-        done = true;
-    });
-    if (!waitFor([&] { return done; }) || !stammdaten)
+    if (!initStammdaten(*appl))
         return false;
     CreateTarnLagerModel(appl);
     return settled();
@@ -134,10 +121,7 @@ void PositionenTestCase::init()
 
 QStringList PositionenEnv::commands()
 {
-    QStringList names;
-    for (const LoggedRequest &r : fixture.server().requests())
-        names << r.command;
-    return names;
+    return commandNames(fixture.server());
 }
 
 int PositionenEnv::count(const QString &command)

@@ -1,7 +1,9 @@
 #include "VaqTestAppl.h"
 
 #include "core/appserver/TvaqTarnAppServerCore.h"
+#include "core/appserver/TvaqTarnLayoutmanager.h"
 #include "core/base/TvaqTarnAsyncCore.h"
+#include "core/models/TvaqTarnDatenModel.h"
 
 #include <QTest>
 
@@ -20,6 +22,35 @@ void recordAppl(TvaqTarnAppl &appl, QStringList &seq, int &busy)
     });
 }
 
+bool initConfig(TvaqTarnAppl &appl, int timeoutMs)
+{
+    bool done = false;
+    bool ok = false;
+    appl.AppServerCore()->InitAsync([&](bool success) {
+        ok = success;
+        done = true;
+    });
+    return QTest::qWaitFor([&] { return done; }, timeoutMs) && ok;
+}
+
+bool initFieldDefinitions(TvaqTarnAppl &appl, int timeoutMs)
+{
+    bool done = false;
+    appl.Layoutmanager()->InitAsync([&] { done = true; });
+    return QTest::qWaitFor([&] { return done; }, timeoutMs);
+}
+
+bool initStammdaten(TvaqTarnAppl &appl, int timeoutMs)
+{
+    bool done = false;
+    bool ok = false;
+    CreateTarnDatenModel(&appl)->InitAsync([&](bool success) {
+        ok = success;
+        done = true;
+    });
+    return QTest::qWaitFor([&] { return done; }, timeoutMs) && ok;
+}
+
 TestAppl::TestAppl(const QString &iniPath) : m_iniPath(iniPath)
 {
     recordAppl(*this, seq, busy);
@@ -32,13 +63,7 @@ void TestAppl::logIn(int userId, const QString &mandant, const QString &userName
 
 bool TestAppl::loadConfig()
 {
-    bool done = false;
-    bool ok = false;
-    AppServerCore()->InitAsync([&](bool success) {
-        ok = success;
-        done = true;
-    });
-    return QTest::qWaitFor([&] { return done; }, 10000) && ok;
+    return initConfig(*this, 10000);
 }
 
 std::unique_ptr<TvaqTarnAppServerCore> TestAppl::CreateAppServerCore(TvaqTarnAsyncCore *AAsyncCore,

@@ -13,6 +13,15 @@ namespace vaqtest {
 // "E:text").
 void recordAppl(TvaqTarnAppl &appl, QStringList &seq, int &busy);
 
+// The start steps of an application object against the test server, each waited for (at most
+// timeoutMs); false when the step failed or did not end in time:
+// the server configuration into the settings store and cache;
+bool initConfig(TvaqTarnAppl &appl, int timeoutMs = 15000);
+// the field definitions (the program logs in without them, so only the end counts);
+bool initFieldDefinitions(TvaqTarnAppl &appl, int timeoutMs = 15000);
+// the shared master-data model, made when it is missing, loaded.
+bool initStammdaten(TvaqTarnAppl &appl, int timeoutMs = 15000);
+
 // An application object whose application-server core reads the given client ini (the test
 // server fixture's), with a recorder of what the main form would see: busy starts and ends
 // and status messages, in order ("start", "end", "I:text", "W:text", "E:text").

@@ -1,11 +1,11 @@
 #include "VaqTestGui.h"
 
+#include "VaqTestAppl.h"
+#include "VaqTestScreens.h"
+
 #include "appserver/AppServerTransport.h"
 #include "appserver/TvaqAppServerFunctions.h"
 #include "appserver/TvaqJwtKey.h"
-#include "core/appserver/TvaqTarnAppServerCore.h"
-#include "core/appserver/TvaqTarnLayoutmanager.h"
-#include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TvaqTarnUserInfo.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "screens/gui/TGuiSystem.h"
@@ -39,40 +39,18 @@ bool GuiApplFixture::start()
     }
     m_guiSystem = std::make_unique<TGuiSystem>();
     m_appl = CreateTarnApplGui();
-    m_appl->AsyncCore()->SetOnAsyncWork([this](TvaqTarnAsyncWorkType type) {
-        const bool starts = type == TvaqTarnAsyncWorkType::awtStart;
-        busy += starts ? 1 : -1;
-        seq << (starts ? QStringLiteral("start") : QStringLiteral("end"));
-    });
-    m_appl->LogCore()->SetOnLog([this](TvaqProtocolType type, const QString &text, const QString &) {
-        static const char *const prefix[] = {"I:", "W:", "E:"};
-        seq << QString::fromLatin1(prefix[int(type)]) + text;
-    });
+    recordAppl(*m_appl, seq, busy);
     m_appl->UserInfo()->SetUserInfo({QStringLiteral("01"), 11, QStringLiteral("LAGER1"), TUserLevel::ulStandard});
 
-    bool configured = false;
-    bool done = false;
-    m_appl->AppServerCore()->InitAsync([&](bool ok) {
-        configured = ok;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 15000) || !configured) {
+    if (!initConfig(*m_appl)) {
         m_error = QStringLiteral("configuration not loaded");
         return false;
     }
-    done = false;
-    m_appl->Layoutmanager()->InitAsync([&] { done = true; });
-    if (!QTest::qWaitFor([&] { return done; }, 15000)) {
+    if (!initFieldDefinitions(*m_appl)) {
         m_error = QStringLiteral("field definitions not loaded");
         return false;
     }
-    bool loaded = false;
-    done = false;
-    CreateTarnDatenModel(m_appl)->InitAsync([&](bool ok) {
-        loaded = ok;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 15000) || !loaded) {
+    if (!initStammdaten(*m_appl)) {
         m_error = QStringLiteral("master data not loaded");
         return false;
     }
@@ -89,13 +67,7 @@ bool GuiApplFixture::setSetting(const QString &ASection, const QString &AKey, co
                                   "VALUES ('S', ?, ?, '', ?)")
                        .arg(AColumn),
                    {ASection, AKey, AValue});
-    bool configured = false;
-    bool done = false;
-    m_appl->AppServerCore()->InitAsync([&](bool ok) {
-        configured = ok;
-        done = true;
-    });
-    return QTest::qWaitFor([&] { return done; }, 15000) && configured;
+    return initConfig(*m_appl);
 }
 
 void GuiApplFixture::stop()
@@ -119,10 +91,7 @@ void GuiApplFixture::reset()
 
 QStringList GuiApplFixture::commands() const
 {
-    QStringList out;
-    for (const LoggedRequest &r : const_cast<GuiApplFixture *>(this)->server().requests())
-        out << r.command;
-    return out;
+    return commandNames(const_cast<GuiApplFixture *>(this)->server());
 }
 
 QString GuiApplFixture::lastParam(const QString &ACommand, const QString &AName) const

@@ -29,7 +29,7 @@ ScreenHarness::ScreenHarness(const QUrl &AServerUrl, const QByteArray &AKey, con
     writeClientIni(vaqDefaultIniPath(), AServerUrl, AKey, ACaFile);
 
     TvaqTarnViewRegistry &registry = TvaqTarnViewRegistry::Global();
-    for (int name = int(TTarnViewName::fnUnknown); name <= int(TTarnViewName::fnDvwCamera); ++name)
+    for (int name = 0; name < cTarnViewNameCount; ++name)
         registry.RegisterView(TTarnViewName(name), FakeTarnView::Class(TarnViewNameIdent(TTarnViewName(name))));
     RegisterTarnViews();
 

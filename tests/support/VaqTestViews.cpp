@@ -1,9 +1,8 @@
 #include "VaqTestViews.h"
 
+#include "VaqTestAppl.h"
 #include "VaqTestServer.h"
 #include "appserver/TvaqJwtKey.h"
-#include "core/appserver/TvaqTarnAppServerCore.h"
-#include "core/appserver/TvaqTarnLayoutmanager.h"
 #include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TvaqTarnLogCore.h"
 #include "core/base/TvaqTarnUserInfo.h"
@@ -26,16 +25,8 @@ bool ViewAppl::start(TestServerFixture &AFixture, bool ALayouts)
     if (!writeClientIni(vaqDefaultIniPath(), AFixture.url(), AFixture.key(), AFixture.server().certificatePath()))
         return false;
     appl = CreateTarnApplGui();
-    bool configured = false;
-    appl->AppServerCore()->InitAsync([&](bool AOk) { configured = AOk; });
-    if (!QTest::qWaitFor([&] { return configured; }, 15000))
+    if (!initConfig(*appl) || (ALayouts && !initFieldDefinitions(*appl)))
         return false;
-    if (ALayouts) {
-        bool defined = false;
-        appl->Layoutmanager()->InitAsync([&] { defined = true; });
-        if (!QTest::qWaitFor([&] { return defined; }, 15000))
-            return false;
-    }
     appl->UserInfo()->SetUserInfo({QStringLiteral("01"), 20, QStringLiteral("CHEF"), TUserLevel::ulStandard});
     appl->AsyncCore()->SetOnAsyncWork(
         [this](TvaqTarnAsyncWorkType AType) { busy += AType == TvaqTarnAsyncWorkType::awtStart ? 1 : -1; });

@@ -9,6 +9,7 @@
 #include "screens/framework/FlowLayout.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
+#include "screens/views/TarnViewActions.h"
 #include "settings/TvaqXmlSettings.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqActionList.h"
@@ -108,10 +109,8 @@ TvaqAction *TViewHautpmenue::AddAction(const QString &AName, const QString &ACap
 {
     auto *action = new TvaqAction(ACaption, this);
     action->setObjectName(AName);
-    connect(action, &QAction::triggered, this, [this, AName, ANextView, ACargo] {
-        vaqGuard(QStringLiteral("TViewHautpmenue.") + AName,
-                 [&] { DoFinish(ANextView, ACargo ? ACargo() : TvaqTarnCargoParmsPtr()); });
-    });
+    TarnViewOnExecute(action, this, QStringLiteral("TViewHautpmenue.") + AName,
+                      [this, ANextView, ACargo] { DoFinish(ANextView, ACargo ? ACargo() : TvaqTarnCargoParmsPtr()); });
     alMain->addAction(action);
     return action;
 }

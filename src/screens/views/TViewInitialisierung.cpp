@@ -4,10 +4,10 @@
 #include "core/appserver/TvaqTarnLayoutmanager.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
+#include "screens/views/TarnViewActions.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqActionList.h"
 #include "toolkit/actions/TvaqcxButton.h"
-#include "util/VaqExceptionGuard.h"
 
 #include <QGridLayout>
 #include <QPlainTextEdit>
@@ -34,9 +34,7 @@ TViewInitialisierung::TViewInitialisierung(QWidget *AOwner, TvaqTarnApplGui *Ava
     actReload = new TvaqAction(QStringLiteral("Erneut versuchen"), this);
     actReload->setObjectName(QStringLiteral("actReload"));
     actReload->setVisible(false); // not even for the first paint before the show starts
-    connect(actReload, &QAction::triggered, this, [this] {
-        vaqGuard(QStringLiteral("TViewInitialisierung.actReload"), [this] { actReloadExecute(); });
-    });
+    TarnViewOnExecute(actReload, this, QStringLiteral("TViewInitialisierung.actReload"), [this] { actReloadExecute(); });
     alMain->addAction(actReload);
     alMain->Loaded();
 

@@ -3,12 +3,12 @@
 #include "core/models/TModelLogin.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
+#include "screens/views/TarnViewActions.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqActionList.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxLabel.h"
 #include "toolkit/edit/TvaqcxTextEdit.h"
-#include "util/VaqExceptionGuard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -76,8 +76,7 @@ TViewLogin::TViewLogin(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
     alMain = new TvaqActionList(this);
     actLogin = new TvaqAction(QStringLiteral("Anmelden"), this);
     actLogin->setObjectName(QStringLiteral("actLogin"));
-    connect(actLogin, &QAction::triggered, this,
-            [this] { vaqGuard(QStringLiteral("TViewLogin.actLogin"), [this] { actLoginExecute(); }); });
+    TarnViewOnExecute(actLogin, this, QStringLiteral("TViewLogin.actLogin"), [this] { actLoginExecute(); });
     alMain->addAction(actLogin);
     alMain->Loaded();
 

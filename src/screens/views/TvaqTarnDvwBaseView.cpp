@@ -8,6 +8,7 @@
 #include "screens/gui/TvaqTarnFunctionButton.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
+#include "screens/views/TarnViewActions.h"
 #include "table/Table.h"
 #include "table/TableItemModel.h"
 #include "toolkit/actions/TvaqAction.h"
@@ -31,13 +32,6 @@ namespace {
 const QString cLocalFileName = QStringLiteral("LocalFileName");
 const QString cDvLink = QStringLiteral("dv_link");
 
-TvaqAction *makeAction(const QString &AName, const QString &ACaption, QObject *AOwner)
-{
-    auto *action = new TvaqAction(ACaption, AOwner);
-    action->setObjectName(AName);
-    return action;
-}
-
 } // namespace
 
 TvaqTarnDvwBaseView::TvaqTarnDvwBaseView(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
@@ -45,23 +39,13 @@ TvaqTarnDvwBaseView::TvaqTarnDvwBaseView(QWidget *AOwner, TvaqTarnApplGui *AvaqT
 {
     alMain = new TvaqActionList(this);
     alMain->setObjectName(QStringLiteral("alMain"));
-    if (GuiSystem())
-        alMain->setImages(GuiSystem()->Img32.icons());
-    actAddFile = makeAction(QStringLiteral("actAddFile"), QStringLiteral("Datei hinzufügen"), this);
-    actAddFoto = makeAction(QStringLiteral("actAddFoto"), QStringLiteral("Foto hinzufügen"), this);
-    actOpenDvwFile = makeAction(QStringLiteral("actOpenDvwFile"), QStringLiteral("DVW öffnen"), this);
-    actOpenDvwFile->setImageIndex(1);
-    const std::pair<TvaqAction *, void (TvaqTarnDvwBaseView::*)()> bindings[] = {
-        {actAddFile, &TvaqTarnDvwBaseView::actAddFileExecute},
-        {actAddFoto, &TvaqTarnDvwBaseView::actAddFotoExecute},
-        {actOpenDvwFile, &TvaqTarnDvwBaseView::actOpenDvwFileExecute},
-    };
-    for (const auto &[action, execute] : bindings) {
-        alMain->addAction(action);
-        connect(action, &QAction::triggered, this, [this, action, execute] {
-            vaqGuard(QStringLiteral("TvaqTarnDvwBaseView.") + action->objectName(), [this, execute] { (this->*execute)(); });
-        });
-    }
+    actAddFile = TarnViewAction(this, alMain, "actAddFile", QStringLiteral("Datei hinzufügen"), -1);
+    actAddFoto = TarnViewAction(this, alMain, "actAddFoto", QStringLiteral("Foto hinzufügen"), -1);
+    actOpenDvwFile = TarnViewAction(this, alMain, "actOpenDvwFile", QStringLiteral("DVW öffnen"), 1);
+    TarnViewOnExecute(actAddFile, this, QStringLiteral("TvaqTarnDvwBaseView.actAddFile"), [this] { actAddFileExecute(); });
+    TarnViewOnExecute(actAddFoto, this, QStringLiteral("TvaqTarnDvwBaseView.actAddFoto"), [this] { actAddFotoExecute(); });
+    TarnViewOnExecute(actOpenDvwFile, this, QStringLiteral("TvaqTarnDvwBaseView.actOpenDvwFile"),
+                      [this] { actOpenDvwFileExecute(); });
     alMain->Loaded();
 
     auto *layout = new QVBoxLayout(pBaseViewContainer);
