@@ -129,18 +129,21 @@ bool best(double &seconds, Work work)
     return true;
 }
 
-// The bare parse, then the read with threadCount pool threads. Each is timed
-// after rounds of its own, so none runs on memory another left warm.
-bool measure(const QByteArray &bytes, double &parseSeconds, double &readSeconds, int threadCount)
+// The bare parse of the bytes.
+bool measureParse(const QByteArray &bytes, double &seconds)
 {
-    const QString text = QString::fromUtf8(bytes);
-    const bool parsed = best(parseSeconds, [&bytes] {
+    return best(seconds, [&bytes] {
         pugi::xml_document doc;
         return bool(doc.load_buffer(bytes.constData(), std::size_t(bytes.size()),
                                     pugi::parse_default | pugi::parse_ws_pcdata_single));
     });
+}
+
+// The read into a table with threadCount pool threads.
+bool measureRead(const QString &text, double &seconds, int threadCount)
+{
     QThreadPool::globalInstance()->setMaxThreadCount(threadCount);
-    return parsed && best(readSeconds, [&text] {
+    return best(seconds, [&text] {
         Table table;
         return TvaqAppServerHelper::XMLToDataSet(text, &table, true) && table.recordCount() == kRows;
     });
@@ -165,12 +168,12 @@ int main(int argc, char **argv)
         std::printf("\n%s date-times: answer %d rows x 20 columns, %.1f MB\n", distinct ? "distinct" : "repeated",
                     kRows, bytes.size() / 1048576.0);
         const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+        const QString text = QString::fromUtf8(bytes);
         double parseSeconds = 0;
         double readSeconds = 0;
         double oneThreadSeconds = 0;
-        double unused = 0;
-        if (!measure(bytes, parseSeconds, readSeconds, poolThreads)
-            || !measure(bytes, unused, oneThreadSeconds, 1))
+        if (!measureParse(bytes, parseSeconds) || !measureRead(text, readSeconds, poolThreads)
+            || !measureRead(text, oneThreadSeconds, 1))
             return 1;
         QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
         std::printf("(a) pugixml parse:        %.3f s\n", parseSeconds);

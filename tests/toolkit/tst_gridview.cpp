@@ -11,6 +11,8 @@
 #include "table/TableItemModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -122,6 +124,7 @@ private Q_SLOTS:
     void autoWidthFillsTheView_data();
     void autoWidthFillsTheView();
     void contentStyleSizesShownRows();
+    void oneLineCellShowsLineBreaksAsBlanks();
     void failedPostRefusesTheMove_data();
     void failedPostRefusesTheMove();
     void masterDetailThroughPattern();
@@ -470,6 +473,31 @@ void TestGridView::contentStyleSizesShownRows()
     big.font->setPixelSize(40);
     view.setContentStyle(big);
     QTRY_VERIFY(view.visualRect(first).height() >= QFontMetrics(*big.font).height() + 10);
+}
+
+// A cell of one line shows a text's line breaks (LF or CR LF) as blanks, as if it had them.
+void TestGridView::oneLineCellShowsLineBreaksAsBlanks()
+{
+    Table t;
+    fillStock(t, {{1, "Lager\nHalle 2", "", 0}, {2, "Lager Halle 2", "", 0}, {3, "Lager\r\nHalle 2", "", 0},
+                  {4, "x", "", 0}});
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    view.setColumnAutoWidth(false);
+    view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"))->setWidth(200);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    t.last(); // the compared rows are not the current one
+    QApplication::processEvents();
+    const auto cell = [&view](int row) {
+        return view.viewport()->grab(view.visualRect(view.gridModel()->index(row, 0))).toImage();
+    };
+    const QImage blanks = cell(1);
+    QCOMPARE(cell(0), blanks);
+    QCOMPARE(cell(2), blanks);
+    QVERIFY(cell(3) != blanks);
 }
 
 void TestGridView::buttonClickMakesRowCurrent()

@@ -77,10 +77,8 @@ void FreeTarnDvwModel()
 // ---------------------------------------------------------------- tables
 
 TvaqTarnDvwModel::TvaqTarnDvwModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl)
-    : TBaseModel(AOwner, AvaqTarnAppl), memDVW(new Table(this)), memDVWTemp(new Table(this))
+    : TBaseModel(AOwner, AvaqTarnAppl), memDVW(NewTable("memDVW")), memDVWTemp(NewTable("memDVWTemp"))
 {
-    memDVW->setObjectName(QStringLiteral("memDVW"));
-    memDVWTemp->setObjectName(QStringLiteral("memDVWTemp"));
     DefineTables();
 }
 

@@ -25,12 +25,12 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <limits>
-#include <string_view>
-#include <unordered_map>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -647,7 +647,8 @@ void fill(const pugi::xml_node &dataset, Table *table, bool createFields)
         rowNodes.push_back(row); // other nodes are skipped by the batch's reader
 
     // Large answers are read in batches of rows on several threads; each batch
-    // stops at its first failure, and no batch after a failed one is read.
+    // stops at its first failure, and a batch after a failed one is skipped unless
+    // it had begun already (its rows are dropped below).
     const std::size_t batchCount = (rowNodes.size() + kRowsPerBatch - 1) / kRowsPerBatch;
     std::vector<RowBatch> batches(batchCount);
     CellReaders readers(width);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -20,6 +21,7 @@ struct Work
     QMutex mutex;
     QWaitCondition finished;
     std::size_t done = 0;
+    std::exception_ptr error; // the first a call threw
 
     void run()
     {
@@ -27,8 +29,15 @@ struct Work
             const std::size_t i = next.fetch_add(1);
             if (i >= count)
                 return;
-            (*task)(i);
+            std::exception_ptr thrown;
+            try {
+                (*task)(i);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
             QMutexLocker locker(&mutex);
+            if (thrown && !error)
+                error = thrown;
             if (++done == count)
                 finished.wakeAll();
         }
@@ -47,10 +56,17 @@ void vaqParallelFor(std::size_t count, const std::function<void(std::size_t)> &t
     QThreadPool *pool = QThreadPool::globalInstance(); // none while the program ends
     const std::size_t helpers =
         pool ? std::min<std::size_t>(count, std::size_t(std::max(pool->maxThreadCount(), 1))) - 1 : 0;
-    for (std::size_t h = 0; h < helpers; ++h)
-        pool->start([work] { work->run(); });
+    for (std::size_t h = 0; h < helpers; ++h) {
+        try {
+            pool->start([work] { work->run(); });
+        } catch (...) {
+            break; // the helpers started and the calling thread do the rest
+        }
+    }
     work->run();
     QMutexLocker locker(&work->mutex);
     while (work->done < count)
         work->finished.wait(&work->mutex);
+    if (work->error)
+        std::rethrow_exception(work->error);
 }

@@ -6,6 +6,7 @@
 // Runs task(i) for every i in [0, count) on the calling thread and on idle
 // threads of the global thread pool, each index once; returns when every call
 // has returned. Calls take indices in increasing order. The calling thread works
-// too, so a full pool (or a call from a pool thread) never stalls it. task must
-// not throw.
+// too, so a full pool (or a call from a pool thread) never stalls it. An
+// exception of a call never leaves a pool thread: the other indices still run,
+// and the first exception caught reaches the caller once every call has returned.
 void vaqParallelFor(std::size_t count, const std::function<void(std::size_t)> &task);

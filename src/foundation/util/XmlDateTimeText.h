@@ -33,14 +33,15 @@ bool parse(const char *text, std::size_t length, XmlDateTimeParts &parts); // UT
 
 } // namespace XmlDateTimeText
 
-// Local date-times for a batch of conversions (one answer read): for a UTC instant,
+// Local date-times for the conversions of one answer read: for a UTC instant,
 // QDateTime(date, time, Qt::LocalTime) of its local wall-clock date and time, as a local-time
 // reading of the text gives it. Away from changes of the local offset that is the instant
 // itself, built straight from it; within three hours of a change (where a wall-clock time
-// may name two instants, or none) it is built from the wall-clock time. The offsets are
-// looked up once per hour; each distinct instant is built once. Building one asks the C
+// may name two instants, or none) it is built from the wall-clock time. The last offsets
+// looked up (one per hour) and the last instants built are kept in small tables of slots,
+// so a repeated hour or instant is mostly not asked for again. Building one asks the C
 // library through Qt, which is cheap once vaqPinLocalTimeZone() has run (without TZ it reads
-// the system's zone file every time). Not thread-safe.
+// the system's zone file every time). Not thread-safe: one cache serves one thread.
 class LocalTimeCache
 {
 public:
