@@ -648,44 +648,49 @@ void fill(const pugi::xml_node &dataset, Table *table, bool createFields)
 
     // Large answers are read in batches of rows on several threads; each batch
     // stops at its first failure, and a batch after a failed one is skipped unless
-    // it had begun already (its rows are dropped below).
+    // it had begun already (its rows are dropped). Meanwhile the calling thread
+    // makes the read date-times local and gathers the rows, batch by batch in order.
     const std::size_t batchCount = (rowNodes.size() + kRowsPerBatch - 1) / kRowsPerBatch;
     std::vector<RowBatch> batches(batchCount);
     CellReaders readers(width);
     std::atomic<std::size_t> firstFailed{batchCount};
-    vaqParallelFor(batchCount, [&](std::size_t b) {
-        if (b > firstFailed.load())
-            return;
-        const std::size_t begin = b * kRowsPerBatch;
-        const std::size_t end = std::min(begin + kRowsPerBatch, rowNodes.size());
-        try {
-            std::unique_ptr<CellReader> reader = readers.take();
-            readRows(rowNodes.data() + begin, rowNodes.data() + end, fields, width, *reader, batches[b]);
-            readers.give(std::move(reader));
-        } catch (...) {
-            batches[b].error = std::current_exception();
-        }
-        if (batches[b].error) {
-            std::size_t failed = firstFailed.load();
-            while (b < failed && !firstFailed.compare_exchange_weak(failed, b)) {
-            }
-        }
-    });
-
-    // The rows before a failure stay, as row by row.
-    std::vector<std::vector<QVariant>> rows;
-    rows.reserve(rowNodes.size());
-    std::exception_ptr error;
     std::vector<TableField *> byIndex;
     for (std::size_t i = 0; i < width; ++i)
         byIndex.push_back(table->fieldAt(int(i)));
     LocalTimeCache localTime;
-    for (RowBatch &batch : batches) {
-        resolveLocalTimes(batch.rows, byIndex, localTime);
-        std::move(batch.rows.begin(), batch.rows.end(), std::back_inserter(rows));
-        if ((error = batch.error))
-            break;
-    }
+    std::vector<std::vector<QVariant>> rows;
+    rows.reserve(rowNodes.size());
+    std::exception_ptr error;
+    vaqParallelFor(
+        batchCount,
+        [&](std::size_t b) {
+            if (b > firstFailed.load())
+                return;
+            const std::size_t begin = b * kRowsPerBatch;
+            const std::size_t end = std::min(begin + kRowsPerBatch, rowNodes.size());
+            try {
+                std::unique_ptr<CellReader> reader = readers.take();
+                readRows(rowNodes.data() + begin, rowNodes.data() + end, fields, width, *reader, batches[b]);
+                readers.give(std::move(reader));
+            } catch (...) {
+                batches[b].error = std::current_exception();
+            }
+            if (batches[b].error) {
+                std::size_t failed = firstFailed.load();
+                while (b < failed && !firstFailed.compare_exchange_weak(failed, b)) {
+                }
+            }
+        },
+        [&](std::size_t b) {
+            // The rows before a failure stay, as row by row.
+            if (error)
+                return;
+            RowBatch &batch = batches[b];
+            resolveLocalTimes(batch.rows, byIndex, localTime);
+            std::move(batch.rows.begin(), batch.rows.end(), std::back_inserter(rows));
+            batch.rows = {};
+            error = batch.error;
+        });
     batches.clear();
     table->appendRows(std::move(rows));
     if (error)
