@@ -107,7 +107,8 @@ void compareValues(const QVariant &x, const QVariant &y)
 // An answer of many rows (several read batches): a running number, distinct and
 // repeated texts and date-times near both offset changes; failingRow (from 1)
 // holds a Boolean no reader takes.
-QString largeAnswer(int rowCount, int failingRow)
+// gapEvery: a node that is no row before every so many rows (0: none).
+QString largeAnswer(int rowCount, int failingRow, int gapEvery = 0)
 {
     const QString defs = "<FieldDefs><Field Name=\"Nr\" type=\"Integer\"/><Field Name=\"Beleg\" type=\"String\"/>"
                          "<Field Name=\"Halle\" type=\"String\"/><Field Name=\"Am\" type=\"DateTime\"/>"
@@ -119,6 +120,8 @@ QString largeAnswer(int rowCount, int failingRow)
     QString rows;
     for (int r = 1; r <= rowCount; ++r) {
         const QString distinct = start.addMSecs(qint64(r) * 1023500).toString(Qt::ISODateWithMs);
+        if (gapEvery && r % gapEvery == 0)
+            rows += QStringLiteral("<Kommentar>kein Satz</Kommentar>");
         rows += QString("<row><F1>%1</F1><F2>B-%1</F2><F3>Halle %2</F3><F4>%3</F4><F5>%4</F5><F6>%3</F6>"
                         "<F7>%5</F7></row>")
                     .arg(r)
@@ -474,16 +477,20 @@ private Q_SLOTS:
     void largeAnswerReadInBatches_data()
     {
         QTest::addColumn<int>("failingRow"); // 0: none
-        QTest::newRow("no failure") << 0;
-        QTest::newRow("first batch") << 7;
-        QTest::newRow("first row of a later batch") << 4097;
-        QTest::newRow("last row") << 5000;
+        QTest::addColumn<int>("gapEvery");
+        QTest::newRow("no failure") << 0 << 0;
+        QTest::newRow("first batch") << 7 << 0;
+        QTest::newRow("first row of a later batch") << 4097 << 0;
+        QTest::newRow("last row") << 5000 << 0;
+        QTest::newRow("nodes between rows") << 0 << 999;
+        QTest::newRow("nodes between rows, later failure") << 3000 << 700;
     }
     void largeAnswerReadInBatches()
     {
         QFETCH(int, failingRow);
+        QFETCH(int, gapEvery);
         constexpr int kRowCount = 5000;
-        const QString text = largeAnswer(kRowCount, failingRow);
+        const QString text = largeAnswer(kRowCount, failingRow, gapEvery);
 
         Table quick;
         bool failed = false;

@@ -117,6 +117,91 @@ private Q_SLOTS:
         QCOMPARE(elsewhere.load(), 0);
     }
 
+    // The in-order step sees every index once, in order, on the calling thread, after its
+    // call returned; a throwing call ends the in-order steps before its index.
+    void inOrderFollowsTheCalls_data()
+    {
+        QTest::addColumn<int>("poolThreads");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("throwsAt"); // the index whose call throws, -1: none
+        QTest::newRow("none") << 4 << 0 << -1;
+        QTest::newRow("one") << 4 << 1 << -1;
+        QTest::newRow("many") << 8 << 500 << -1;
+        QTest::newRow("pool of one thread") << 1 << 50 << -1;
+        QTest::newRow("first call throws") << 4 << 50 << 0;
+        QTest::newRow("a later call throws") << 4 << 500 << 321;
+    }
+    void inOrderFollowsTheCalls()
+    {
+        QFETCH(int, poolThreads);
+        QFETCH(int, count);
+        QFETCH(int, throwsAt);
+        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+        QThread *caller = QThread::currentThread();
+        std::vector<std::size_t> written(std::size_t(count), 0);
+        std::vector<std::size_t> seen; // what the in-order step found, in its order
+        bool offCaller = false;
+        bool caught = false;
+        try {
+            vaqParallelFor(
+                std::size_t(count),
+                [&](std::size_t i) {
+                    if (int(i) == throwsAt)
+                        throw std::runtime_error("Fehler");
+                    written[i] = i + 1;
+                },
+                [&](std::size_t i) {
+                    offCaller = offCaller || QThread::currentThread() != caller;
+                    seen.push_back(written[i] == i + 1 ? i : std::size_t(-1));
+                });
+        } catch (const std::runtime_error &) {
+            caught = true;
+        }
+        QCOMPARE(caught, throwsAt >= 0);
+        QVERIFY(!offCaller);
+        const std::size_t expected = std::size_t(throwsAt >= 0 ? throwsAt : count);
+        QCOMPARE(seen.size(), expected);
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            QCOMPARE(seen[i], i);
+    }
+
+    // A throwing in-order step leaves the indices not yet taken undone and reaches the
+    // caller once the calls taken have returned.
+    void inOrderExceptionStopsTheRest()
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(4);
+        constexpr std::size_t kCount = 400;
+        std::atomic<int> running{0};
+        std::atomic<int> started{0};
+        std::atomic<bool> overlapped{false}; // a call still running when the caller got the exception
+        std::size_t lastInOrder = 0;
+        bool caught = false;
+        try {
+            vaqParallelFor(
+                kCount,
+                [&](std::size_t) {
+                    ++running;
+                    ++started;
+                    QThread::usleep(200);
+                    --running;
+                },
+                [&](std::size_t i) {
+                    lastInOrder = i;
+                    if (i == 5)
+                        throw std::runtime_error("Fehler");
+                });
+        } catch (const std::runtime_error &) {
+            caught = true;
+            overlapped = running.load() != 0;
+        }
+        QVERIFY(caught);
+        QCOMPARE(lastInOrder, std::size_t(5));
+        QVERIFY(!overlapped.load());
+        QVERIFY(started.load() < int(kCount));
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(started.load() < int(kCount));
+    }
+
 private:
     int m_poolThreads = 0;
 };

@@ -431,7 +431,9 @@ public:
 // Date-time cells of the read hold their UTC instant (a qlonglong); here they
 // become the local date-times the table stores, on one thread: building one asks
 // the C library, which serialises callers.
-void resolveLocalTimes(std::vector<std::vector<QVariant>> &rows, const std::vector<TableField *> &byIndex,
+using RowIterator = std::vector<std::vector<QVariant>>::iterator;
+
+void resolveLocalTimes(RowIterator begin, RowIterator end, const std::vector<TableField *> &byIndex,
                        LocalTimeCache &localTime)
 {
     std::vector<std::pair<std::size_t, bool>> columns; // index, time of day only
@@ -442,9 +444,11 @@ void resolveLocalTimes(std::vector<std::vector<QVariant>> &rows, const std::vect
     }
     if (columns.empty())
         return;
-    for (std::vector<QVariant> &row : rows) {
+    for (RowIterator row = begin; row != end; ++row) {
+        if (row->empty())
+            continue; // no row
         for (const auto &[at, timeOnly] : columns) {
-            QVariant &value = row[at];
+            QVariant &value = (*row)[at];
             if (value.typeId() != QMetaType::LongLong)
                 continue;
             const QDateTime local = localTime.fromUtc(value.toLongLong());
@@ -510,23 +514,27 @@ TableField *fieldOf(const pugi::xml_node &value, const std::vector<TableField *>
 
 constexpr std::size_t kRowsPerBatch = 2048;
 
-// Rows of an answer in the target's field order, up to the first failure.
+// How far the read of a batch of nodes came.
 struct RowBatch
 {
-    std::vector<std::vector<QVariant>> rows;
+    std::size_t read = 0; // nodes read, from the batch's first, before any failure
+    bool gaps = false;    // a node that is no row left its slot empty
     std::exception_ptr error;
 };
 
+// Reads the rows of [begin, end) in the target's field order into the slots
+// from out on, one slot per node, up to the first failure.
 void readRows(const pugi::xml_node *begin, const pugi::xml_node *end, const std::vector<TableField *> &fields,
-              std::size_t width, CellReader &reader, RowBatch &batch)
+              std::size_t width, CellReader &reader, std::vector<QVariant> *out, RowBatch &batch)
 {
-    batch.rows.reserve(std::size_t(end - begin));
     try {
-        for (const pugi::xml_node *row = begin; row != end; ++row) {
-            if (!isRow(*row))
+        for (const pugi::xml_node *row = begin; row != end; ++row, ++batch.read) {
+            if (!isRow(*row)) {
+                batch.gaps = true;
                 continue;
+            }
             // Columns come in field order as a rule: each value is built in its place.
-            std::vector<QVariant> values;
+            std::vector<QVariant> &values = out[row - begin];
             values.reserve(width);
             for (pugi::xml_node value = row->first_child(); value; value = value.next_sibling()) {
                 TableField *field = fieldOf(value, fields);
@@ -543,7 +551,6 @@ void readRows(const pugi::xml_node *begin, const pugi::xml_node *end, const std:
                 reader.append(value, field, values);
             }
             values.resize(width);
-            batch.rows.push_back(std::move(values));
         }
     } catch (...) {
         batch.error = std::current_exception();
@@ -646,47 +653,67 @@ void fill(const pugi::xml_node &dataset, Table *table, bool createFields)
     for (const pugi::xml_node &row : data.children())
         rowNodes.push_back(row); // other nodes are skipped by the batch's reader
 
-    // Large answers are read in batches of rows on several threads; each batch
-    // stops at its first failure, and a batch after a failed one is skipped unless
-    // it had begun already (its rows are dropped below).
+    // Large answers are read in batches of rows on several threads, each row into
+    // its own slot; each batch stops at its first failure, and a batch after a
+    // failed one is skipped unless it had begun already (its rows are dropped).
+    // Meanwhile the calling thread makes the read date-times local, batch by batch
+    // in order.
     const std::size_t batchCount = (rowNodes.size() + kRowsPerBatch - 1) / kRowsPerBatch;
     std::vector<RowBatch> batches(batchCount);
+    std::vector<std::vector<QVariant>> rows(rowNodes.size());
     CellReaders readers(width);
     std::atomic<std::size_t> firstFailed{batchCount};
-    vaqParallelFor(batchCount, [&](std::size_t b) {
-        if (b > firstFailed.load())
-            return;
-        const std::size_t begin = b * kRowsPerBatch;
-        const std::size_t end = std::min(begin + kRowsPerBatch, rowNodes.size());
-        try {
-            std::unique_ptr<CellReader> reader = readers.take();
-            readRows(rowNodes.data() + begin, rowNodes.data() + end, fields, width, *reader, batches[b]);
-            readers.give(std::move(reader));
-        } catch (...) {
-            batches[b].error = std::current_exception();
-        }
-        if (batches[b].error) {
-            std::size_t failed = firstFailed.load();
-            while (b < failed && !firstFailed.compare_exchange_weak(failed, b)) {
-            }
-        }
-    });
-
-    // The rows before a failure stay, as row by row.
-    std::vector<std::vector<QVariant>> rows;
-    rows.reserve(rowNodes.size());
-    std::exception_ptr error;
     std::vector<TableField *> byIndex;
     for (std::size_t i = 0; i < width; ++i)
         byIndex.push_back(table->fieldAt(int(i)));
     LocalTimeCache localTime;
-    for (RowBatch &batch : batches) {
-        resolveLocalTimes(batch.rows, byIndex, localTime);
-        std::move(batch.rows.begin(), batch.rows.end(), std::back_inserter(rows));
-        if ((error = batch.error))
-            break;
-    }
+    std::size_t kept = 0; // the rows before a failure stay, as row by row
+    bool gaps = false;
+    std::exception_ptr error;
+    vaqParallelFor(
+        batchCount,
+        [&](std::size_t b) {
+            if (b > firstFailed.load())
+                return;
+            const std::size_t begin = b * kRowsPerBatch;
+            const std::size_t end = std::min(begin + kRowsPerBatch, rowNodes.size());
+            try {
+                std::unique_ptr<CellReader> reader = readers.take();
+                readRows(rowNodes.data() + begin, rowNodes.data() + end, fields, width, *reader,
+                         rows.data() + begin, batches[b]);
+                readers.give(std::move(reader));
+            } catch (...) {
+                batches[b].error = std::current_exception();
+            }
+            if (batches[b].error) {
+                std::size_t failed = firstFailed.load();
+                while (b < failed && !firstFailed.compare_exchange_weak(failed, b)) {
+                }
+            }
+        },
+        [&](std::size_t b) {
+            if (error)
+                return;
+            const RowBatch &batch = batches[b];
+            const auto first = rows.begin() + std::ptrdiff_t(b * kRowsPerBatch);
+            resolveLocalTimes(first, first + std::ptrdiff_t(batch.read), byIndex, localTime);
+            kept = b * kRowsPerBatch + batch.read;
+            gaps = gaps || batch.gaps;
+            error = batch.error;
+        });
     batches.clear();
+    rows.resize(kept);
+    if (gaps) {
+        std::size_t to = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (!isRow(rowNodes[i]))
+                continue;
+            if (to != i)
+                rows[to] = std::move(rows[i]);
+            ++to;
+        }
+        rows.resize(to);
+    }
     table->appendRows(std::move(rows));
     if (error)
         std::rethrow_exception(error);
