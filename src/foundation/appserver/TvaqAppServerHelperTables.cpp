@@ -25,7 +25,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
