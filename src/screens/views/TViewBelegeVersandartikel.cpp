@@ -69,6 +69,9 @@ TViewBelegeVersandartikel::TViewBelegeVersandartikel(QWidget *AOwner, TvaqTarnAp
     versand->addWidget(ScrollBoxButtons);
     layout->addWidget(gbVersandartikel, 1);
 
+    // Only the number pad in the sidebar.
+    gbFunktionenOben->hide();
+    gbFunktionenUnten->hide();
     gbNumblock = new TvaqcxGroupBox(pnlSidebar);
     gbNumblock->setObjectName(QStringLiteral("gbNumblock"));
     gbNumblock->setFixedHeight(300);
@@ -197,8 +200,6 @@ void TViewBelegeVersandartikel::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoPa
     FBelegModel = cargo->BelegeModel;
     AAutoNotify = false;
     FEinfuegenLaeuft = false;
-    gbFunktionenOben->hide();
-    gbFunktionenUnten->hide();
 
     if (TvaqTarnDatenModel *daten = GetTarnDatenModel()) {
         const QList<TVersandArtikel> rows = VersandArtikelRows(*daten->memVersandartikel);
