@@ -152,11 +152,15 @@ private Q_SLOTS:
         QTest::newRow("no decimals") << 2.0 << 0 << "       2";
         QTest::newRow("negative") << -1.26 << 1 << "    -1,3";
     }
+    // Each number of the texts as "%8.*f" gives it in German.
     void format()
     {
         QFETCH(double, wert);
         QFETCH(int, nachkomma);
-        QTEST(FormatMenge8(wert, nachkomma), "text");
+        QFETCH(QString, text);
+        const TDetailMengenTexte t = DetailMengenTexte({wert, 0, QStringLiteral("STK"), QString(), 0}, nachkomma);
+        QCOMPARE(t.Bestellt, QStringLiteral("Bestellt: ") + text + QStringLiteral(" STK"));
+        QCOMPARE(t.Offen, QStringLiteral("Noch offen: ") + text + QStringLiteral(" STK"));
     }
 
     void texte_data()

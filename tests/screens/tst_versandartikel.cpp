@@ -139,6 +139,7 @@ private Q_SLOTS:
         QCOMPARE(button("9001")->size(), QSize(160, 70));
         QCOMPARE(button("9010")->text(), QStringLiteral("Fuellmaterial\nPapierpolster, Rolle"));
         QVERIFY(!view()->gbFunktionenOben->isVisible());
+        QVERIFY(!view()->gbFunktionenUnten->isVisible());
         QVERIFY(view()->Numblock->isVisible());
     }
 

@@ -4,10 +4,6 @@
 
 // The three quantity texts of the detail views' article strip.
 
-// A number as "%8.*f" gives it in German: decimal comma, no grouping, right-aligned in eight
-// places ("   24,00"); longer numbers are not cut.
-QString FormatMenge8(double AValue, int ANachkomma);
-
 struct TDetailMengen
 {
     double Bestellt = 0;
@@ -26,5 +22,6 @@ struct TDetailMengenTexte
 
 // "Bestellt: ...", "Kommissioniert: ...", "Noch offen: ..." in the position's unit, and in
 // the sales unit as well when the article has one that differs from the position's and a
-// factor that is not 0.
+// factor that is not 0. Each number as "%8.*f" (German: decimal comma, no grouping, padded
+// to eight places, longer numbers not cut).
 TDetailMengenTexte DetailMengenTexte(const TDetailMengen &AMengen, int ANachkomma);

@@ -5,6 +5,7 @@
 #include "core/models/TvaqTarnDatenModel.h"
 #include "core/models/TvaqTarnModelBelege.h"
 #include "settings/TvaqXmlSettings.h"
+#include "screens/frames/FrameControls.h"
 #include "screens/framework/FlowLayout.h"
 #include "screens/framework/TvaqNumblockFrame.h"
 #include "screens/gui/TGuiSystem.h"
@@ -39,25 +40,21 @@ TViewBelegeVersandartikel::TViewBelegeVersandartikel(QWidget *AOwner, TvaqTarnAp
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     auto *top = new QHBoxLayout(pnlTop);
     top->setContentsMargins(0, 0, 0, 0);
-    const auto mengenGruppe = [this, pnlTop, top](const char *AName, const QString &ACaption, double AWert) {
-        auto *group = new TvaqcxGroupBox(ACaption, pnlTop);
-        group->setObjectName(QString::fromLatin1(AName));
-        auto *box = new QHBoxLayout(group);
-        auto *edit = new TvaqcxCurrencyEdit(group);
+    const auto mengenFeld = [this](const char *AName, double AWert) {
+        auto *edit = new TvaqcxCurrencyEdit;
+        edit->setObjectName(QString::fromLatin1(AName));
         edit->setDisplayFormat(QStringLiteral(",0.00;- ,0.00"));
         edit->setValue(AWert);
         edit->setMinimumWidth(160);
         edit->installEventFilter(this);
         if (GuiSystem())
             GuiSystem()->ecs_Groß_Schwarz.apply(edit);
-        box->addWidget(edit);
-        top->addWidget(group);
         return edit;
     };
-    edtMenge = mengenGruppe("gbMenge", QStringLiteral("Menge"), 1);
-    edtMenge->setObjectName(QStringLiteral("edtMenge"));
-    edtGewicht = mengenGruppe("gbGewicht", QStringLiteral("Gewicht"), 0);
-    edtGewicht->setObjectName(QStringLiteral("edtGewicht"));
+    edtMenge = mengenFeld("edtMenge", 1);
+    edtGewicht = mengenFeld("edtGewicht", 0);
+    FrameControls::addGroup(pnlTop, "gbMenge", QStringLiteral("Menge"), {edtMenge});
+    FrameControls::addGroup(pnlTop, "gbGewicht", QStringLiteral("Gewicht"), {edtGewicht});
     top->addStretch(1);
     layout->addWidget(pnlTop);
 
@@ -72,6 +69,9 @@ TViewBelegeVersandartikel::TViewBelegeVersandartikel(QWidget *AOwner, TvaqTarnAp
     versand->addWidget(ScrollBoxButtons);
     layout->addWidget(gbVersandartikel, 1);
 
+    // Only the number pad in the sidebar.
+    gbFunktionenOben->hide();
+    gbFunktionenUnten->hide();
     gbNumblock = new TvaqcxGroupBox(pnlSidebar);
     gbNumblock->setObjectName(QStringLiteral("gbNumblock"));
     gbNumblock->setFixedHeight(300);
@@ -200,8 +200,6 @@ void TViewBelegeVersandartikel::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoPa
     FBelegModel = cargo->BelegeModel;
     AAutoNotify = false;
     FEinfuegenLaeuft = false;
-    gbFunktionenOben->hide();
-    gbFunktionenUnten->hide();
 
     if (TvaqTarnDatenModel *daten = GetTarnDatenModel()) {
         const QList<TVersandArtikel> rows = VersandArtikelRows(*daten->memVersandartikel);
