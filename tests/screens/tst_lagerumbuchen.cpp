@@ -198,6 +198,7 @@ private Q_SLOTS:
         QTest::newRow("no pallet quantity") << true << false << 12.0 << 0.0 << 20.0 << 240.0;
         QTest::newRow("pack size 0, on") << true << true << 0.0 << 720.0 << 240.0 << 240.0;
         QTest::newRow("pack size 0, off") << true << false << 0.0 << 720.0 << 1.0 << 1.0;
+        QTest::newRow("pack size 0, no pallet quantity") << true << false << 0.0 << 0.0 << 240.0 << 240.0;
     }
     // Quantity entry proposes by entry kind, setting and the article's pack and pallet sizes;
     // the quantity field has the focus with its text selected, the chooser is off. A pack size

@@ -45,13 +45,11 @@ TViewLagerUmbuchenDetail::TMengenVorschlag TViewLagerUmbuchenDetail::MengenVorsc
         vorschlag.MengeBuchen = ALautBestand ? ALbsMenge : 1;
         return vorschlag;
     }
-    const double packung = APackung != 0 ? APackung : 1;
-    const double packungen = ALbsMenge / packung;
+    const double packungen = ALbsMenge / (APackung != 0 ? APackung : 1);
     if (AUevpMenge > 0)
         vorschlag.Menge1 = ALautBestand ? (packungen < AUevpMenge ? packungen : AUevpMenge) : 1;
     else
         vorschlag.Menge1 = packungen;
-    vorschlag.MengeBuchen = vorschlag.Menge1 * packung;
     return vorschlag;
 }
 

@@ -31,10 +31,11 @@ public:
     // The quantity entry proposes for a row of ALbsMenge in stock. Two fields: packs of
     // APackung (0 counts as 1), with a pallet quantity AUevpMenge > 0 at most that many (or
     // 1 without ALautBestand); one field: the whole stock, or 1 without ALautBestand.
+    // Two-field entry books what the packs field's change makes of them (packs x pack size).
     struct TMengenVorschlag
     {
         double Menge1 = 0;      // packs (two-field entry)
-        double MengeBuchen = 0; // the row's menge_buchen
+        double MengeBuchen = 0; // the row's menge_buchen (one-field entry)
     };
     static TMengenVorschlag MengenVorschlag(bool ALautBestand, bool AZweiFelder, double ALbsMenge, double APackung,
                                             double AUevpMenge);
