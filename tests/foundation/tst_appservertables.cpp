@@ -543,6 +543,42 @@ private Q_SLOTS:
         QCOMPARE(rows.load(), 5000);
     }
 
+    // An answer longer than one piece of the UTF-8 copy (pieces are sized and encoded on
+    // several threads): characters of two and three UTF-8 bytes on every piece boundary
+    // arrive whole, and one character outside the BMP takes the copy in one go.
+    void largeTextCopiedInPieces_data()
+    {
+        QTest::addColumn<bool>("outsideBmp");
+        QTest::newRow("pieces") << false;
+        QTest::newRow("a surrogate pair") << true;
+    }
+    void largeTextCopiedInPieces()
+    {
+        QFETCH(bool, outsideBmp);
+        constexpr int kRows = 2600; // about 9 million UTF-16 units: three pieces
+        const auto memo = [outsideBmp](int r) {
+            QString text = QStringLiteral("Zeile %1: ").arg(r) + QStringLiteral("äß€x").repeated(850 + r % 7);
+            if (outsideBmp && r == kRows / 2)
+                text += QString::fromUtf8("\xF0\x9F\x93\xA6");
+            return text;
+        };
+        QString rows;
+        for (int r = 1; r <= kRows; ++r)
+            rows += QStringLiteral("<row><F1>%1</F1><F2>%2</F2></row>").arg(r).arg(memo(r));
+        const QString text = answer("<dataset><FieldDefs><Field Name=\"Nr\" type=\"Integer\"/>"
+                                    "<Field Name=\"Text\" type=\"Memo\"/></FieldDefs><data>"
+                                    + rows + "</data></dataset>");
+        QVERIFY(text.size() > 2 * (4 << 20));
+
+        Table table;
+        QVERIFY(Helper::XMLToDataSet(text, &table, true));
+        QCOMPARE(table.recordCount(), kRows);
+        for (int r = 0; r < kRows; ++r) {
+            QCOMPARE(table.valueAt(r, 0).toInt(), r + 1);
+            QCOMPARE(table.valueAt(r, 1).toString(), memo(r + 1));
+        }
+    }
+
     // Texts a reader forgives.
     void lenientValues()
     {

@@ -1,6 +1,7 @@
 #include "VaqTestMain.h"
 
 #include "FakeTarnView.h"
+#include "VaqTestGui.h"
 #include "VaqTestServer.h"
 #include "VaqTestViews.h"
 #include "appserver/AppServerTransport.h"
@@ -99,15 +100,6 @@ QStringList column(Table *table, const QString &name)
     return values;
 }
 
-bool groupsExpanded(GridView *view)
-{
-    QAbstractItemModel *model = view->model();
-    for (int r = 0; r < model->rowCount(); ++r)
-        if (!view->isExpanded(model->index(r, 0)))
-            return false;
-    return model->rowCount() > 0;
-}
-
 } // namespace
 
 // The picking and goods-receipt overviews against the test application server.
@@ -191,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(lastParam("DaBereicheGet", "BereichTyp"), QStringLiteral("1"));
         QVERIFY(settled());
         QCOMPARE(s.finished.count(view), 1);
-        QVERIFY(groupsExpanded(view->btvDaKopf));
+        QVERIFY(vaqtest::allGroupsExpanded(view->btvDaKopf));
         QCOMPARE(view->btvDaKopf->model()->rowCount(), 4); // four dates
         QCOMPARE(column(model->memDaKopf, "dak_id"), (QStringList{"1001", "1002", "1004", "1005"}));
         QVERIFY(model->memDaBereich->eventsEnabled());
@@ -202,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(settled());
         QCOMPARE(lastParam("DaKopfGet", "DabId"), QStringLiteral("2"));
         QCOMPARE(column(model->memDaKopf, "dak_id"), (QStringList{"1003", "1007", "1008", "1009", "1006"}));
-        QVERIFY(groupsExpanded(view->btvDaKopf));
+        QVERIFY(vaqtest::allGroupsExpanded(view->btvDaKopf));
         clickRow(view->btvDaKopf, 2);
         QCOMPARE(model->TextAuftrag(), QStringLiteral("AB240508 Hofmann Kuechen"));
 
@@ -247,7 +239,7 @@ private Q_SLOTS:
             QCOMPARE(view->tvDaBereich->focusedRecordIndex(), 1);
             QCOMPARE(view->btvDaKopf->focusedRecordIndex(), 2);
             QCOMPARE(model->memDaKopf->field("dak_id")->asInteger(), 1008);
-            QVERIFY(groupsExpanded(view->btvDaKopf));
+            QVERIFY(vaqtest::allGroupsExpanded(view->btvDaKopf));
         }
     }
 
@@ -270,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(lastParam("DaKopfGet", "Restriction"), QStringLiteral("CONTAINS(dakopf.*, '*AB240504*')"));
         QCOMPARE(column(model->memDaKopf, "dak_id"), QStringList{"1004"});
         QVERIFY(view->edtFilterText->hasFocus());
-        QVERIFY(groupsExpanded(view->btvDaKopf));
+        QVERIFY(vaqtest::allGroupsExpanded(view->btvDaKopf));
 
         QTest::keyClick(view->edtFilterText, Qt::Key_Escape);
         QVERIFY(settled());

@@ -1,5 +1,6 @@
 #include "VaqTestMain.h"
 
+#include "VaqTestGui.h"
 #include "VaqTestServer.h"
 #include "appserver/AppServerTransport.h"
 #include "appserver/TvaqJwtKey.h"
@@ -60,14 +61,6 @@ struct Grid
     }
     QString col(const char *field) const { return view.objectName() + u'_' + QString::fromLatin1(field); }
     GridColumn *column(const char *field) const { return view.column(col(field)); }
-    bool groupsExpanded() const
-    {
-        QAbstractItemModel *m = view.model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (!view.isExpanded(m->index(r, 0)))
-                return false;
-        return m->rowCount() > 0;
-    }
 
     Table table;
     std::unique_ptr<TableItemModel> model;
@@ -230,7 +223,7 @@ private Q_SLOTS:
             done = true;
             m_seq << QStringLiteral("handler autoWidth=%1 expanded=%2 focus=%3 locked=%4")
                          .arg(g.view.columnAutoWidth())
-                         .arg(g.groupsExpanded())
+                         .arg(vaqtest::allGroupsExpanded(&g.view))
                          .arg(g.view.focusedRecordIndex())
                          .arg(g.view.isLocked());
         });
@@ -252,7 +245,7 @@ private Q_SLOTS:
         done = false;
         utils()->SetAndLoadDefaultGridViewSettings(true, &g.view, true, 1, true, [&] {
             done = true;
-            m_seq << QStringLiteral("handler expanded=%1").arg(g.groupsExpanded());
+            m_seq << QStringLiteral("handler expanded=%1").arg(vaqtest::allGroupsExpanded(&g.view));
         });
         QVERIFY(done);
         QCOMPARE(g.view.focusedRecordIndex(), 1);

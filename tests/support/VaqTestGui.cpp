@@ -91,19 +91,19 @@ void GuiApplFixture::reset()
 
 QStringList GuiApplFixture::commands() const
 {
-    return commandNames(const_cast<GuiApplFixture *>(this)->server());
+    return commandNames(server());
 }
 
 QString GuiApplFixture::lastParam(const QString &ACommand, const QString &AName) const
 {
-    const auto request = const_cast<GuiApplFixture *>(this)->server().lastRequest(ACommand);
+    const auto request = server().lastRequest(ACommand);
     return request ? request->params.text(AName) : QString();
 }
 
 bool GuiApplFixture::waitIdle(int AMinRequests, int ATimeoutMs)
 {
     return QTest::qWaitFor(
-        [&] { return busy == 0 && const_cast<GuiApplFixture *>(this)->server().requests().size() >= AMinRequests; },
+        [&] { return busy == 0 && server().requests().size() >= AMinRequests; },
         ATimeoutMs);
 }
 

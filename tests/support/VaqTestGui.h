@@ -37,6 +37,7 @@ public:
     QString error() const { return m_error; }
 
     TestAppServer &server() { return m_server.server(); }
+    const TestAppServer &server() const { return m_server.server(); }
     TvaqTarnApplGui *appl() const { return m_appl; }
 
     // Clears the request log, the faults and the records.

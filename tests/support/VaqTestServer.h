@@ -35,6 +35,7 @@ public:
     bool start();
 
     TestAppServer &server() { return *m_server; }
+    const TestAppServer &server() const { return *m_server; }
     QUrl url() const { return m_server->url(); }
     QByteArray key() const { return m_key; }
     QString iniPath() const; // the client ini written by start()

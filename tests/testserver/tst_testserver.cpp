@@ -1,5 +1,6 @@
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
+#include "VaqTestTables.h"
 
 #include "lib/FaultOption.h"
 
@@ -400,10 +401,7 @@ private slots:
                                      makeToken(key(), TokenKind::Internal));
         Table table;
         QVERIFY(TvaqAppServerHelper::XMLToDataSet(QString::fromUtf8(reply.body), &table, true));
-        QStringList got;
-        for (table.first(); !table.eof(); table.next())
-            got << table.fieldByName("vd_name")->asString();
-        QCOMPARE(got, names);
+        QCOMPARE(vaqtest::tableRows(table, QStringLiteral("vd_name")), names);
     }
 
     void downloads_data()
