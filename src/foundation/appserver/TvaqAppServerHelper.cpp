@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -219,19 +220,22 @@ bool AnswerXmlLoad::load(pugi::xml_document &doc, const QString &text, unsigned 
         surrogates = surrogates || piece.surrogates;
     }
     if (!surrogates) {
-        char *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size + 1));
+        // The document takes the buffer over; until then it is freed on every way out.
+        std::unique_ptr<char, void (*)(void *)> buffer(
+            static_cast<char *>(pugi::get_memory_allocation_function()(size + 1)),
+            pugi::get_memory_deallocation_function());
         if (buffer) {
-            vaqParallelFor(pieces.size(), [&pieces, buffer](std::size_t p) {
+            char *const start = buffer.get();
+            vaqParallelFor(pieces.size(), [&pieces, start](std::size_t p) {
                 QStringEncoder encoder(QStringEncoder::Utf8);
-                char *out = buffer + pieces[p].at;
+                char *out = start + pieces[p].at;
                 const char *end = encoder.appendToBuffer(out, pieces[p].units);
                 pieces[p].encoded = std::size_t(end - out) == pieces[p].size && !encoder.hasError();
             });
             if (std::all_of(pieces.begin(), pieces.end(), [](const Piece &piece) { return piece.encoded; })) {
-                buffer[size] = '\0';
-                return bool(doc.load_buffer_inplace_own(buffer, size, options, pugi::encoding_utf8));
+                start[size] = '\0';
+                return bool(doc.load_buffer_inplace_own(buffer.release(), size, options, pugi::encoding_utf8));
             }
-            pugi::get_memory_deallocation_function()(buffer);
         }
     }
     const QByteArray bytes = text.toUtf8();
