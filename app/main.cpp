@@ -5,7 +5,6 @@
 #include "screens/main/VaqApplication.h"
 #include "screens/main/VaqCrashReporter.h"
 #include "screens/main/VaqProgramSetup.h"
-#include "toolkit/os/VaqDesktopOpener.h"
 #include "types/EvaqFehler.h"
 
 namespace {
@@ -13,8 +12,7 @@ namespace {
 // Set-up, main form and event loop; the exit code.
 int Run(VaqApplication &AApplication)
 {
-    VaqProgramSetup setup;
-    VaqDesktopOpener::install();
+    VaqProgramSetup setup(true);
 
     // Without its signing key the client cannot send a single command: say so (never the
     // key) before the main form.

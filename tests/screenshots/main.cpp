@@ -67,7 +67,7 @@ int Run(const QStringList &AArguments)
     const QStringList wanted = AArguments.mid(1);
 
     // As the program starts; then the test server and a client ini naming it.
-    VaqProgramSetup setup;
+    VaqProgramSetup setup(false); // files stay closed while pictures are taken
     vaqtest::TestServerFixture server;
     if (!server.start()) {
         out() << "Testserver startet nicht: " << server.server().errorString() << Qt::endl;

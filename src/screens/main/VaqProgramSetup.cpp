@@ -6,16 +6,19 @@
 #include "appserver/TvaqAppServerFunctions.h"
 #include "log/VaqLog.h"
 #include "screens/framework/TvaqTarnViewManager.h"
+#include "toolkit/os/VaqDesktopOpener.h"
 
 #include <exception>
 
-VaqProgramSetup::Logging::Logging()
+VaqProgramSetup::Logging::Logging(bool AInstallDesktopOpener)
 {
     vaqInitLogging();
     vaqInitSqlCoreLogging();
+    if (AInstallDesktopOpener)
+        VaqDesktopOpener::install();
 }
 
-VaqProgramSetup::VaqProgramSetup()
+VaqProgramSetup::VaqProgramSetup(bool AInstallDesktopOpener) : FLogging(AInstallDesktopOpener)
 {
     TvaqTarnViewRegistry::CreateGlobal();
     RegisterTarnViews();

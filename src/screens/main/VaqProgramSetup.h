@@ -5,13 +5,13 @@
 #include <functional>
 
 // What the program sets up before its main form, in this order: the logging (also of the SQL
-// core), the GUI data module (fonts, skin, pictures) and the view-class registry with the
-// program's views. Freed in the reverse order with this object; the logging stays until
+// core), the desktop opener of downloaded files (when asked for), the GUI data module (fonts,
+// skin, pictures) and the view-class registry with the program's views. Freed in the reverse order with this object; the logging stays until
 // RunVaqProgram ends. The program and the screenshot tool start alike through it.
 class VaqProgramSetup
 {
 public:
-    VaqProgramSetup();
+    explicit VaqProgramSetup(bool AInstallDesktopOpener);
     ~VaqProgramSetup();
     VaqProgramSetup(const VaqProgramSetup &) = delete;
     VaqProgramSetup &operator=(const VaqProgramSetup &) = delete;
@@ -19,7 +19,7 @@ public:
 private:
     struct Logging
     {
-        Logging();
+        explicit Logging(bool AInstallDesktopOpener);
     };
 
     Logging FLogging; // before the GUI data module, which may already log
