@@ -27,11 +27,6 @@ const QString cAbgangTitle = QStringLiteral("TvaqTarnLagerModel.LbsAbgangList");
 const QString cZugangTitle = QStringLiteral("TvaqTarnLagerModel.LbsZugangList");
 const QString cUmbuchungTitle = QStringLiteral("TvaqTarnLagerModel.UmbuchungListPost");
 
-bool isEditing(const Table *ATable)
-{
-    return ATable->state() == TableState::Edit || ATable->state() == TableState::Insert;
-}
-
 // Ends the transaction an edit opened; nothing when none is open (a load ends them all).
 void endEditLevel(Table *ATable, bool ACommit)
 {
@@ -152,14 +147,14 @@ void TvaqTarnLagerModel::LbsAbgangListLoaded(bool ASuccess, double AMengeGesamt)
 
 void TvaqTarnLagerModel::LbsAbgangListEdit()
 {
-    if (!memLbsAbgangList->isEmpty() && !isEditing(memLbsAbgangList))
+    if (!memLbsAbgangList->isEmpty() && !memLbsAbgangList->isEditing())
         memLbsAbgangList->edit();
 }
 
 void TvaqTarnLagerModel::LbsAbgangListPost(TvaqLbPosTyp APosTyp, const QString &APosGuid, double ABestellt,
                                            double AOffen, bool APosErledigt)
 {
-    if (!isEditing(memLbsAbgangList))
+    if (!memLbsAbgangList->isEditing())
         return;
     FLbsAbgangListPosGuid = APosGuid;
     FLbsAbgangListPosTyp = APosTyp;
@@ -171,7 +166,7 @@ void TvaqTarnLagerModel::LbsAbgangListPost(TvaqLbPosTyp APosTyp, const QString &
 
 void TvaqTarnLagerModel::LbsAbgangListCancel()
 {
-    if (isEditing(memLbsAbgangList))
+    if (memLbsAbgangList->isEditing())
         memLbsAbgangList->cancel();
 }
 
@@ -371,20 +366,20 @@ void TvaqTarnLagerModel::UmbuchungListEdit4Menge(double AMenge)
 {
     if (memUmbuchungList->isEmpty())
         return;
-    if (!isEditing(memUmbuchungList))
+    if (!memUmbuchungList->isEditing())
         memUmbuchungList->edit();
     memUmbuchungList->fieldByName(QStringLiteral("menge_buchen"))->setAsFloat(AMenge);
 }
 
 void TvaqTarnLagerModel::UmbuchungListPost()
 {
-    if (isEditing(memUmbuchungList))
+    if (memUmbuchungList->isEditing())
         memUmbuchungList->post();
 }
 
 void TvaqTarnLagerModel::UmbuchungListCancel()
 {
-    if (isEditing(memUmbuchungList))
+    if (memUmbuchungList->isEditing())
         memUmbuchungList->cancel();
 }
 

@@ -83,6 +83,8 @@ public:
     void close();
     bool isActive() const { return m_active; }
     TableState state() const { return m_state; }
+    // An edit or insert is pending.
+    bool isEditing() const { return m_state == TableState::Edit || m_state == TableState::Insert; }
 
     // ---- attached tables: share the rows of another table, with an own cursor
     void attachTo(Table *master); // nullptr detaches; closes this table first

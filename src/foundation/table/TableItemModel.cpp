@@ -82,7 +82,7 @@ bool TableItemModel::setData(const QModelIndex &index, const QVariant &value, in
         }))
         return true;
     vaqTry(where, [&] {
-        if (m_table->state() == TableState::Edit || m_table->state() == TableState::Insert)
+        if (m_table->isEditing())
             m_table->cancel();
     });
     return false;

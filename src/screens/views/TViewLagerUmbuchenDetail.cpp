@@ -25,15 +25,6 @@
 
 using namespace FrameControls;
 
-namespace {
-
-bool IsEditing(const Table &AList)
-{
-    return AList.state() == TableState::Edit || AList.state() == TableState::Insert;
-}
-
-} // namespace
-
 TViewLagerUmbuchenDetail::TMengenVorschlag TViewLagerUmbuchenDetail::MengenVorschlag(bool ALautBestand,
                                                                                      bool AZweiFelder,
                                                                                      double ALbsMenge,
@@ -317,7 +308,7 @@ void TViewLagerUmbuchenDetail::actMengeSpeichernExecute()
         FvaqTarnApplGui->LogCore()->LogWarnung(QStringLiteral("Kein Lagerplatz gewählt"), QString());
         return;
     }
-    if (!lager || !daten || !IsEditing(*lager->memUmbuchungList))
+    if (!lager || !daten || !lager->memUmbuchungList->isEditing())
         return;
     takeTypedMengen(edtMenge1, edtMengeBuchen);
     // The post takes the master data's current place as the target; a free-place reload
@@ -338,7 +329,7 @@ void TViewLagerUmbuchenDetail::UmbuchungListPostFinished(bool ASuccess)
 void TViewLagerUmbuchenDetail::edtMenge1Changed()
 {
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
-    if (!lager || !IsEditing(*lager->memUmbuchungList))
+    if (!lager || !lager->memUmbuchungList->isEditing())
         return;
     SetMengeBuchen(mengeAusPackungen(edtMenge1, edtMenge2));
 }
