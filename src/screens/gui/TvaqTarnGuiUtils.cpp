@@ -8,6 +8,7 @@
 #include "core/appserver/TvaqTarnLayoutmanager.h"
 #include "core/appserver/TvaqTarnSettingsCache.h"
 #include "core/base/TvaqTarnUserInfo.h"
+#include "toolkit/edit/TvaqcxCurrencyEdit.h"
 #include "toolkit/grid/GridView.h"
 #include "toolkit/gridutils/TvaqcxUtilsXml.h"
 
@@ -157,6 +158,15 @@ void TvaqTarnGuiUtils::FormatColumnAsMenge(bool AInitDone, GridColumn *AField) c
     AField->setDecimalPlaces(cache.MengeNachkomma());
     AField->setUseDisplayFormatWhenEditing(true);
     AField->setAlignLeftWhenEditing(false);
+}
+
+void TvaqTarnGuiUtils::FormatEditsAsMenge(std::initializer_list<TvaqcxCurrencyEdit *> AEdits) const
+{
+    const TvaqTarnSettingsCache &cache = FAppl->AppServerCore()->SettingsCache();
+    for (TvaqcxCurrencyEdit *edit : AEdits) {
+        edit->setDisplayFormat(cache.MengeFormat());
+        edit->setDecimalPlaces(cache.MengeNachkomma());
+    }
 }
 
 void TvaqTarnGuiUtils::SetAndFocusGridRecord(GridView *AGridView, int AFocusGridRecordNo, bool ACheckGroup) const

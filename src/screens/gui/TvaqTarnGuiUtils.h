@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 
 class GridColumn;
 class GridView;
+class TvaqcxCurrencyEdit;
 class TvaqcxUtilsCustom;
 class TvaqTarnApplGui;
 
@@ -54,6 +56,8 @@ public:
     // A quantity column: right-aligned number in the settings cache's MengeFormat with
     // MengeNachkomma decimals. Nothing for a null column or one that uses a repository item.
     void FormatColumnAsMenge(bool AInitDone, GridColumn *AField) const;
+    // Quantity edits: the settings cache's MengeFormat and MengeNachkomma decimals.
+    void FormatEditsAsMenge(std::initializer_list<TvaqcxCurrencyEdit *> AEdits) const;
     // Focuses the record (0-based) and scrolls it into view; a negative index does nothing.
     void SetAndFocusGridRecord(GridView *AGridView, int AFocusGridRecordNo, bool ACheckGroup) const;
 

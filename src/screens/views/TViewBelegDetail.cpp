@@ -3,7 +3,6 @@
 #include "TViewBelegDetailRegeln.h"
 
 #include "core/appserver/TvaqTarnAppServerCore.h"
-#include "core/appserver/TvaqTarnSettingsCache.h"
 #include "core/base/TvaqTarnAsyncCore.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "screens/frames/TBelegInfoFrame.h"
@@ -431,11 +430,7 @@ void TViewBelegDetail::ShowEinstellungen()
     actAbschliessenMitBelege->setVisible(abschliessen.MitBeleg);
     actAbschliessenOhneBeleg->setVisible(abschliessen.OhneBeleg);
 
-    const TvaqTarnSettingsCache &cache = FvaqTarnApplGui->AppServerCore()->SettingsCache();
-    for (TvaqcxDBCurrencyEdit *edit : {edtMenge, edtMengeKS}) {
-        edit->setDecimalPlaces(cache.MengeNachkomma());
-        edit->setDisplayFormat(cache.MengeFormat());
-    }
+    FvaqTarnApplGui->GuiUtils()->FormatEditsAsMenge({edtMenge, edtMengeKS});
 
     const bool dvwPositionen = settings->ReadBoolean(cDokumentenVerwaltung, QStringLiteral("AktivBelegePositionen"));
     btvDaPos->column(QStringLiteral("btvDaPos_AnzDvw"))->setVisible(dvwPositionen);

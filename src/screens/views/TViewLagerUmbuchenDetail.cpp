@@ -11,6 +11,7 @@
 #include "screens/framework/FlowLayout.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
+#include "screens/gui/TvaqTarnGuiUtils.h"
 #include "settings/TvaqXmlSettings.h"
 #include "table/Table.h"
 #include "toolkit/actions/TvaqAction.h"
@@ -127,14 +128,8 @@ void TViewLagerUmbuchenDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoPar
     if (!cargo || !lager || !daten)
         return;
     AAutoNotify = false;
-    if (!InitDone()) {
-        const TvaqTarnSettingsCache &cache = FvaqTarnApplGui->AppServerCore()->SettingsCache();
-        for (TvaqcxCurrencyEdit *edit : {edtMenge1, static_cast<TvaqcxCurrencyEdit *>(edtMenge2),
-                                         static_cast<TvaqcxCurrencyEdit *>(edtMengeBuchen)}) {
-            edit->setDisplayFormat(cache.MengeFormat());
-            edit->setDecimalPlaces(cache.MengeNachkomma());
-        }
-    }
+    if (!InitDone())
+        FvaqTarnApplGui->GuiUtils()->FormatEditsAsMenge({edtMenge1, edtMenge2, edtMengeBuchen});
     dsoArtikel->setDataSet(daten->memArtikel);
     dsoLagerorte->setDataSet(daten->memLagerorte);
     dsoLagerplaetze->setDataSet(daten->memLagerPlaetze);
