@@ -192,7 +192,6 @@ void TFrameLbsAbgangBuchen::OnInit(bool &AAutoNotify)
         if (!self)
             return;
         const bool initDone = self->InitDone();
-        utils->SetDefaultBtnEditConrolSettings(self->tvLbsAbgangList_Bearbeiten, initDone);
         for (const char *field : {"lbs_menge", "menge_kom_a", "menge_kom"})
             utils->FormatColumnAsMenge(initDone, self->tvLbsAbgangList->columnByFieldName(QString::fromLatin1(field)));
         self->DoNotifyFrameInitFinished();

@@ -185,10 +185,9 @@ void TFrameLbsZugangBuchen::OnInit(bool &AAutoNotify)
 
     TvaqTarnGuiUtils *utils = appl->GuiUtils();
     QPointer<TFrameLbsZugangBuchen> self(this);
-    utils->SetAndLoadDefaultGridViewSettings(InitDone(), tvLbsZugangList, true, -1, false, [self, utils] {
+    utils->SetAndLoadDefaultGridViewSettings(InitDone(), tvLbsZugangList, true, -1, false, [self] {
         if (!self)
             return;
-        utils->SetDefaultBtnEditConrolSettings(self->tvLbsZugangList_Loeschen, self->InitDone());
         self->FrameLagerAuswahl1->OnLagerAuswahl = [self](int AId) {
             if (self)
                 vaqGuard(QStringLiteral("TFrameLbsZugangBuchen.LagerplatzGewaehlt"),
