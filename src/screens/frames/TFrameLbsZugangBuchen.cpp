@@ -134,6 +134,8 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     auto *platz = new QVBoxLayout(tsLagerPlatzAuswahl);
     FrameLagerAuswahl1 = new TFrameLagerAuswahl(tsLagerPlatzAuswahl);
     FrameLagerAuswahl1->setObjectName(QStringLiteral("FrameLagerAuswahl1"));
+    // The chooser is this frame's own child and raises the event from its guarded actions.
+    FrameLagerAuswahl1->OnLagerAuswahl = [this](int AId) { LagerplatzGewaehlt(AId); };
     platz->addWidget(FrameLagerAuswahl1, 1);
     auto *gbFunktionen = new TvaqcxGroupBox(QStringLiteral("Funktionen"), tsLagerPlatzAuswahl);
     gbFunktionen->setObjectName(QStringLiteral("gbFunktionen"));
@@ -188,11 +190,6 @@ void TFrameLbsZugangBuchen::OnInit(bool &AAutoNotify)
     utils->SetAndLoadDefaultGridViewSettings(InitDone(), tvLbsZugangList, true, -1, false, [self] {
         if (!self)
             return;
-        self->FrameLagerAuswahl1->OnLagerAuswahl = [self](int AId) {
-            if (self)
-                vaqGuard(QStringLiteral("TFrameLbsZugangBuchen.LagerplatzGewaehlt"),
-                         [self, AId] { self->LagerplatzGewaehlt(AId); });
-        };
         self->FrameLagerAuswahl1->InitAsync(self->FvaqTarnApplGui, [self] {
             if (self)
                 self->DoNotifyFrameInitFinished();
