@@ -235,6 +235,22 @@ private Q_SLOTS:
         QVERIFY(frame()->tvLbsAbgangList->isEnabled());
     }
 
+    // Escape typed into the packs field discards the edit: the row as loaded, nothing sent.
+    void escapeDiscards()
+    {
+        bearbeiten(4);
+        QTest::keyClicks(frame()->edtMenge1, QStringLiteral("1"));
+        QCOMPARE(liste()->field(QStringLiteral("menge_buchen"))->asFloat(), 12.0);
+        QTest::keyClick(frame()->edtMenge1, Qt::Key_Escape);
+        QVERIFY(!frame()->EingabeAktiv());
+        QVERIFY(frame()->tvLbsAbgangList->isEnabled());
+        QVERIFY(liste()->state() == TableState::Browse);
+        QCOMPARE(liste()->field(QStringLiteral("menge_buchen"))->asFloat(), 0.0);
+        QTest::qWait(50);
+        QVERIFY(m_gui.commands().isEmpty());
+        QVERIFY(m_host->events.isEmpty());
+    }
+
     // Booking out counts in selling units: the packs group shows the article's selling unit
     // and quantity, not its purchase unit and pack size (made to differ here).
     void sellingUnits()
