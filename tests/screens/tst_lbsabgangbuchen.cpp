@@ -302,8 +302,9 @@ private Q_SLOTS:
         QVERIFY(!frame()->cbPosErledigt->isChecked());
     }
 
-    // A double-click edits the row; "Menge auf 0 stellen" takes the row's reservation back
-    // and reports the position not complete.
+    // A double-click edits the row: the proposed packs (24 open of 48: 2 x 12) are added to
+    // the 5 this order took from the row already. "Menge auf 0 stellen" takes the row's
+    // reservation back and reports the position not complete.
     void mengeAufNull()
     {
         m_gui.server().query(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, 12, 5)"), {cPosGuid});
@@ -315,6 +316,9 @@ private Q_SLOTS:
         QTest::mouseClick(frame()->tvLbsAbgangList->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(frame()->tvLbsAbgangList->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QVERIFY(frame()->EingabeAktiv());
+        QCOMPARE(liste()->field(QStringLiteral("menge_kom_a"))->asFloat(), 5.0);
+        QCOMPARE(frame()->edtMenge1->value(), 2.0);
+        QCOMPARE(liste()->field(QStringLiteral("menge_buchen"))->asFloat(), 29.0);
         frame()->cbPosErledigt->setChecked(true);
         QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnMengeAufNullStellen")), Qt::LeftButton);
         QTRY_COMPARE(m_host->events.size(), 1);
