@@ -106,7 +106,7 @@ TFrameLbsAbgangBuchen::TFrameLbsAbgangBuchen(QWidget *AOwner)
     addDataColumn(view, "lbs_menge", QStringLiteral("Lagerbestand"))->setPosition(2, 0, 0, 2);
     addDataColumn(view, "menge_kom_a", QStringLiteral("kom. Auftrag"))->setPosition(2, 1, 0, 2);
     addDataColumn(view, "menge_kom", QStringLiteral("kom. Gesamt"))->setPosition(2, 2, 0, 2);
-    tvLbsAbgangList_Bearbeiten = addButtonColumn(view, QStringLiteral("tvLbsAbgangList_Bearbeiten"),
+    tvLbsAbgangList_Bearbeiten = addButtonColumn(view, QStringLiteral("tvLbsAbgangList_Funktionen"),
                                                  QStringLiteral("Bearbeiten"), actBearbeiten, 9);
     tvLbsAbgangList_Bearbeiten->setPosition(3, 0, 0, 2);
     connect(view, &QAbstractItemView::doubleClicked, this,
