@@ -31,6 +31,16 @@ TArtikelInfoDaten schrauben()
     return a;
 }
 
+// The frame on a screen of 120 pixels per inch.
+class FrameAt120Dpi : public TFrameArtikelInfo
+{
+protected:
+    int metric(PaintDeviceMetric AMetric) const override
+    {
+        return AMetric == PdmDpiX || AMetric == PdmDpiY ? 120 : TFrameArtikelInfo::metric(AMetric);
+    }
+};
+
 const QString cLeft = QStringLiteral("<p><b>4711</b><br>Schrauben M6x40<br>verzinkt</p>");
 const QString cRight = QStringLiteral("<p><b>Beleg 7</b><br>Pos. 2<br></p>");
 
@@ -171,6 +181,14 @@ private Q_SLOTS:
         load(host.frame, QStringLiteral("GIBTSNICHT"));
         QCOMPARE(host.frame->htLeft->html(), QString());
         QCOMPARE(host.frame->htRight->html(), QString());
+    }
+
+    // The height of 100 is for 96 pixels per inch; a denser screen gets it scaled.
+    void heightFollowsTheScreen()
+    {
+        FrameAt120Dpi frame;
+        frame.InitAsync(m_gui.appl(), {});
+        QCOMPARE(frame.height(), 125);
     }
 
     // "ArtikelInfoTyp" 1: the minimum stock of every location follows the article; the

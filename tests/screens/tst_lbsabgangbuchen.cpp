@@ -235,6 +235,22 @@ private Q_SLOTS:
         QVERIFY(frame()->tvLbsAbgangList->isEnabled());
     }
 
+    // Escape typed into the packs field discards the edit: the row as loaded, nothing sent.
+    void escapeDiscards()
+    {
+        bearbeiten(4);
+        QTest::keyClicks(frame()->edtMenge1, QStringLiteral("1"));
+        QCOMPARE(liste()->field(QStringLiteral("menge_buchen"))->asFloat(), 12.0);
+        QTest::keyClick(frame()->edtMenge1, Qt::Key_Escape);
+        QVERIFY(!frame()->EingabeAktiv());
+        QVERIFY(frame()->tvLbsAbgangList->isEnabled());
+        QVERIFY(liste()->state() == TableState::Browse);
+        QCOMPARE(liste()->field(QStringLiteral("menge_buchen"))->asFloat(), 0.0);
+        QTest::qWait(50);
+        QVERIFY(m_gui.commands().isEmpty());
+        QVERIFY(m_host->events.isEmpty());
+    }
+
     // Booking out counts in selling units: the packs group shows the article's selling unit
     // and quantity, not its purchase unit and pack size (made to differ here).
     void sellingUnits()
@@ -286,8 +302,9 @@ private Q_SLOTS:
         QVERIFY(!frame()->cbPosErledigt->isChecked());
     }
 
-    // A double-click edits the row; "Menge auf 0 stellen" takes the row's reservation back
-    // and reports the position not complete.
+    // A double-click edits the row: the proposed packs (24 open of 48: 2 x 12) are added to
+    // the 5 this order took from the row already. "Menge auf 0 stellen" takes the row's
+    // reservation back and reports the position not complete.
     void mengeAufNull()
     {
         m_gui.server().query(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, 12, 5)"), {cPosGuid});
@@ -299,6 +316,9 @@ private Q_SLOTS:
         QTest::mouseClick(frame()->tvLbsAbgangList->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(frame()->tvLbsAbgangList->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QVERIFY(frame()->EingabeAktiv());
+        QCOMPARE(liste()->field(QStringLiteral("menge_kom_a"))->asFloat(), 5.0);
+        QCOMPARE(frame()->edtMenge1->value(), 2.0);
+        QCOMPARE(liste()->field(QStringLiteral("menge_buchen"))->asFloat(), 29.0);
         frame()->cbPosErledigt->setChecked(true);
         QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnMengeAufNullStellen")), Qt::LeftButton);
         QTRY_COMPARE(m_host->events.size(), 1);

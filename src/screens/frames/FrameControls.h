@@ -61,7 +61,8 @@ void bindGrid(GridView *AView, Table *ATable, TableItemModel *&AModel);
 // A column of the field with the form's caption (a label defined on the server wins).
 GridColumn *addDataColumn(GridView *AView, const char *AField, const QString &ACaption);
 // A column with a button in every row that triggers AAction; the button shows picture
-// AImage of the 32-pixel images (GUI data module).
+// AImage of the 32-pixel images (GUI data module). The grid defaults (GUI utilities) give
+// every button and image column its default settings.
 GridColumn *addButtonColumn(GridView *AView, const QString &AName, const QString &ACaption, QAction *AAction,
                             int AImage);
 // A Boolean field shown as image AImage of the view's images when true.

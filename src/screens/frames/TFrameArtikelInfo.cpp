@@ -8,6 +8,7 @@
 #include "screens/gui/TvaqTarnHtmlLabel.h"
 #include "settings/TvaqXmlSettings.h"
 #include "table/Table.h"
+#include "toolkit/os/TvaqGuiFunctions.h"
 #include "util/DisplayFormat.h"
 
 #include <QHBoxLayout>
@@ -132,7 +133,7 @@ TvaqTarnApplGui *TFrameArtikelInfo::Appl() const
 
 void TFrameArtikelInfo::OnInit(bool &)
 {
-    setFixedHeight(100);
+    setFixedHeight(TvaqGuiFunctions::GetRealVallue4CurrentPPI(100, this));
     FArtikelInfoType = TArtikelInfoType::aitVKEKMengenEinheit;
     if (TvaqTarnApplGui *appl = Appl()) {
         vaqTarnGuard(

@@ -91,7 +91,7 @@ public:
     void ShowArtikelInfo();
 
 protected:
-    // Height 100, the middle-pane kind from the settings, all panes empty; finishes at once.
+    // Height 100 at 96 dpi (scaled to the screen), the middle-pane kind from the settings, all panes empty; finishes at once.
     void OnInit(bool &AAutoNotify) override;
     void resizeEvent(QResizeEvent *AEvent) override;
 

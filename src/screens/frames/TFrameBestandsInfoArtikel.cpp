@@ -73,11 +73,8 @@ void TFrameBestandsInfoArtikel::OnInit(bool &AAutoNotify)
                                                  [self, utils] {
                                                      if (!self)
                                                          return;
-                                                     const bool initDone = self->InitDone();
-                                                     utils->SetDefaultBtnEditConrolSettings(
-                                                         self->vBestandsinfoArtikel_Umbuchen, initDone);
-                                                     FrameControls::formatMengenColumns(
-                                                         utils, self->vBestandsinfoArtikel, initDone);
+                                                     formatMengenColumns(utils, self->vBestandsinfoArtikel,
+                                                                         self->InitDone());
                                                      // A layout that came after the data rebuilt the rows.
                                                      self->ShowLoadedRows();
                                                      self->DoNotifyFrameInitFinished();

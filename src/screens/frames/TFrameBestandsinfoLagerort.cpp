@@ -100,10 +100,7 @@ void TFrameBestandsinfoLagerort::OnInit(bool &AAutoNotify)
     utils->SetAndLoadDefaultGridViewSettings(InitDone(), vBestandsInfoLagerort, true, -1, true, [self, utils] {
         if (!self)
             return;
-        const bool initDone = self->InitDone();
-        utils->SetDefaultBtnEditConrolSettings(self->vBestandsInfoLagerort_ArtikelInfo, initDone);
-        utils->SetDefaultBtnEditConrolSettings(self->vBestandsInfoLagerort_Umbuchen, initDone);
-        formatMengenColumns(utils, self->vBestandsInfoLagerort, initDone);
+        formatMengenColumns(utils, self->vBestandsInfoLagerort, self->InitDone());
         // A layout that came after the data rebuilt the rows.
         self->ShowLoadedRows();
         self->DoNotifyFrameInitFinished();

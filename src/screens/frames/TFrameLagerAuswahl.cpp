@@ -156,10 +156,9 @@ void TFrameLagerAuswahl::OnInit(bool &AAutoNotify)
     SetLagerOrtOnly(FLagerOrtOnly);
     TvaqTarnGuiUtils *utils = FvaqTarnApplGui->GuiUtils();
     QPointer<TFrameLagerAuswahl> self(this);
-    utils->SetAndLoadDefaultGridViewSettings(InitDone(), tvLagerorte, false, -1, false, [self, utils] {
+    utils->SetAndLoadDefaultGridViewSettings(InitDone(), tvLagerorte, false, -1, false, [self] {
         if (!self)
             return;
-        utils->SetDefaultBtnEditConrolSettings(self->tvLagerorte_Auswahl, self->InitDone());
         if (self->FLagerOrtOnly)
             self->DoNotifyFrameInitFinished();
         else
@@ -171,16 +170,9 @@ void TFrameLagerAuswahl::InitLagerplaetze()
 {
     TvaqTarnGuiUtils *utils = FvaqTarnApplGui->GuiUtils();
     QPointer<TFrameLagerAuswahl> self(this);
-    utils->SetAndLoadDefaultGridViewSettings(InitDone(), tvLagerplaetze, false, -1, false, [self, utils] {
-        if (!self)
-            return;
-        const bool initDone = self->InitDone();
-        utils->SetDefaultImageControlSettings(self->tvLagerplaetze->columnByFieldName(QStringLiteral("Belegt")),
-                                              initDone);
-        utils->SetDefaultImageControlSettings(self->tvLagerplaetze->columnByFieldName(QStringLiteral("IsFixerLP")),
-                                              initDone);
-        utils->SetDefaultBtnEditConrolSettings(self->tvLagerplaetze_ActAuswahl, initDone);
-        self->DoNotifyFrameInitFinished();
+    utils->SetAndLoadDefaultGridViewSettings(InitDone(), tvLagerplaetze, false, -1, false, [self] {
+        if (self)
+            self->DoNotifyFrameInitFinished();
     });
 }
 

@@ -106,7 +106,7 @@ TFrameLbsAbgangBuchen::TFrameLbsAbgangBuchen(QWidget *AOwner)
     addDataColumn(view, "lbs_menge", QStringLiteral("Lagerbestand"))->setPosition(2, 0, 0, 2);
     addDataColumn(view, "menge_kom_a", QStringLiteral("kom. Auftrag"))->setPosition(2, 1, 0, 2);
     addDataColumn(view, "menge_kom", QStringLiteral("kom. Gesamt"))->setPosition(2, 2, 0, 2);
-    tvLbsAbgangList_Bearbeiten = addButtonColumn(view, QStringLiteral("tvLbsAbgangList_Bearbeiten"),
+    tvLbsAbgangList_Bearbeiten = addButtonColumn(view, QStringLiteral("tvLbsAbgangList_Funktionen"),
                                                  QStringLiteral("Bearbeiten"), actBearbeiten, 9);
     tvLbsAbgangList_Bearbeiten->setPosition(3, 0, 0, 2);
     connect(view, &QAbstractItemView::doubleClicked, this,
@@ -192,7 +192,6 @@ void TFrameLbsAbgangBuchen::OnInit(bool &AAutoNotify)
         if (!self)
             return;
         const bool initDone = self->InitDone();
-        utils->SetDefaultBtnEditConrolSettings(self->tvLbsAbgangList_Bearbeiten, initDone);
         for (const char *field : {"lbs_menge", "menge_kom_a", "menge_kom"})
             utils->FormatColumnAsMenge(initDone, self->tvLbsAbgangList->columnByFieldName(QString::fromLatin1(field)));
         self->DoNotifyFrameInitFinished();

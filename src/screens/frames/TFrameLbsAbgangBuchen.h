@@ -37,7 +37,7 @@ public:
     explicit TFrameLbsAbgangBuchen(QWidget *AOwner = nullptr);
 
     GridView *tvLbsAbgangList = nullptr;
-    GridColumn *tvLbsAbgangList_Bearbeiten = nullptr;
+    GridColumn *tvLbsAbgangList_Bearbeiten = nullptr; // stored layouts name it tvLbsAbgangList_Funktionen
     QWidget *fpEingabe = nullptr;
     TvaqcxGroupBox *gbMengenEingabe = nullptr;
     TvaqcxCurrencyEdit *edtMenge1 = nullptr;

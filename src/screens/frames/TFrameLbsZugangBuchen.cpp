@@ -134,6 +134,8 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     auto *platz = new QVBoxLayout(tsLagerPlatzAuswahl);
     FrameLagerAuswahl1 = new TFrameLagerAuswahl(tsLagerPlatzAuswahl);
     FrameLagerAuswahl1->setObjectName(QStringLiteral("FrameLagerAuswahl1"));
+    // The chooser is this frame's own child and raises the event from its guarded actions.
+    FrameLagerAuswahl1->OnLagerAuswahl = [this](int AId) { LagerplatzGewaehlt(AId); };
     platz->addWidget(FrameLagerAuswahl1, 1);
     auto *gbFunktionen = new TvaqcxGroupBox(QStringLiteral("Funktionen"), tsLagerPlatzAuswahl);
     gbFunktionen->setObjectName(QStringLiteral("gbFunktionen"));
@@ -185,15 +187,9 @@ void TFrameLbsZugangBuchen::OnInit(bool &AAutoNotify)
 
     TvaqTarnGuiUtils *utils = appl->GuiUtils();
     QPointer<TFrameLbsZugangBuchen> self(this);
-    utils->SetAndLoadDefaultGridViewSettings(InitDone(), tvLbsZugangList, true, -1, false, [self, utils] {
+    utils->SetAndLoadDefaultGridViewSettings(InitDone(), tvLbsZugangList, true, -1, false, [self] {
         if (!self)
             return;
-        utils->SetDefaultBtnEditConrolSettings(self->tvLbsZugangList_Loeschen, self->InitDone());
-        self->FrameLagerAuswahl1->OnLagerAuswahl = [self](int AId) {
-            if (self)
-                vaqGuard(QStringLiteral("TFrameLbsZugangBuchen.LagerplatzGewaehlt"),
-                         [self, AId] { self->LagerplatzGewaehlt(AId); });
-        };
         self->FrameLagerAuswahl1->InitAsync(self->FvaqTarnApplGui, [self] {
             if (self)
                 self->DoNotifyFrameInitFinished();
