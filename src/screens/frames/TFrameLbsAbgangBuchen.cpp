@@ -3,7 +3,6 @@
 #include "FrameControls.h"
 
 #include "core/appserver/TvaqTarnAppServerCore.h"
-#include "core/appserver/TvaqTarnSettingsCache.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "screens/framework/FlowLayout.h"
 #include "screens/gui/TGuiSystem.h"
@@ -37,11 +36,6 @@ std::function<QDateTime()> &nowFunction()
 QDateTime now()
 {
     return nowFunction() ? nowFunction()() : QDateTime::currentDateTime();
-}
-
-bool IsEditing(const Table &AList)
-{
-    return AList.state() == TableState::Edit || AList.state() == TableState::Insert;
 }
 
 } // namespace
@@ -163,12 +157,7 @@ void TFrameLbsAbgangBuchen::OnInit(bool &AAutoNotify)
 {
     AAutoNotify = false;
     TvaqTarnApplGui *appl = FvaqTarnApplGui;
-    const TvaqTarnSettingsCache &cache = appl->AppServerCore()->SettingsCache();
-    for (TvaqcxCurrencyEdit *edit : {static_cast<TvaqcxCurrencyEdit *>(edtMengeBuchen), edtMenge1,
-                                     static_cast<TvaqcxCurrencyEdit *>(edtMenge2), edtMengeGesamt}) {
-        edit->setDisplayFormat(cache.MengeFormat());
-        edit->setDecimalPlaces(cache.MengeNachkomma());
-    }
+    appl->GuiUtils()->FormatEditsAsMenge({edtMengeBuchen, edtMenge1, edtMenge2, edtMengeGesamt});
     SetEingabe(false);
     tvLbsAbgangList->setBandHeaderVisible(false);
 
@@ -276,7 +265,7 @@ void TFrameLbsAbgangBuchen::actBearbeitenExecute()
 void TFrameLbsAbgangBuchen::edtMenge1Changed()
 {
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
-    if (!lager || !IsEditing(*lager->memLbsAbgangList))
+    if (!lager || !lager->memLbsAbgangList->isEditing())
         return;
     SetMengeBuchen(mengeAusPackungen(edtMenge1, edtMenge2)
                    + lager->memLbsAbgangList->field(QStringLiteral("menge_kom_a"))->asFloat());
@@ -316,7 +305,7 @@ void TFrameLbsAbgangBuchen::actSpeichernExecute()
 void TFrameLbsAbgangBuchen::actMengeAufNullStellenExecute()
 {
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
-    if (!lager || !IsEditing(*lager->memLbsAbgangList))
+    if (!lager || !lager->memLbsAbgangList->isEditing())
         return;
     SetMengeBuchen(0);
     lager->LbsAbgangListPost(FPosTyp, FPosGuid, FMengeBestellt, FMengeOffen, false);

@@ -5,7 +5,6 @@
 
 #include "barcode/TvaqEAN128.h"
 #include "core/appserver/TvaqTarnAppServerCore.h"
-#include "core/appserver/TvaqTarnSettingsCache.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "screens/framework/FlowLayout.h"
 #include "screens/gui/TGuiSystem.h"
@@ -166,12 +165,7 @@ void TFrameLbsZugangBuchen::OnInit(bool &AAutoNotify)
 {
     AAutoNotify = false;
     TvaqTarnApplGui *appl = FvaqTarnApplGui;
-    const TvaqTarnSettingsCache &cache = appl->AppServerCore()->SettingsCache();
-    for (TvaqcxCurrencyEdit *edit : {edtMenge1, static_cast<TvaqcxCurrencyEdit *>(edtMenge2), edtMengeBuchen,
-                                     edtMengeGesamt}) {
-        edit->setDisplayFormat(cache.MengeFormat());
-        edit->setDecimalPlaces(cache.MengeNachkomma());
-    }
+    appl->GuiUtils()->FormatEditsAsMenge({edtMenge1, edtMenge2, edtMengeBuchen, edtMengeGesamt});
     pgMain->setCurrentWidget(tsLbsZugangBuchen);
     FLagerPlatzID4Zubuchen = -1;
     // A tick left from the position before would save the next one's first booking as complete.
