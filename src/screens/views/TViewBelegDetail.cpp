@@ -301,6 +301,9 @@ void TViewBelegDetail::BuildSidebar()
         b->setMinimumHeight(22);
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
+    // Two-line captions stay readable when the group gives way.
+    for (TvaqcxButton *b : {btnAbschliessenOhneBeleg, btnAbschliessenMitBelege})
+        b->setMinimumHeight(2 * b->fontMetrics().lineSpacing() + 6);
 
     gbFunktionenUnten->setTitle(QStringLiteral("Pos-Funktionen"));
     cbEinfuegeModus = new TvaqcxCheckBox(QStringLiteral("Einfüge Modus"), gbFunktionenUnten);
@@ -317,7 +320,7 @@ void TViewBelegDetail::BuildSidebar()
 
     gbNumBlock = new TvaqcxGroupBox(pnlSidebar);
     gbNumBlock->setObjectName(QStringLiteral("gbNumBlock"));
-    gbNumBlock->setFixedHeight(300);
+    gbNumBlock->setFixedHeight(280);
     auto *pad = new QVBoxLayout(gbNumBlock);
     noMargins(pad);
     NumblockFrame1 = new TvaqNumblockFrame(gbNumBlock);
