@@ -268,15 +268,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("unknown");  // an answer that cannot be read leaves the outcome open
         for (bool sync : {true, false}) {
             const char *path = sync ? "sync" : "async";
-            QTest::addRow("%s, ok", path) << sync << kTableAnswer << true << QString() << QString();
-            QTest::addRow("%s, server error", path)
-                << sync << kErrorAnswer << false << QStringLiteral("X17") << QStringLiteral("Beleg gesperrt");
+            QTest::addRow("%s, ok", path) << sync << kTableAnswer << true << QString() << QString() << false;
+            QTest::addRow("%s, server error", path) << sync << kErrorAnswer << false << QStringLiteral("X17")
+                                                    << QStringLiteral("Beleg gesperrt") << false;
             QTest::addRow("%s, no result", path) << sync << answer("") << false << QStringLiteral("W05")
-                                                 << QStringLiteral("No Result Node found");
+                                                 << QStringLiteral("No Result Node found") << true;
             QTest::addRow("%s, not xml", path) << sync << QByteArray("<html/>") << false << QStringLiteral("???")
-                                               << QStringLiteral("not implemented");
+                                               << QStringLiteral("not implemented") << true;
+            QTest::addRow("%s, broken xml", path) << sync << QByteArray("<?xml version=\"1.0\"?><vaqDaten><Res")
+                                                  << false << QStringLiteral("C02") << QStringLiteral("Invalid XML")
+                                                  << true;
         }
     }
     void commandOutcome()
@@ -289,6 +293,7 @@ private Q_SLOTS:
         QTEST(r.FSuccess, "success");
         QTEST(r.FErrorCode, "code");
         QTEST(r.FErrorText, "text");
+        QTEST(r.FOutcomeUnknown, "unknown");
         if (r.FSuccess) {
             QCOMPARE(r.FData.toUtf8(), body);
             QCOMPARE(r.FContentParamList.ValueAsString(QStringLiteral("Anzahl"), QString()), QStringLiteral("2"));
@@ -623,7 +628,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(calls, 1);
         QVERIFY(!result.FSuccess);
-        QVERIFY2(result.FErrorText.contains(QStringLiteral("refused")), qPrintable(result.FErrorText));
+        QVERIFY2(result.FErrorText.contains(QStringLiteral("abgelehnt")), qPrintable(result.FErrorText));
         QCOMPARE(server.requests().size(), 0);
         QVERIFY(!QFile::exists(target));
     }

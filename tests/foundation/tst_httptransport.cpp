@@ -216,7 +216,9 @@ private Q_SLOTS:
         clock.start();
         const HttpResponse response = run(request, synchronous);
         QVERIFY(!response.hasStatus());
-        QVERIFY2(response.errorText.contains(QStringLiteral("timed out")), qPrintable(response.errorText));
+        QVERIFY2(response.errorText.contains(QStringLiteral("Zeitüberschreitung")), qPrintable(response.errorText));
+        QVERIFY(response.outcomeUnknown);  // the server had the request
+        QCOMPARE(server.requests().size(), 1);
         QVERIFY(clock.elapsed() >= 350);
         QVERIFY(clock.elapsed() < 10000);
     }
@@ -232,6 +234,64 @@ private Q_SLOTS:
         QVERIFY(!response.hasStatus());
         QVERIFY2(response.errorText.contains(QStringLiteral("refused"), Qt::CaseInsensitive),
                  qPrintable(response.errorText));
+        QVERIFY(!response.outcomeUnknown);  // nothing was sent
+    }
+
+    // A connection that closes after the server read the request: Qt would send the request
+    // again on its own; it must arrive once and be reported as of unknown outcome.
+    void droppedAfterRequestArrivesOnce_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("sync, https") << true << true;
+        QTest::newRow("async, https") << false << true;
+        QTest::newRow("sync, http") << true << false;
+        QTest::newRow("async, http") << false << false;
+    }
+    void droppedAfterRequestArrivesOnce()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(bool, tls);
+        LocalHttpServer server(tls);
+        server.setHandler([](const LocalHttpServer::Request &) {
+            LocalHttpServer::Reply reply;
+            reply.drop = true;
+            return reply;
+        });
+        const HttpResponse response = run(post(server.url(), "<Cmd>MakeArtikelUmbuchung</Cmd>"), synchronous);
+        QTest::qWait(300);  // room for a resend to arrive
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().body, QByteArray("<Cmd>MakeArtikelUmbuchung</Cmd>"));
+        QVERIFY(!response.hasStatus());
+        QVERIFY(response.outcomeUnknown);
+        QVERIFY2(response.errorText.startsWith(QStringLiteral("Verbindung")), qPrintable(response.errorText));
+    }
+
+    // Every exchange has its own connection, so one the server closed while idle is never
+    // written to: the next request arrives once and succeeds.
+    void eachRequestHasItsOwnConnection_data() { droppedAfterRequestArrivesOnce_data(); }
+    void eachRequestHasItsOwnConnection()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(bool, tls);
+        LocalHttpServer server(tls);
+        std::atomic<int> served{0};
+        server.setHandler([&served](const LocalHttpServer::Request &) {
+            LocalHttpServer::Reply reply;
+            reply.headers = {{"Connection", "keep-alive"}};
+            reply.body = "ok";
+            // The first connection is closed by the server a moment after its answer.
+            reply.closeAfterMs = served++ == 0 ? 50 : -1;
+            return reply;
+        });
+        QCOMPARE(run(post(server.url()), synchronous).status, 200);
+        QTest::qWait(150);
+        const HttpResponse second = run(post(server.url(), "second"), synchronous);
+        QCOMPARE(second.status, 200);
+        QVERIFY(!second.outcomeUnknown);
+        QCOMPARE(run(post(server.url(), "third"), synchronous).status, 200);
+        QCOMPARE(server.requests().size(), 3);
+        QCOMPARE(server.connectionCount(), 3);
     }
 
     void certificates()

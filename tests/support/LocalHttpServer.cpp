@@ -105,6 +105,11 @@ private:
                 m_stalled = true;
                 return;
             }
+            if (reply.drop) {
+                m_stalled = true;
+                m_socket->abort();
+                return;
+            }
             QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
             bool hasLength = false;
             for (const auto &[name, value] : reply.headers) {
@@ -125,6 +130,8 @@ private:
                 QTimer::singleShot(reply.delayMs, m_socket, [socket = m_socket, out] { socket->write(out); });
             else
                 m_socket->write(out);
+            if (reply.closeAfterMs >= 0)
+                QTimer::singleShot(reply.closeAfterMs, m_socket, [socket = m_socket] { socket->disconnectFromHost(); });
         }
     }
 

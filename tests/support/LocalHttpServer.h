@@ -40,6 +40,8 @@ public:
         bool stall = false;  // never answer; the connection stays open
         int delayMs = 0;     // answer after this long
         int trickleMs = 0;   // the body goes in eight parts this far apart (the head with the first)
+        bool drop = false;   // the connection closes without an answer
+        int closeAfterMs = -1; // >= 0: the connection closes this long after the answer (an idle close)
     };
 
     // Called on the server's thread for every request.

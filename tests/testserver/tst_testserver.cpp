@@ -568,6 +568,7 @@ private slots:
         QTest::newRow("truncated body") << "truncated:GetTabdefDaten" << 1 << 200 << closed << "C02";
         // Every attempt is dropped (the HTTP client retries once on a closed connection).
         QTest::newRow("dropped connection") << "drop" << -1 << 0 << closed << "";
+        QTest::newRow("dropped after the command") << "dropafter:GetTabdefDaten" << -1 << 0 << closed << "";
     }
 
     void faults()
@@ -659,6 +660,8 @@ private slots:
         QTest::newRow("http success status") << "http::200" << false << 0 << "";
         QTest::newRow("error without code") << "error:X:|Text" << false << 0 << "";
         QTest::newRow("unknown kind") << "explode" << false << 0 << "";
+        QTest::newRow("dropped after the command")
+            << "dropafter:DaPosUpdate" << true << int(ServerFault::Kind::DropAfterCommand) << "DaPosUpdate";
     }
 
     void faultOptions()

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     const QCommandLineOption dataOption("data", "Sample-data file (SQL).", "file");
     const QCommandLineOption faultOption(
         "fault", "Misbehave: KIND[:COMMAND[:ARG]] with KIND delay (ARG ms), error (ARG CODE|TEXT), "
-                 "http (ARG status), malformed, truncated or drop. Repeatable.",
+                 "http (ARG status), malformed, truncated, drop or dropafter (carried out, then no answer). Repeatable.",
         "fault");
     const QCommandLineOption clockOption("clock-offset", "Seconds added to the clock for the token check.",
                                          "seconds", "0");

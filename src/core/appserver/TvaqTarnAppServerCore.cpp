@@ -118,7 +118,8 @@ void TvaqTarnAppServerCore::CMDToDataSetAsyncInt(TvaqAppServerCmdParams ACmdPara
             if (alive.expired())
                 return;
             TvaqAppServerCmdResult result = AResult;
-            const auto fail = [&](const QString &text) { result.SetError(cUnknownCode, text); };
+            // The server carried the command out, but its rows could not be taken over.
+            const auto fail = [&](const QString &text) { result.SetUnknownOutcome(cUnknownCode, text); };
             if (target) {
                 if (result.FSuccess && ATemp)
                     vaqTarnGuard(title, [&] { target->loadFromTable(*ATemp); }, fail);

@@ -26,6 +26,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -76,6 +77,52 @@ void runGuarded(HttpClient *client, const PreparedRequest &prepared, const Done 
 bool isNetworkFailure(QNetworkReply::NetworkError error)
 {
     return error != QNetworkReply::NoError && int(error) < 200;
+}
+
+// A request body that can be read once and never rewound. Qt's HTTP/1 channel sends a
+// request again on its own when the connection closes before the answer; with this body it
+// cannot, and the reply fails with ContentReSendError instead.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = qMin(maxSize, qint64(m_data.size()) - m_pos);
+        if (n <= 0)
+            return m_pos >= m_data.size() ? -1 : 0;
+        std::memcpy(data, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+// The text of a failure without an HTTP status; the transport's own words are German,
+// Qt's message follows.
+QString failureText(QNetworkReply *reply, bool timedOut, int timeoutMs)
+{
+    if (timedOut)
+        return QStringLiteral("Zeitüberschreitung: keine Antwort innerhalb von %1 ms").arg(timeoutMs);
+    switch (reply->error()) {
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Verbindung geschlossen, bevor eine Antwort kam (%1)").arg(reply->errorString());
+    case QNetworkReply::ContentReSendError:
+        return QStringLiteral("Verbindung vor der Antwort verloren; die Anfrage wird nicht erneut gesendet (%1)")
+            .arg(reply->errorString());
+    default:
+        return reply->errorString();
+    }
 }
 
 } // namespace
@@ -134,6 +181,10 @@ public:
         if (!m_manager) {
             m_manager = new QNetworkAccessManager(this);
             m_manager->setAutoDeleteReplies(false);
+        } else {
+            // Every exchange opens its own connection: a kept-alive one that the server closed
+            // while idle would turn a request that never arrived into one of unknown outcome.
+            m_manager->clearConnectionCache();
         }
         const QNetworkProxy proxy = !r.proxyServer.isEmpty() && r.proxyPort > 0
             ? QNetworkProxy(QNetworkProxy::HttpProxy, r.proxyServer, quint16(r.proxyPort), r.proxyUser,
@@ -153,18 +204,27 @@ public:
                                                : QNetworkRequest::ManualRedirectPolicy);
         if (r.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
             request.setSslConfiguration(prepared.tls);
+        // HTTP/1.1 only, one connection per exchange, and a body that cannot be sent twice:
+        // a request reaches the server at most once.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
         QNetworkReply *reply = nullptr;
-        if (r.method == "GET")
+        if (r.method == "GET") {
             reply = m_manager->get(request);
-        else if (r.method == "POST")
-            reply = m_manager->post(request, r.body);
-        else
-            reply = m_manager->sendCustomRequest(request, r.method, r.body);
+        } else {
+            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            request.setHeader(QNetworkRequest::ContentLengthHeader, qlonglong(r.body.size()));
+            auto *body = new OneShotBody(r.body);
+            reply = r.method == "POST" ? m_manager->post(request, body)
+                                       : m_manager->sendCustomRequest(request, r.method, body);
+            body->setParent(reply);
+        }
         m_running.insert(reply);
 
         // Read time-out: restarted whenever bytes move.
         auto timedOut = std::make_shared<bool>(false);
+        auto sent = std::make_shared<bool>(false);
         auto sslErrors = std::make_shared<QStringList>();
         auto *timer = new QTimer(reply);
         timer->setSingleShot(true);
@@ -173,13 +233,18 @@ public:
             *timedOut = true;
             reply->abort();
         });
-        connect(reply, &QNetworkReply::uploadProgress, timer, [timer] { timer->start(); });
+        connect(reply, &QNetworkReply::uploadProgress, timer, [timer, sent](qint64 bytesSent, qint64) {
+            if (bytesSent > 0)
+                *sent = true;
+            timer->start();
+        });
+        connect(reply, &QNetworkReply::requestSent, timer, [sent] { *sent = true; });
         connect(reply, &QNetworkReply::downloadProgress, timer, [timer] { timer->start(); });
         connect(reply, &QNetworkReply::sslErrors, reply, [sslErrors](const QList<QSslError> &errors) {
             for (const QSslError &error : errors)
                 sslErrors->append(error.errorString());
         });
-        connect(reply, &QNetworkReply::finished, this, [this, reply, timer, timedOut, sslErrors, done,
+        connect(reply, &QNetworkReply::finished, this, [this, reply, timer, timedOut, sent, sslErrors, done,
                                                         timeoutMs = prepared.timeoutMs] {
             timer->stop();
             m_running.remove(reply);
@@ -189,18 +254,21 @@ public:
             HttpResponse response;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (*timedOut) {
-                response.errorText = QStringLiteral("Operation timed out: no answer within %1 ms").arg(timeoutMs);
+                response.errorText = failureText(reply, true, timeoutMs);
+                response.outcomeUnknown = *sent;
             } else if (status > 0 && !isNetworkFailure(reply->error())) {
                 response.status = status;
                 response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
                 response.headers = reply->rawHeaderPairs();
                 response.body = reply->readAll();
             } else {
-                QString text = reply->errorString();
+                QString text = failureText(reply, false, timeoutMs);
                 for (const QString &error : std::as_const(*sslErrors))
                     if (!text.contains(error))
                         text += QStringLiteral("; ") + error;
                 response.errorText = text;
+                // Sent, or an answer begun: the server may have carried the request out.
+                response.outcomeUnknown = *sent || status > 0 || reply->error() == QNetworkReply::ContentReSendError;
             }
             done(response);
         });
@@ -280,7 +348,7 @@ void applyCaFile(TransportState &s, const QString &path)
     if (certificates.isEmpty())
         certificates = QSslCertificate::fromPath(path, QSsl::Der);
     if (certificates.isEmpty()) {
-        s.caError = QStringLiteral("CA file cannot be read: %1").arg(QDir::toNativeSeparators(path));
+        s.caError = QStringLiteral("CA-Datei nicht lesbar: %1").arg(QDir::toNativeSeparators(path));
         siMain().logError(s.caError);
         return;
     }

@@ -39,6 +39,9 @@ struct HttpResponse
     HttpHeaderList headers;
     QByteArray body;  // decompressed
     QString errorText;
+    // No HTTP status came back after the request reached the socket (connection closed,
+    // time-out, refused resend): the server may have carried it out.
+    bool outcomeUnknown = false;
 
     bool hasStatus() const { return status > 0; }
 };

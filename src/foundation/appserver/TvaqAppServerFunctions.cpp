@@ -31,6 +31,7 @@ void CmdParams::InitVaqUserMode()
 void CmdResult::SetSuccess()
 {
     FSuccess = true;
+    FOutcomeUnknown = false;
     FErrorCode.clear();
     FErrorText.clear();
     FContentParamList.Clear();
@@ -39,9 +40,16 @@ void CmdResult::SetSuccess()
 void CmdResult::SetError(const QString &AErrorCode, const QString &AErrorText)
 {
     FSuccess = false;
+    FOutcomeUnknown = false;
     FErrorCode = AErrorCode;
     FErrorText = AErrorText;
     FContentParamList.Clear();
+}
+
+void CmdResult::SetUnknownOutcome(const QString &AErrorCode, const QString &AErrorText)
+{
+    SetError(AErrorCode, AErrorText);
+    FOutcomeUnknown = true;
 }
 
 void CmdResult::SetData(const QString &AData)

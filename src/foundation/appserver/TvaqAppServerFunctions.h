@@ -45,9 +45,15 @@ public:
         QString FData;
         QString FErrorCode;
         TvaqCmdParamList FContentParamList;
+        // A failure after which the server may still have carried the command out (no HTTP
+        // status after the request was sent, or an answer that could not be read). A changing
+        // command's caller reads the affected rows back before anything can be retried.
+        bool FOutcomeUnknown = false;
 
         void SetSuccess();
         void SetError(const QString &AErrorCode, const QString &AErrorText);
+        // SetError, marked as of unknown outcome.
+        void SetUnknownOutcome(const QString &AErrorCode, const QString &AErrorText);
         // AData is an answer that passed the answer check; its simple values
         // (text-only children of Result) go into FContentParamList.
         void SetData(const QString &AData);

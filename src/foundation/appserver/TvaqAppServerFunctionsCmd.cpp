@@ -38,12 +38,17 @@ CmdResult checkAnswer(const TvaqRequestResult &answer)
 {
     CmdResult result;
     if (!answer.Success) {
-        result.SetError(answer.ErrorCode, answer.ErrorText);
+        if (answer.OutcomeUnknown)
+            result.SetUnknownOutcome(answer.ErrorCode, answer.ErrorText);
+        else
+            result.SetError(answer.ErrorCode, answer.ErrorText);
         return result;
     }
     const TvaqAppServerHelper::TvaqParseCommandResult check = TvaqAppServerHelper::ParseCommandResult(answer.Content);
     if (check.Success)
         result.SetData(answer.Content);
+    else if (check.Unreadable)
+        result.SetUnknownOutcome(check.ErrorCode, check.ErrorText);
     else
         result.SetError(check.ErrorCode, check.ErrorText);
     return result;
@@ -55,7 +60,7 @@ CmdResult judge(const TvaqRequestResult &answer)
     CmdResult result;
     QString error;
     if (!vaqTry(QStringLiteral("vaqAppServerCmd answer"), [&] { result = checkAnswer(answer); }, &error))
-        result.SetError(QStringLiteral("???"), error);
+        result.SetUnknownOutcome(QStringLiteral("???"), error);
     return result;
 }
 
@@ -124,7 +129,7 @@ CmdResult TvaqAppServerFunctions::vaqAppServerCMDToDataSet(const TvaqAppServerCm
     if (TvaqAppServerHelper::XMLToDataSet(answer, ADataSet, true))
         result.SetData(answer);
     else
-        result.SetError(QString(), kConversionFailed);
+        result.SetUnknownOutcome(QString(), kConversionFailed);
     return result;
 }
 
@@ -158,7 +163,7 @@ void TvaqAppServerFunctions::vaqAppServerCmdToDataSetAsync(const TvaqAppServerCm
             });
             if (!prepared) {
                 CmdResult failed = commandResult;
-                failed.SetError(QString(), kConversionFailed);
+                failed.SetUnknownOutcome(QString(), kConversionFailed);
                 handler(failed, nullptr);
                 return;
             }
@@ -167,7 +172,7 @@ void TvaqAppServerFunctions::vaqAppServerCmdToDataSetAsync(const TvaqAppServerCm
                 commandResult.FData, temporary.get(), true, [where, temporary, handler, commandResult](bool filled) {
                     CmdResult result = commandResult;
                     if (!filled || !vaqTry(where, [&] { temporary->first(); }))
-                        result.SetError(QString(), kConversionFailed);
+                        result.SetUnknownOutcome(QString(), kConversionFailed);
                     handler(result, temporary.get());
                 });
         };

@@ -51,7 +51,7 @@ bool requestUrl(const QString &host, const QString &resource, QUrl &url, QString
     const bool below = url.path().startsWith(basePath) || url.path() + u'/' == basePath;
     if (sameOrigin && below)
         return true;
-    refusal = QStringLiteral("Link outside the server address refused: %1").arg(resource);
+    refusal = QStringLiteral("Link außerhalb der Serveradresse abgelehnt: %1").arg(resource);
     return false;
 }
 
@@ -172,6 +172,7 @@ TvaqRequestResult judge(const HttpResponse &response)
     if (!response.hasStatus()) {
         result.ErrorCode = QStringLiteral("???");
         result.ErrorText = response.errorText;
+        result.OutcomeUnknown = response.outcomeUnknown;
         return result;
     }
     result.Content = decodeBody(response);
@@ -203,6 +204,7 @@ void startAsync(const TvaqRequestParams &params, const QByteArray &method,
                 result.Init();
                 result.ErrorCode = QStringLiteral("???");
                 result.ErrorText = error;
+                result.OutcomeUnknown = response.outcomeUnknown || response.hasStatus();
             }
             if (!result.Success)
                 siMain().logError(result.ErrorCode + QStringLiteral(" - ") + result.ErrorText);

@@ -59,11 +59,13 @@ const nlohmann::json *jsonDaten(const QString &text, nlohmann::json &holder,
 {
     holder = nlohmann::json::parse(text.toStdString(), nullptr, false);
     if (holder.is_discarded()) {
+        r.Unreadable = true;
         r.ErrorCodeTextToRecord(QStringLiteral("C02|Invalid Json"));
         return nullptr;
     }
     const auto daten = holder.find("vaqDaten");
     if (daten == holder.end() || !daten->is_object()) {
+        r.Unreadable = true;
         r.ErrorCodeTextToRecord(QStringLiteral("C03|No vaqDaten Object found"));
         return nullptr;
     }
@@ -147,6 +149,7 @@ TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseCommandRes
         }
         const auto result = daten->find("Result");
         if (result == daten->end() || !result->is_object()) {
+            r.Unreadable = true;
             r.ErrorCodeTextToRecord(QStringLiteral("W05|No Result Node found"));
             return r;
         }
@@ -155,6 +158,7 @@ TvaqAppServerHelper::TvaqParseCommandResult TvaqAppServerHelper::ParseCommandRes
         return r;
     }
     r.Success = false;
+    r.Unreadable = true;
     r.CmdType = ctUnknown;
     r.ErrorCode = QStringLiteral("???");
     r.ErrorText = QStringLiteral("not implemented");
@@ -258,15 +262,18 @@ TvaqAppServerHelper::TvaqParseCommandResult AnswerXmlLoad::checkXmlAnswer(const 
     r.CmdType = ctXml;
     r.Success = false;
     if (ADataString.isEmpty()) {
+        r.Unreadable = true;
         r.ErrorCodeTextToRecord(QStringLiteral("C01|No content"));
         return r;
     }
     if (!AnswerXmlLoad::load(ADocument, ADataString, options)) {
+        r.Unreadable = true;
         r.ErrorCodeTextToRecord(QStringLiteral("C02|Invalid XML"));
         return r;
     }
     const pugi::xml_node root = ADocument.document_element();
     if (std::strcmp(root.name(), "vaqDaten") != 0) {
+        r.Unreadable = true;
         r.ErrorCodeTextToRecord(QStringLiteral("C03|No vaqDaten Root-Tag in XML!"));
         return r;
     }
@@ -274,6 +281,7 @@ TvaqAppServerHelper::TvaqParseCommandResult AnswerXmlLoad::checkXmlAnswer(const 
         r.Command = nodeText(cmd.child("CmdName"));
     const pugi::xml_node result = root.child("Result");
     if (!result) {
+        r.Unreadable = true;
         r.ErrorCodeTextToRecord(QStringLiteral("W05|No Result Node found"));
         return r;
     }

@@ -27,6 +27,8 @@ public:
         QString Command;
         QString DataString;
         TvaqAppServerLogging Logging = aslServer;
+        // The answer could not be read (C01, C02, C03, W05); an error envelope is readable.
+        bool Unreadable = false;
 
         void ErrorCodeTextToRecord(const QString &AErrorCodeText);
     };

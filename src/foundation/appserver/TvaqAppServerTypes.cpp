@@ -107,6 +107,7 @@ int TvaqRequestParams::HostPort() const
 void TvaqRequestResult::Init()
 {
     Success = false;
+    OutcomeUnknown = false;
     ErrorCode.clear();
     ErrorText.clear();
     Content.clear();

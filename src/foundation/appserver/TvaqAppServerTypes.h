@@ -81,6 +81,8 @@ struct TvaqRequestResult
     QString Content;
     QByteArray RawBytes;
     TvaqCmdParamArr ResultParamList;
+    // The request may have reached the server, and no answer says what became of it.
+    bool OutcomeUnknown = false;
 
     void Init();
     // "code|text" -> code and text; without a bar the code is "???".

@@ -30,6 +30,8 @@ std::optional<ServerFault> parseFaultOption(const QString &text, QString *error)
         fault.kind = ServerFault::Kind::TruncatedBody;
     } else if (kind == u"drop") {
         fault.kind = ServerFault::Kind::DropConnection;
+    } else if (kind == u"dropafter") {
+        fault.kind = ServerFault::Kind::DropAfterCommand;
     } else {
         ok = false;
     }

@@ -65,6 +65,7 @@ QString faultName(ServerFault::Kind kind)
     case ServerFault::Kind::MalformedBody: return QStringLiteral("malformedBody");
     case ServerFault::Kind::TruncatedBody: return QStringLiteral("truncatedBody");
     case ServerFault::Kind::DropConnection: return QStringLiteral("dropConnection");
+    case ServerFault::Kind::DropAfterCommand: return QStringLiteral("dropAfterCommand");
     }
     return {};
 }
@@ -335,6 +336,9 @@ bool applyFault(const std::optional<ServerFault> &fault, const QString &command,
     case ServerFault::Kind::DropConnection:
         reply.action = Reply::Action::Drop;
         return true;
+    case ServerFault::Kind::DropAfterCommand:
+        reply.action = Reply::Action::Drop;
+        return false;
     }
     return false;
 }

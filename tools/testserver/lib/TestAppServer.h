@@ -51,10 +51,11 @@ struct ServerFault
         MalformedBody,  // HTTP 200 with XML that is not well-formed
         TruncatedBody,  // half of the answer, then the connection closes
         DropConnection, // the connection closes without an answer
+        DropAfterCommand, // the command is carried out, then the connection closes without an answer
     };
     Kind kind = Kind::None;
     QString command;    // the command name, or a download path; empty: every request
-    int delayMs = 0;    // answer after this delay (with any kind)
+    int delayMs = 0;    // answer after this delay (with any kind); the command is carried out first
     QString errorCode = QStringLiteral("X99");
     QString errorText = QStringLiteral("Testfehler");
     int httpStatus = 500;
