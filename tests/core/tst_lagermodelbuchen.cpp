@@ -1,12 +1,16 @@
+#include "VaqAusgangUnbekannt.h"
 #include "VaqTestAppl.h"
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
 
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "core/models/TvaqTarnLagerModel.h"
 
 #include "appserver/AppServerTransport.h"
 #include "util/TDateTime.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -122,6 +126,26 @@ private:
         bool done = false;
         m_model->UmbuchungListLadeAsync(input, lbsIdnr, [&](double) { done = true; });
         return QTest::qWaitFor([&] { return done; }, 10000);
+    }
+
+    // The answer of the next requests of the command (all: times -1) comes after ms.
+    void delay(const QString &command, int ms, int times = -1)
+    {
+        ServerFault fault;
+        fault.command = command;
+        fault.delayMs = ms;
+        fault.times = times;
+        server().addFault(fault);
+    }
+
+    // menge_buchen of the stock row, posted for the picking position (24 ordered, 20 open).
+    void postAbgang(int lbsId, double menge)
+    {
+        Table *list = m_model->memLbsAbgangList;
+        QVERIFY(list->locate("lbs_id", lbsId));
+        m_model->LbsAbgangListEdit();
+        list->fieldByName("menge_buchen")->setAsFloat(menge);
+        m_model->LbsAbgangListPost(TvaqLbPosTyp::ptGfPosition, PosKommissionieren, 24, 20, false);
     }
 
     void failNext(const QString &command)
@@ -381,15 +405,9 @@ private slots:
     void overlappingPosts()
     {
         loadAbgang("5001", 0);
-        ServerFault delay;
-        delay.command = QStringLiteral("LbsAbgangListeGefall");
-        delay.delayMs = 300;
-        server().addFault(delay);
+        delay("LbsAbgangListeGefall", 300);
         Table *list = m_model->memLbsAbgangList;
-        QVERIFY(list->locate("lbs_id", 12));
-        m_model->LbsAbgangListEdit();
-        list->fieldByName("menge_buchen")->setAsFloat(10);
-        m_model->LbsAbgangListPost(TvaqLbPosTyp::ptGfPosition, PosKommissionieren, 24, 20, false);
+        postAbgang(12, 10);
         QVERIFY(list->locate("lbs_id", 4));
         m_model->LbsAbgangListEdit();
         list->fieldByName("menge_buchen")->setAsFloat(3);
@@ -401,6 +419,33 @@ private slots:
         QCOMPARE(m_events.last(), "P:1/1/" + PosKommissionieren + "/10/0");
         QCOMPARE(sql("SELECT lrv_lbs_id || '/' || lrv_menge FROM lagerreservierung").toString(), "12/10.0");
         QCOMPARE(server().requests("LbsAbgangListeGefall").size(), 2);
+    }
+
+    // The answer goes to the receiver assigned when the row was posted, also when a view
+    // leaving meanwhile cleared the event or another one took it.
+    void receiverOfThePost_data()
+    {
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("cleared") << true;
+        QTest::newRow("taken by another") << false;
+    }
+
+    void receiverOfThePost()
+    {
+        QFETCH(bool, cleared);
+        loadAbgang("5001", 0, 20);
+        delay("LbsAbgangListeGefall", 300, 1);
+        postAbgang(12, 10);
+        const TLbsAbgangListFinishedEvent receiver = m_model->OnLbsAbgangListPostFinished();
+        const auto restore = qScopeGuard([this, receiver] { m_model->SetOnLbsAbgangListPostFinished(receiver); });
+        int other = 0;
+        if (cleared)
+            m_model->SetOnLbsAbgangListPostFinished({});
+        else
+            m_model->SetOnLbsAbgangListPostFinished([&other](bool, TvaqLbPosTyp, const QString &, double, bool) { ++other; });
+        QVERIFY(waitForEvents(1));
+        QCOMPARE(m_events, QStringList{"P:1/1/" + PosKommissionieren + "/10/0"});
+        QCOMPARE(other, 0);
     }
 
     // The booking-in load: the bookings, the article's properties and its fixed place; a
@@ -559,6 +604,113 @@ private slots:
             QCOMPARE(list->fieldByName("menge_buchen")->asFloat(), 0.0);
             QCOMPARE(list->fieldByName("lp_umbuchen")->asInteger(), 0);
         }
+    }
+
+    // A change whose answer went missing is sent once; the list read back decides: the
+    // server carried it out (dropped after it, or answered after the time-out): success with
+    // the server's total; it did not: a failure. When the read-back fails as well, the list
+    // is left empty. Either way the list holds what the server holds.
+    void ausgangUnbekannt_data()
+    {
+        QTest::addColumn<QString>("befehl");
+        QTest::addColumn<QString>("art"); // see vaqtest::AusgangUnbekannt
+        for (const char *befehl : {"abgang", "zugangAdd", "zugangDelete", "umbuchung"})
+            for (const char *art : {"dropafter", "timeout", "drop", "nachlesen"})
+                QTest::addRow("%s, %s", befehl, art) << befehl << art;
+    }
+
+    void ausgangUnbekannt()
+    {
+        QFETCH(QString, befehl);
+        QFETCH(QString, art);
+        const bool nachlesen = art == u"nachlesen";
+        const bool ausgefuehrt = vaqtest::AusgangUnbekannt::Ausgefuehrt(art);
+        const bool gebucht = ausgefuehrt && !nachlesen;
+        const TvaqLbsZugangParams pos = zugang(PosWareneingangOel, "5001");
+        const QString command = befehl == u"abgang" ? "LbsAbgangListeGefall"
+            : befehl == u"umbuchung"                ? "MakeArtikelUmbuchung"
+                                                    : "LbsZugangListeGefall";
+        // Before the change: the list loaded, and for a deletion the booking made.
+        Table *list = befehl == u"abgang" ? m_model->memLbsAbgangList
+            : befehl == u"umbuchung"       ? m_model->memUmbuchungList
+                                           : m_model->memLbsZugangList;
+        if (befehl == u"abgang") {
+            loadAbgang("5001", 0, 20);
+        } else if (befehl == u"umbuchung") {
+            QVERIFY(loadUmbuchung("5001", 12));
+            QVERIFY(GetTarnDatenModel()->SetLagerplatzFromID(201));
+        } else {
+            runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); });
+            if (befehl == u"zugangDelete")
+                QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }),
+                         "Z:1/12/-1");
+        }
+        server().clearRequests();
+        m_appl->seq.clear();
+
+        const vaqtest::AusgangUnbekannt fault(server(), command, art,
+                                              befehl == u"umbuchung" ? "GetArtikelUmbuchungList" : command);
+        QString ergebnis;
+        if (befehl == u"abgang") {
+            postAbgang(12, 10);
+            QVERIFY(waitForEvents(1));
+            ergebnis = m_events.first();
+            QCOMPARE(ergebnis, QStringLiteral("P:%1/1/%2/%3/0").arg(gebucht).arg(PosKommissionieren).arg(gebucht ? 10 : 0));
+        } else if (befehl == u"umbuchung") {
+            m_model->UmbuchungListEdit4Menge(20);
+            m_model->UmbuchungListPost();
+            QVERIFY(waitForEvents(1));
+            ergebnis = m_events.first();
+            QCOMPARE(ergebnis, QStringLiteral("U:%1").arg(gebucht));
+        } else if (befehl == u"zugangAdd") {
+            ergebnis = runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); });
+            QCOMPARE(ergebnis, gebucht ? "Z:1/12/-1" : "Z:0/0/-1");
+        } else {
+            list->first();
+            const QString guid = list->fieldByName("lbm_guid")->asString();
+            ergebnis = runZugang([&](auto h) { m_model->LbsZugangListDeleteAsync(pos, guid, h); });
+            QCOMPARE(ergebnis, gebucht ? "Z:1/0/-1" : "Z:0/0/-1");
+        }
+
+        // Told while reading back, then what the rows showed; the change was sent once.
+        const QStringList &seq = m_appl->seq;
+        const int warnung = seq.indexOf("W:" + cTarnAusgangUnbekannt);
+        QVERIFY2(warnung >= 0, qPrintable(seq.join(u'|')));
+        const QString erfolg = befehl == u"abgang" ? "I:Reservierung erfolgreich"
+            : befehl == u"umbuchung"                ? "I:Umbuchung erfolgreich"
+                                                    : "I:";
+        const QString meldung = gebucht ? erfolg : "E:" + (nachlesen ? cTarnStandUnbekannt : cTarnNichtAusgefuehrt);
+        QVERIFY2(seq.lastIndexOf(meldung) > warnung, qPrintable(seq.join(u'|')));
+        QVERIFY(seq.indexOf(ergebnis) > seq.lastIndexOf(meldung));
+        QTest::qWait(100);
+        int gesendet = 0;
+        for (const LoggedRequest &request : server().requests(command))
+            gesendet += request.params.text("Mode") == u"Get" ? 0 : 1;
+        QCOMPARE(gesendet, 1);
+
+        // The server's state, and the list as the server has it (empty when it could not be read).
+        if (befehl == u"abgang") {
+            QCOMPARE(sql("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?",
+                         {PosKommissionieren}).toDouble(),
+                     ausgefuehrt ? 10.0 : 0.0);
+            QCOMPARE(list->recordCount(), nachlesen ? 0 : 4);
+            if (!nachlesen) {
+                QVERIFY(list->locate("lbs_id", 12));
+                QCOMPARE(list->fieldByName("menge_kom_a")->asFloat(), ausgefuehrt ? 10.0 : 0.0);
+            }
+        } else if (befehl == u"umbuchung") {
+            QCOMPARE(sql("SELECT lbs_menge FROM lagerbestand WHERE lbs_id = 12").toDouble(), ausgefuehrt ? 28.0 : 48.0);
+            QCOMPARE(sql("SELECT COUNT(*) FROM lagerbestand WHERE lbs_lp_idnr = 201 AND lbs_menge = 20").toInt(),
+                     ausgefuehrt ? 1 : 0);
+            QCOMPARE(column(list, "lbs_menge"), nachlesen ? QStringList() : QStringList{ausgefuehrt ? "28" : "48"});
+        } else {
+            const int buchungen =
+                sql("SELECT COUNT(*) FROM lagerbuchung WHERE lbm_pos_guid = ?", {PosWareneingangOel}).toInt();
+            QCOMPARE(buchungen, (befehl == u"zugangAdd") == ausgefuehrt ? 1 : 0);
+            QCOMPARE(list->recordCount(), nachlesen ? 0 : buchungen);
+        }
+        QCOMPARE(list->state(), TableState::Browse);
+        QCOMPARE(list->changeCount(), 0);
     }
 };
 

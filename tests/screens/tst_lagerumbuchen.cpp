@@ -1,8 +1,10 @@
 #include "FakeTarnView.h"
+#include "VaqAusgangUnbekannt.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
 #include "VaqTestScreens.h"
 
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "core/models/TvaqTarnLagerModel.h"
 #include "screens/frames/TFrameArtikelInfo.h"
@@ -405,6 +407,56 @@ private Q_SLOTS:
         QCOMPARE(mengeBuchen(), 12.0);
         QCOMPARE(bestand(5003, 102), 240.0);
         QCOMPARE(m_manager->Currentview(), view());
+    }
+
+    void unknownOutcome_data()
+    {
+        QTest::addColumn<QString>("art"); // see vaqtest::AusgangUnbekannt
+        QTest::newRow("dropped after the transfer") << "dropafter";
+        QTest::newRow("answer after the time-out") << "timeout";
+        QTest::newRow("dropped before it") << "drop";
+        QTest::newRow("dropped after it, read-back refused") << "nachlesen";
+    }
+    // The answer of the transfer goes missing: the user is told, the row is read back, and
+    // the screen follows the server: moved once and back to the overview, or not moved and
+    // quantity entry again on the row as the server has it. Without an answer to the
+    // read-back either, no row is left to post from. Nothing is sent a second time.
+    void unknownOutcome()
+    {
+        QFETCH(QString, art);
+        const bool moved = vaqtest::AusgangUnbekannt::Ausgefuehrt(art);
+        const bool unbekannt = art == u"nachlesen";
+        zeigen(QStringLiteral("5001"), cOel240);
+        scan(QStringLiteral("9500000101"));
+        QTest::keyClicks(view()->edtMenge1, QStringLiteral("3"));
+        m_gui.reset();
+        const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("MakeArtikelUmbuchung"), art,
+                                              QStringLiteral("GetArtikelUmbuchungList"));
+        speichern();
+        QCOMPARE(warnings(), QStringList{"W:" + cTarnAusgangUnbekannt});
+        QCOMPARE(m_gui.commands(),
+                 (QStringList{QStringLiteral("MakeArtikelUmbuchung"), QStringLiteral("GetArtikelUmbuchungList")}));
+        QCOMPARE(bestand(5003, 102), moved ? 204.0 : 240.0);
+        QCOMPARE(bestand(5003, 101), moved ? 36.0 : 0.0);
+        if (unbekannt) {
+            QVERIFY(m_gui.seq.contains("E:" + cTarnStandUnbekannt));
+            QCOMPARE(view()->EingabeModus(), TEingabeModus::emBrowse);
+            QCOMPARE(liste()->recordCount(), 0);
+            QVERIFY(!view()->actMengeSpeichern->isEnabled());
+            waehlen(QStringLiteral("HL"), QStringLiteral("01-01-1"));
+            QCOMPARE(view()->EingabeModus(), TEingabeModus::emBrowse);
+        } else if (moved) {
+            QVERIFY(m_gui.seq.contains(QStringLiteral("I:Umbuchung erfolgreich")));
+            QTRY_COMPARE(m_manager->Currentview(), overview());
+        } else {
+            QVERIFY(m_gui.seq.indexOf("E:" + cTarnNichtAusgefuehrt) > m_gui.seq.indexOf("W:" + cTarnAusgangUnbekannt));
+            QCOMPARE(view()->EingabeModus(), TEingabeModus::emEingabe);
+            QCOMPARE(liste()->field(QStringLiteral("lbs_menge"))->asFloat(), 240.0);
+            QCOMPARE(liste()->state(), TableState::Edit);
+            QCOMPARE(view()->LagerplatzID4Umbuchen(), 101);
+        }
+        QTest::qWait(200);
+        QCOMPARE(m_gui.server().requests(QStringLiteral("MakeArtikelUmbuchung")).size(), 1);
     }
 };
 

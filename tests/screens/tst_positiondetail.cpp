@@ -1,8 +1,10 @@
+#include "VaqAusgangUnbekannt.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
 #include "VaqTestScreens.h"
 #include "VaqViewHost.h"
 
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "core/models/TvaqTarnLagerModel.h"
 #include "screens/frames/TFrameArtikelInfo.h"
@@ -338,6 +340,88 @@ private Q_SLOTS:
             QTRY_VERIFY(rechts().contains(QStringLiteral("Noch offen: 2395,000 STK")));
             QVERIFY(we());
         }
+    }
+
+    void ausgangUnbekannt_data()
+    {
+        QTest::addColumn<bool>("wareneingang");
+        QTest::addColumn<QString>("art"); // see vaqtest::AusgangUnbekannt
+        for (const bool wareneingang : {false, true})
+            for (const char *art : {"dropafter", "timeout", "drop", "nachlesen"})
+                QTest::addRow("%s, %s", wareneingang ? "booking in" : "booking out", art) << wareneingang << art;
+    }
+    // The answer of a booking goes missing: the user is told and the list is read back. Booked
+    // once: the position's picked quantity saved is the server's total (12 reserved of 24 /
+    // 5 received); not booked: nothing saved and the view stays for another try. When the
+    // read-back fails as well, nothing is saved and no row is left to book from.
+    void ausgangUnbekannt()
+    {
+        QFETCH(bool, wareneingang);
+        QFETCH(QString, art);
+        const bool unbekannt = art == u"nachlesen";
+        const bool ausgefuehrt = vaqtest::AusgangUnbekannt::Ausgefuehrt(art);
+        const bool gebucht = ausgefuehrt && !unbekannt;
+        const QString command = wareneingang ? QStringLiteral("LbsZugangListeGefall")
+                                             : QStringLiteral("LbsAbgangListeGefall");
+        QVERIFY(wareneingang ? zeigenWe() : zeigenKom(TvaqLbPosTyp::ptGfPosition, false));
+        m_gui.reset();
+        const vaqtest::AusgangUnbekannt fault(m_gui.server(), command, art);
+        if (wareneingang) {
+            TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
+            frame->edtMengeBuchen->setFocus();
+            QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("5"));
+            QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+        } else {
+            auslagern(QStringLiteral("1"));
+        }
+        QVERIFY(m_gui.waitIdle(2));
+        if (gebucht)
+            QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
+        QVERIFY(m_gui.waitIdle());
+        QTest::qWait(200);
+
+        QVERIFY(m_gui.seq.contains("W:" + cTarnAusgangUnbekannt));
+        QCOMPARE(m_gui.seq.contains("E:" + cTarnNichtAusgefuehrt), !ausgefuehrt);
+        QCOMPARE(m_gui.seq.contains("E:" + cTarnStandUnbekannt), unbekannt);
+        QCOMPARE(m_gui.commands().mid(0, 2), (QStringList{command, command}));
+        QCOMPARE(m_gui.commands().count(command), 2);
+        QCOMPARE(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), gebucht);
+        const double menge = wareneingang ? 5 : 12;
+        const QString gebuchtSql = wareneingang
+            ? QStringLiteral("SELECT COALESCE(SUM(lbm_menge), 0) FROM lagerbuchung WHERE lbm_pos_guid = ?")
+            : QStringLiteral("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?");
+        const QString guid = wareneingang ? QStringLiteral("{A0000000-0000-4000-8000-000000020011}") : cGuidKom;
+        QCOMPARE(m_gui.server().query(gebuchtSql, {guid}).value(0).value(0).toDouble(), ausgefuehrt ? menge : 0.0);
+        QCOMPARE(gespeichert("dapos", "dap_", wareneingang ? cPosWe : cPosKom),
+                 (gebucht ? QVariantList{menge, "T"} : QVariantList{0.0, ""}));
+        if (wareneingang) {
+            QVERIFY(we());
+            QCOMPARE(GetTarnLagerModel()->memLbsZugangList->recordCount(), gebucht ? 1 : 0);
+        } else {
+            QVERIFY(kom());
+            QCOMPARE(kom()->FrameLbsAbgangBuchen1->EingabeAktiv(), !ausgefuehrt);
+            QCOMPARE(GetTarnLagerModel()->memLbsAbgangList->recordCount(), unbekannt ? 0 : 4);
+        }
+    }
+
+    // "Zurück" while the answer of a booking out is still out (it comes after the time-out):
+    // the rows read back decide, and the position's picked quantity is saved all the same.
+    void zurueckVorDerAntwort()
+    {
+        QVERIFY(zeigenKom(TvaqLbPosTyp::ptGfPosition, true));
+        m_gui.reset();
+        const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("LbsAbgangListeGefall"),
+                                              QStringLiteral("timeout"));
+        auslagern(QStringLiteral("1"));
+        QTRY_VERIFY(m_gui.commands().contains(QStringLiteral("LbsAbgangListeGefall")));
+        m_host->manager.ShowLastView();
+        QVERIFY(m_host->waitBack());
+        QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
+        QVERIFY(m_gui.waitIdle());
+        QCOMPARE(gespeichert("dapos", "dap_", cPosKom), (QVariantList{12.0, "T"}));
+        QCOMPARE(m_gui.server().query(QStringLiteral("SELECT SUM(lrv_menge) FROM lagerreservierung")).value(0),
+                 QVariantList{12.0});
+        QVERIFY(m_host->zurueck());
     }
 };
 

@@ -230,31 +230,11 @@ void TvaqTarnLagerModel::UmbuchungListLadeAsync(const QString &AInputString, int
     QString ean;
     TvaqAppServerCmdParams params;
     if (withList) {
-        const bool nurFreiVerwendbar = AppServerCore()->Settings()->ReadBoolean(
-            QStringLiteral("Umbuchen"), QStringLiteral("NurFreiVerwendbareLBS"));
-        const TvaqEAN128::TDecodeResult128 decoded = TvaqEAN128::Decode128LzrOrEan(AInputString);
         int lzrIdNr = 0;
-        if (decoded.Success) {
-            if (decoded.LzrIdNr > 0)
-                lzrIdNr = decoded.LzrIdNr;
-            else
-                ean = decoded.EAN;
-        }
-        params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetArtikelUmbuchungList"));
-        if (lzrIdNr > 0)
-            params.ParamList.Add(QStringLiteral("LzrIdnr"), lzrIdNr);
-        else
-            params.ParamList.Add(QStringLiteral("ArtikelNr"), ean.isEmpty() ? AInputString : ean,
-                                 TvaqCmdParam::ftString);
-        if (ALbsIdnr <= 0) {
-            params.ParamList.Add(QStringLiteral("Bestandsgenau"),
-                                 AppServerCore()->SettingsCache().LagerBestandsgenau());
-        } else {
-            params.ParamList.Add(QStringLiteral("LbsIdnr"), ALbsIdnr);
-            params.ParamList.Add(QStringLiteral("Bestandsgenau"), true);
-        }
-        params.ParamList.Add(QStringLiteral("LbsArt"), nurFreiVerwendbar ? 1 : 0);
+        params = UmbuchungListCmd(AInputString, ALbsIdnr, lzrIdNr, ean);
         FiLzrIdNr = lzrIdNr;
+        FUmbuchungListEingabe = AInputString;
+        FUmbuchungListLbsIdnr = ALbsIdnr;
     }
 
     BusyStart();
@@ -285,6 +265,37 @@ void TvaqTarnLagerModel::UmbuchungListLadeAsync(const QString &AInputString, int
                [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
     if (!asked)
         load->Answered(TUmbuchungListLoad::aArtikel);
+}
+
+TvaqTarnLagerModel::TvaqAppServerCmdParams TvaqTarnLagerModel::UmbuchungListCmd(const QString &AInputString,
+                                                                                int ALbsIdnr, int &ALzrIdNr,
+                                                                                QString &AEan) const
+{
+    const bool nurFreiVerwendbar =
+        AppServerCore()->Settings()->ReadBoolean(QStringLiteral("Umbuchen"), QStringLiteral("NurFreiVerwendbareLBS"));
+    const TvaqEAN128::TDecodeResult128 decoded = TvaqEAN128::Decode128LzrOrEan(AInputString);
+    ALzrIdNr = 0;
+    AEan.clear();
+    if (decoded.Success) {
+        if (decoded.LzrIdNr > 0)
+            ALzrIdNr = decoded.LzrIdNr;
+        else
+            AEan = decoded.EAN;
+    }
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetArtikelUmbuchungList"));
+    if (ALzrIdNr > 0)
+        params.ParamList.Add(QStringLiteral("LzrIdnr"), ALzrIdNr);
+    else
+        params.ParamList.Add(QStringLiteral("ArtikelNr"), AEan.isEmpty() ? AInputString : AEan,
+                             TvaqCmdParam::ftString);
+    if (ALbsIdnr <= 0) {
+        params.ParamList.Add(QStringLiteral("Bestandsgenau"), AppServerCore()->SettingsCache().LagerBestandsgenau());
+    } else {
+        params.ParamList.Add(QStringLiteral("LbsIdnr"), ALbsIdnr);
+        params.ParamList.Add(QStringLiteral("Bestandsgenau"), true);
+    }
+    params.ParamList.Add(QStringLiteral("LbsArt"), nurFreiVerwendbar ? 1 : 0);
+    return params;
 }
 
 void TvaqTarnLagerModel::UmbuchungListLoaded(bool ASuccess)

@@ -64,6 +64,12 @@ enum class TLbsCheckAndPostStatus { cpsKeineBestaende, cpsGebucht, cpsAuswahl };
 // list's previous post is still out (its own edit rolled back, failure) report before Post
 // returns.
 //
+// A change whose outcome is unknown (the request may have reached the server, no answer
+// came) is never sent again: the warning cTarnAusgangUnbekannt, then the affected list is
+// read back from the server, and its rows decide. They show the change: as after success.
+// They do not: cTarnNichtAusgefuehrt, as after a failure. The read-back failed too:
+// cTarnStandUnbekannt and the list stays empty, so nothing is booked again from old rows.
+//
 //     GetTarnLagerModel()->LagerOrtBestandListLadeAsync(loIdNr, 0, [] { ... });
 //     GetTarnLagerModel()->UmbuchungListLadeAsync(scan, 0, [](double rows) { ... });
 //     model->SetOnLbsAbgangListPostFinished([](bool ok, auto, const QString &, double total, bool) { ... });
@@ -153,9 +159,11 @@ public:
     // Only while editing: keeps the position's values and posts the row, which sends it
     // ("Mode" "Update", always "LbsArt" 1). The answer replaces the list and logs
     // "Reservierung erfolgreich"; a failure logs the server's text and rolls the edit back.
-    // OnLbsAbgangListPostFinished reports (success, kind, guid, total, erledigt) with the
-    // values of this call; the total is that of the answer, of the last load or answer when
-    // nothing changed, and 0 on failure.
+    // OnLbsAbgangListPostFinished, as assigned at this call, reports (success, kind, guid,
+    // total, erledigt) with the values of this call; the total is that of the answer, of the
+    // last load or answer when nothing changed, and 0 on failure. An unknown outcome reads
+    // the list back as the last load did, for this position: the row holding what was posted
+    // as the position's reservation (menge_kom_a) counts as booked, with the server's total.
     void LbsAbgangListPost(TvaqLbPosTyp APosTyp, const QString &APosGuid, double ABestellt, double AOffen,
                            bool APosErledigt);
     // Cancels the edit, which rolls it back.
@@ -179,6 +187,8 @@ public:
     // "Add" a booking of AAddParams (Menge, ArtikelNr, LagerPlatzId, Charge, ChargeDatum,
     // SerienNr, Groesse, Farbe, Bestandsart) / "Delete" the booking ALbmGuid (lbm_guid). The
     // answer replaces the list; a failure keeps it. The handler gets (success, total or 0, -1).
+    // An unknown outcome reads the list back ("Get"): a booking not listed before with the
+    // quantity and place sent / the deleted booking missing counts as done.
     void LbsZugangListAddAsync(const TvaqLbsZugangParams &ALbsZugangParams,
                                const TLagerBestandEingenschaftParam &AAddParams,
                                TLbsZugangFinishedHandler AFinishedHandler);
@@ -196,7 +206,9 @@ public:
     // carries "LzrIdnr" when LzrIdNr() > 0. Success replaces the list from the answer and logs
     // "Umbuchung erfolgreich"; a failure logs the server's text and rolls the edit back;
     // OnUmbuchungListPostFinished reports which. After a load without input the list keeps
-    // its rows with the post hooks off: a post there sends and reports nothing.
+    // its rows with the post hooks off: a post there sends and reports nothing. An unknown
+    // outcome reads the list back as the last load with input did: the row's stock less the
+    // quantity sent (the row gone: none left) counts as moved.
     void UmbuchungListPost();
     void UmbuchungListCancel();
 
@@ -223,13 +235,36 @@ private:
     class TUmbuchungListLoad;
     using TvaqAppServerCmdResult = TvaqAppServerFunctions::TvaqAppServerCmdResult;
 
-    // What a booking-out post reports with its answer.
-    struct TLbsAbgangPost
+    // A booking-out list load's arguments, kept for reading the list back.
+    struct TLbsAbgangLaden
     {
         TvaqLbPosTyp PosTyp = TvaqLbPosTyp::ptNone;
         QString PosGuid;
-        bool PosErledigt = false;
+        QString ArtNr;
+        int LzrIdNr = 0;
+        double Bestellt = 0;
+        double Offen = 0;
     };
+    // What a booking-out post reports with its answer, to the receiver of its time, and what
+    // decides an unknown outcome.
+    struct TLbsAbgangPost
+    {
+        TLbsAbgangLaden Liste;
+        bool PosErledigt = false;
+        int LbsId = 0;
+        double MengeBuchen = 0;
+        TLbsAbgangListFinishedEvent Event;
+    };
+    // What decides an unknown transfer outcome: the row and its stock before, the quantity sent.
+    struct TUmbuchungPost
+    {
+        int LbsId = 0;
+        double LbsMenge = 0;
+        double MengeBuchen = 0;
+    };
+    // How the rows read back after an unknown outcome decided.
+    enum class TNachgelesen { ngAusgefuehrt, ngNichtAusgefuehrt, ngUnbekannt };
+    using TZugangGeprueft = std::function<bool(Table &AList)>;
 
     void CreateTables();
     // The table handlers of the booking-out and transfer lists (TvaqTarnLagerModelBuchen.cpp).
@@ -242,14 +277,43 @@ private:
     void memUmbuchungListAfterPost(Table &ADataSet);
     void memUmbuchungListAfterCancel(Table &ADataSet);
     void LbsAbgangListLoaded(bool ASuccess, double AMengeGesamt);
+    // "Get" into memLbsAbgangList (change-log handler off), then ADone with the result and
+    // the total once the list is sorted, checked in and on its first row.
+    void LbsAbgangListGet(const TLbsAbgangLaden &ALaden,
+                          std::function<void(const TvaqAppServerCmdResult &AResult, double AMengeGesamt)> ADone);
     void LbsAbgangListPosted(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode,
                              const TLbsAbgangPost &APost);
-    void UmbuchungListPosted(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode);
+    void LbsAbgangListNachlesen(const TvaqAppServerCmdResult &AResult, const TLbsAbgangPost &APost);
+    // Busy end, then the post's receiver.
+    void LbsAbgangListPostFertig(bool ASuccess, const TLbsAbgangPost &APost, double AMengeGesamt);
+    void UmbuchungListPosted(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode,
+                             const TUmbuchungPost &APost);
+    void UmbuchungListNachlesen(const TvaqAppServerCmdResult &AResult, const TUmbuchungPost &APost);
+    void UmbuchungListPostFertig(bool ASuccess);
+    // The transfer-list command of an input (the setting "NurFreiVerwendbareLBS" read first);
+    // ALzrIdNr gets the storage-receipt reference decoded from it (0: none), AEan the EAN.
+    TvaqAppServerCmdParams UmbuchungListCmd(const QString &AInputString, int ALbsIdnr, int &ALzrIdNr,
+                                            QString &AEan) const;
+    // The warning of an unknown outcome; what the rows read back showed (nothing when they
+    // show the change: the command's own success follows). The transport's text goes along.
+    void AusgangUnbekanntMelden(const TvaqAppServerCmdResult &AResult);
+    // A post's unknown outcome: its edit rolled back, the warning, then ANachlesen reads the
+    // list back; when that cannot even start, the state is unknown and AFehlschlag reports.
+    void PostAusgangUnbekannt(Table *AList, const QString &ATitle, const TvaqAppServerCmdResult &AResult,
+                              const std::function<void()> &ANachlesen, const std::function<void()> &AFehlschlag);
+    void NachgelesenMelden(TNachgelesen ANachgelesen, const TvaqAppServerCmdResult &AResult);
     // After a post the answer's table replaces the list's rows (through the scratch table,
     // events and change-log handler off meanwhile): sorted, first row, no pending change.
     void LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBase *AHandler, const TvaqAppServerCmdResult &AResult);
     TvaqAppServerCmdParams LbsZugangCmd(const QString &AMode, const TvaqLbsZugangParams &AParams) const;
-    void LbsZugangCmdAsync(TvaqAppServerCmdParams AParams, bool ALaden, TLbsZugangFinishedHandler AFinishedHandler);
+    TvaqAppServerCmdParams LbsZugangGetCmd(const TvaqLbsZugangParams &AParams) const;
+    // Sends a booking-in command into memLbsZugangList; ADone gets the result once the list
+    // and (for a load) the article's properties hold the answer (only while the model lives).
+    void LbsZugangSenden(TvaqAppServerCmdParams AParams, bool ALaden,
+                         std::function<void(const TvaqAppServerCmdResult &AResult)> ADone);
+    // An add or a delete; AGeprueft tells from the list read back whether it was done.
+    void LbsZugangAendern(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos,
+                          TZugangGeprueft AGeprueft, TLbsZugangFinishedHandler AFinishedHandler);
     // Busy phases of the model's own (transfer-list loads, posts); the ones still open end
     // with the model.
     void BusyStart();
@@ -264,6 +328,11 @@ private:
     void AttachUmbuchungList();
 
     int FiLzrIdNr = 0;
+    // The last transfer-list load with an input, read again after an unknown outcome.
+    QString FUmbuchungListEingabe;
+    int FUmbuchungListLbsIdnr = 0;
+    // The last booking-out load.
+    TLbsAbgangLaden FLbsAbgangListLaden;
     TXmlLbsAbgangListDeltaHandler *const FLbsAbgangListDeltaHandler;
     // Kept for the pending booking-out post.
     QString FLbsAbgangListPosGuid;

@@ -8,6 +8,7 @@
 #include "core/appserver/TvaqTarnSettingsCache.h"
 #include "core/base/TarnGuard.h"
 #include "core/base/TarnMainThread.h"
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/base/TvaqTarnLogCore.h"
 
 #include "appserver/TvaqAppServerHelper.h"
@@ -17,6 +18,10 @@
 
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -44,6 +49,12 @@ QString failureText(const Result &AResult)
     return AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText;
 }
 
+// Quantities read back from the server's text against the ones sent.
+bool gleicheMenge(double A, double B)
+{
+    return std::abs(A - B) <= 1e-6 * std::max({1.0, std::abs(A), std::abs(B)});
+}
+
 TLbsCheckAndPostStatus checkAndPostStatus(int ARows, double ALbsMenge, double AMenge, double AOffen)
 {
     if (ARows == 0)
@@ -67,6 +78,35 @@ void TvaqTarnLagerModel::SetUpBuchungen()
     // Switched on by each good transfer-list load.
     FUmbuchungListBeforePost = [this](Table &ADataSet) { memUmbuchungListBeforePost(ADataSet); };
     FUmbuchungListAfterPost = [this](Table &ADataSet) { memUmbuchungListAfterPost(ADataSet); };
+}
+
+void TvaqTarnLagerModel::AusgangUnbekanntMelden(const Result &AResult)
+{
+    LogCore()->LogWarnung(cTarnAusgangUnbekannt, failureText(AResult));
+}
+
+void TvaqTarnLagerModel::NachgelesenMelden(TNachgelesen ANachgelesen, const Result &AResult)
+{
+    if (ANachgelesen == TNachgelesen::ngNichtAusgefuehrt)
+        LogCore()->LogFehler(cTarnNichtAusgefuehrt, failureText(AResult));
+    else if (ANachgelesen == TNachgelesen::ngUnbekannt)
+        LogCore()->LogFehler(cTarnStandUnbekannt, failureText(AResult));
+}
+
+// The busy phase of the post stays open until the rows read back have decided.
+void TvaqTarnLagerModel::PostAusgangUnbekannt(Table *AList, const QString &ATitle, const Result &AResult,
+                                              const std::function<void()> &ANachlesen,
+                                              const std::function<void()> &AFehlschlag)
+{
+    const bool nachlesen = vaqTarnGuard(ATitle, [&] {
+        endEditLevel(AList, false);
+        AusgangUnbekanntMelden(AResult);
+        ANachlesen();
+    }, [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
+    if (!nachlesen) {
+        NachgelesenMelden(TNachgelesen::ngUnbekannt, AResult);
+        AFehlschlag();
+    }
 }
 
 void TvaqTarnLagerModel::LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBase *AHandler, const Result &AResult)
@@ -99,10 +139,21 @@ void TvaqTarnLagerModel::LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBas
 
 // ---------------------------------------------------------------- booking out
 
-// The setting and the command are made before the change-log handler is detached.
 void TvaqTarnLagerModel::LbsAbgangListLadeAsync(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
                                                 int ALzrIdNr, double ABestellt, double AOffen,
                                                 TMengeFinishedHandler AFinishedHandler)
+{
+    const TLbsAbgangLaden laden{APosTyp, APosGuid, AArtNr, ALzrIdNr, ABestellt, AOffen};
+    LbsAbgangListGet(laden, [handler = std::move(AFinishedHandler)](const Result &, double AMengeGesamt) {
+        if (handler)
+            handler(AMengeGesamt);
+    });
+    FLbsAbgangListLaden = laden;
+}
+
+// The setting and the command are made before the change-log handler is detached.
+void TvaqTarnLagerModel::LbsAbgangListGet(const TLbsAbgangLaden &ALaden,
+                                          std::function<void(const Result &AResult, double AMengeGesamt)> ADone)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
     const bool nurFreiVerwendbar = AppServerCore()->Settings()->ReadBoolean(QStringLiteral("Kommissionieren"),
@@ -110,27 +161,27 @@ void TvaqTarnLagerModel::LbsAbgangListLadeAsync(TvaqLbPosTyp APosTyp, const QStr
     TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("LbsAbgangListeGefall"));
     TvaqCmdParamList &p = params.ParamList;
     p.Add(QStringLiteral("Mode"), QStringLiteral("Get"), TvaqCmdParam::ftString);
-    p.Add(QStringLiteral("Guid"), APosGuid, TvaqCmdParam::ftString);
-    p.Add(QStringLiteral("PosTyp"), int(APosTyp));
-    p.Add(QStringLiteral("ArtNr"), AArtNr, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("Guid"), ALaden.PosGuid, TvaqCmdParam::ftString);
+    p.Add(QStringLiteral("PosTyp"), int(ALaden.PosTyp));
+    p.Add(QStringLiteral("ArtNr"), ALaden.ArtNr, TvaqCmdParam::ftString);
     p.Add(QStringLiteral("LbsArt"), nurFreiVerwendbar ? 1 : 0);
-    if (ALzrIdNr > 0)
-        p.Add(QStringLiteral("LzrIdnr"), ALzrIdNr);
-    p.Add(QStringLiteral("Bestellt"), ABestellt);
-    p.Add(QStringLiteral("Offen"), AOffen);
+    if (ALaden.LzrIdNr > 0)
+        p.Add(QStringLiteral("LzrIdnr"), ALaden.LzrIdNr);
+    p.Add(QStringLiteral("Bestellt"), ALaden.Bestellt);
+    p.Add(QStringLiteral("Offen"), ALaden.Offen);
     p.Add(QStringLiteral("Bestandsgenau"), AppServerCore()->SettingsCache().LagerBestandsgenau());
 
     FLbsAbgangListDeltaHandler->SetDataSet(nullptr);
     AppServerCore()->CMDToDataSetAsync(
         std::move(params), memLbsAbgangList,
-        [self = QPointer<TvaqTarnLagerModel>(this), handler = std::move(AFinishedHandler)](const Result &AResult) {
+        [self = QPointer<TvaqTarnLagerModel>(this), done = std::move(ADone)](const Result &AResult) {
             if (!self)
                 return;
             const double total = AResult.FSuccess ? AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0) : 0;
             vaqTarnGuard(cAbgangTitle, [&] { self->LbsAbgangListLoaded(AResult.FSuccess, total); },
                          [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
-            if (handler)
-                handler(total);
+            if (done)
+                done(AResult, total);
         });
 }
 
@@ -215,7 +266,7 @@ void TvaqTarnLagerModel::memLbsAbgangListAfterCancel(Table &ADataSet)
 }
 
 // The command is complete before the busy phase opens; the completion reports the position
-// values of this post, whatever later posts keep.
+// values of this post to the receiver of this post, whatever later posts keep or assign.
 void TvaqTarnLagerModel::memLbsAbgangListAfterPost(Table &ADataSet)
 {
     TvaqCmdParamList &zusatz = FLbsAbgangListDeltaHandler->XmlZusatzParams();
@@ -229,7 +280,13 @@ void TvaqTarnLagerModel::memLbsAbgangListAfterPost(Table &ADataSet)
     zusatz.Add(QStringLiteral("Offen"), FlbsAbgangListMengeOffen);
     zusatz.Add(QStringLiteral("LbsArt"), 1);
     zusatz.Add(QStringLiteral("Bestandsgenau"), AppServerCore()->SettingsCache().LagerBestandsgenau());
-    const TLbsAbgangPost post{FLbsAbgangListPosTyp, FLbsAbgangListPosGuid, FlbsAbgangListPosErledigt};
+    TLbsAbgangPost post;
+    post.Liste = {FLbsAbgangListPosTyp,        FLbsAbgangListPosGuid,       FLbsAbgangListLaden.ArtNr,
+                  FLbsAbgangListLaden.LzrIdNr, FLbsAbgangListMengeBestellt, FlbsAbgangListMengeOffen};
+    post.PosErledigt = FlbsAbgangListPosErledigt;
+    post.LbsId = ADataSet.fieldByName(QStringLiteral("lbs_id"))->asInteger();
+    post.MengeBuchen = ADataSet.fieldByName(QStringLiteral("menge_buchen"))->asFloat();
+    post.Event = FOnLbsAbgangListPostFinihsed;
     BusyStart();
     FLbsAbgangListDeltaHandler->ResolveAsyncSingle(
         [self = QPointer<TvaqTarnLagerModel>(this), post](const Result &AResult, TvaqResolveMode AMode) {
@@ -241,6 +298,11 @@ void TvaqTarnLagerModel::memLbsAbgangListAfterPost(Table &ADataSet)
 void TvaqTarnLagerModel::LbsAbgangListPosted(const Result &AResult, TvaqResolveMode AMode,
                                              const TLbsAbgangPost &APost)
 {
+    if (!AResult.FSuccess && AResult.FOutcomeUnknown) {
+        PostAusgangUnbekannt(memLbsAbgangList, cAbgangTitle, AResult, [&] { LbsAbgangListNachlesen(AResult, APost); },
+                             [&] { LbsAbgangListPostFertig(false, APost, 0); });
+        return;
+    }
     const auto logFehler = [this](const QString &text) { LogCore()->LogFehler(text, QString()); };
     vaqTarnGuard(cAbgangTitle, [&] {
         if (!AResult.FSuccess) {
@@ -255,13 +317,41 @@ void TvaqTarnLagerModel::LbsAbgangListPosted(const Result &AResult, TvaqResolveM
         FLbsAbgangListMengeGesamt = AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0);
         LogCore()->LogInfo(QStringLiteral("Reservierung erfolgreich"), QString());
     }, logFehler);
-    BusyEnd();
-    const TLbsAbgangListFinishedEvent event = FOnLbsAbgangListPostFinihsed;
-    if (event)
+    LbsAbgangListPostFertig(AResult.FSuccess, APost, FLbsAbgangListMengeGesamt);
+}
+
+// The row posted holds what was sent as the position's reservation: the server booked it.
+void TvaqTarnLagerModel::LbsAbgangListNachlesen(const Result &AResult, const TLbsAbgangPost &APost)
+{
+    LbsAbgangListGet(APost.Liste, [self = QPointer<TvaqTarnLagerModel>(this), APost,
+                                   gesendet = AResult](const Result &AGelesen, double AMengeGesamt) {
+        if (!self)
+            return;
+        TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
         vaqTarnGuard(cAbgangTitle, [&] {
-            event(AResult.FSuccess, APost.PosTyp, APost.PosGuid, AResult.FSuccess ? FLbsAbgangListMengeGesamt : 0,
-                  APost.PosErledigt);
-        }, logFehler);
+            if (!AGelesen.FSuccess)
+                return;
+            Table &list = *self->memLbsAbgangList;
+            const bool gebucht = list.locate(QStringLiteral("lbs_id"), APost.LbsId)
+                && gleicheMenge(list.fieldByName(QStringLiteral("menge_kom_a"))->asFloat(), APost.MengeBuchen);
+            nachgelesen = gebucht ? TNachgelesen::ngAusgefuehrt : TNachgelesen::ngNichtAusgefuehrt;
+        }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
+        self->NachgelesenMelden(nachgelesen, gesendet);
+        const bool gebucht = nachgelesen == TNachgelesen::ngAusgefuehrt;
+        if (gebucht)
+            self->LogCore()->LogInfo(QStringLiteral("Reservierung erfolgreich"), QString());
+        self->LbsAbgangListPostFertig(gebucht, APost, AMengeGesamt);
+    });
+}
+
+void TvaqTarnLagerModel::LbsAbgangListPostFertig(bool ASuccess, const TLbsAbgangPost &APost, double AMengeGesamt)
+{
+    BusyEnd();
+    if (APost.Event)
+        vaqTarnGuard(cAbgangTitle, [&] {
+            APost.Event(ASuccess, APost.Liste.PosTyp, APost.Liste.PosGuid, ASuccess ? AMengeGesamt : 0,
+                        APost.PosErledigt);
+        }, [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
 }
 
 // ---------------------------------------------------------------- booking in
@@ -283,9 +373,20 @@ TvaqTarnLagerModel::TvaqAppServerCmdParams TvaqTarnLagerModel::LbsZugangCmd(cons
 void TvaqTarnLagerModel::LbsZugangListLadeAsync(const TvaqLbsZugangParams &ALbsZugangParams,
                                                 TLbsZugangFinishedHandler AFinishedHandler)
 {
-    TvaqAppServerCmdParams params = LbsZugangCmd(QStringLiteral("Get"), ALbsZugangParams);
-    params.ParamList.Add(QStringLiteral("Offen"), ALbsZugangParams.Offen);
-    LbsZugangCmdAsync(std::move(params), true, std::move(AFinishedHandler));
+    LbsZugangSenden(LbsZugangGetCmd(ALbsZugangParams), true,
+                    [handler = std::move(AFinishedHandler)](const Result &AResult) {
+                        if (handler)
+                            handler(AResult.FSuccess,
+                                    AResult.FSuccess ? AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0) : 0,
+                                    AResult.FContentParamList.ValueAsInteger(QStringLiteral("LagerplatzIdStd"), 0));
+                    });
+}
+
+TvaqTarnLagerModel::TvaqAppServerCmdParams TvaqTarnLagerModel::LbsZugangGetCmd(const TvaqLbsZugangParams &AParams) const
+{
+    TvaqAppServerCmdParams params = LbsZugangCmd(QStringLiteral("Get"), AParams);
+    params.ParamList.Add(QStringLiteral("Offen"), AParams.Offen);
+    return params;
 }
 
 // The second "ArtNr" is the article of the booking; LagerOrtId, CVar1 and IVar1..3 are not sent.
@@ -304,7 +405,20 @@ void TvaqTarnLagerModel::LbsZugangListAddAsync(const TvaqLbsZugangParams &ALbsZu
     p.Add(QStringLiteral("Groesse"), AAddParams.Groesse, TvaqCmdParam::ftString);
     p.Add(QStringLiteral("Farbe"), AAddParams.Farbe, TvaqCmdParam::ftString);
     p.Add(QStringLiteral("Bestandsart"), int(AAddParams.Bestandsart));
-    LbsZugangCmdAsync(std::move(params), false, std::move(AFinishedHandler));
+    // Done: a booking not listed before, of the quantity onto the place sent.
+    QSet<QString> vorher;
+    for (int row = 0; row < memLbsZugangList->recordCount(); ++row)
+        vorher << memLbsZugangList->valueAt(row, memLbsZugangList->field(QStringLiteral("lbm_guid"))->index()).toString();
+    const double menge = AAddParams.Menge;
+    const int platz = AAddParams.LagerPlatzId;
+    LbsZugangAendern(std::move(params), ALbsZugangParams, [vorher, menge, platz](Table &AList) {
+        for (AList.first(); !AList.eof(); AList.next())
+            if (!vorher.contains(AList.fieldByName(QStringLiteral("lbm_guid"))->asString())
+                && gleicheMenge(AList.fieldByName(QStringLiteral("menge_buchen"))->asFloat(), menge)
+                && AList.fieldByName(QStringLiteral("lp_idnr"))->asInteger() == platz)
+                return true;
+        return false;
+    }, std::move(AFinishedHandler));
 }
 
 void TvaqTarnLagerModel::LbsZugangListDeleteAsync(const TvaqLbsZugangParams &ALbsZugangParams,
@@ -312,21 +426,21 @@ void TvaqTarnLagerModel::LbsZugangListDeleteAsync(const TvaqLbsZugangParams &ALb
 {
     TvaqAppServerCmdParams params = LbsZugangCmd(QStringLiteral("Delete"), ALbsZugangParams);
     params.ParamList.Add(QStringLiteral("Guid"), ALbmGuid, TvaqCmdParam::ftString);
-    LbsZugangCmdAsync(std::move(params), false, std::move(AFinishedHandler));
+    LbsZugangAendern(std::move(params), ALbsZugangParams, [ALbmGuid](Table &AList) {
+        return !AList.locate(QStringLiteral("lbm_guid"), ALbmGuid);
+    }, std::move(AFinishedHandler));
 }
 
-// A load empties the list on failure and reads the article's properties and the proposed
-// place; an add or delete keeps the rows on failure and proposes nothing (-1).
-void TvaqTarnLagerModel::LbsZugangCmdAsync(TvaqAppServerCmdParams AParams, bool ALaden,
-                                           TLbsZugangFinishedHandler AFinishedHandler)
+// A load empties the list on failure and reads the article's properties; an add or delete
+// keeps the rows on failure.
+void TvaqTarnLagerModel::LbsZugangSenden(TvaqAppServerCmdParams AParams, bool ALaden,
+                                         std::function<void(const Result &AResult)> ADone)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
-    auto done = [self = QPointer<TvaqTarnLagerModel>(this), ALaden,
-                 handler = std::move(AFinishedHandler)](const Result &AResult) {
+    auto done = [self = QPointer<TvaqTarnLagerModel>(this), ALaden, weiter = std::move(ADone)](const Result &AResult) {
         if (!self)
             return;
         const TvaqCmdParamList &values = AResult.FContentParamList;
-        const double total = AResult.FSuccess ? values.ValueAsDouble(cMengeGesamt, 0) : 0;
         vaqTarnGuard(cZugangTitle, [&] {
             if (ALaden) {
                 TvaqLagerArtikelEigenschaft &eigenschaft = self->FlbsZugangListArtikelEigenschaft;
@@ -344,14 +458,44 @@ void TvaqTarnLagerModel::LbsZugangCmdAsync(TvaqAppServerCmdParams AParams, bool 
                 self->LogCore()->LogInfo(QString(), QString());
             self->memLbsZugangList->setSortFields(BuchungListSort);
         }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
-        if (handler)
-            handler(AResult.FSuccess, total,
-                    ALaden ? values.ValueAsInteger(QStringLiteral("LagerplatzIdStd"), 0) : -1);
+        if (weiter)
+            weiter(AResult);
     };
     if (ALaden)
         AppServerCore()->CMDToDataSetAsync(std::move(AParams), memLbsZugangList, std::move(done));
     else
         AppServerCore()->CMDToDataSetAsyncNotEmpty(std::move(AParams), memLbsZugangList, std::move(done));
+}
+
+// The handler hears of an unknown outcome only when the list read back has decided.
+void TvaqTarnLagerModel::LbsZugangAendern(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos,
+                                          TZugangGeprueft AGeprueft, TLbsZugangFinishedHandler AFinishedHandler)
+{
+    const auto melden = [handler = std::move(AFinishedHandler)](bool ASuccess, const Result &AResult) {
+        if (handler)
+            handler(ASuccess, ASuccess ? AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0) : 0, -1);
+    };
+    LbsZugangSenden(std::move(AParams), false, [self = QPointer<TvaqTarnLagerModel>(this), APos,
+                                                geprueft = std::move(AGeprueft), melden](const Result &AResult) {
+        if (!AResult.FOutcomeUnknown) {
+            melden(AResult.FSuccess, AResult);
+            return;
+        }
+        self->AusgangUnbekanntMelden(AResult);
+        self->LbsZugangSenden(self->LbsZugangGetCmd(APos), true,
+                              [self, geprueft, melden, gesendet = AResult](const Result &AGelesen) {
+                                  TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
+                                  if (AGelesen.FSuccess)
+                                      vaqTarnGuard(cZugangTitle, [&] {
+                                          nachgelesen = geprueft(*self->memLbsZugangList)
+                                              ? TNachgelesen::ngAusgefuehrt
+                                              : TNachgelesen::ngNichtAusgefuehrt;
+                                          self->memLbsZugangList->first();
+                                      }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
+                                  self->NachgelesenMelden(nachgelesen, gesendet);
+                                  melden(nachgelesen == TNachgelesen::ngAusgefuehrt, AGelesen);
+                              });
+    });
 }
 
 // ---------------------------------------------------------------- transfer
@@ -406,22 +550,30 @@ void TvaqTarnLagerModel::memUmbuchungListBeforePost(Table &ADataSet)
         ->setValue(daten->memLagerPlaetze->fieldByName(QStringLiteral("lp_idnr"))->value());
 }
 
-void TvaqTarnLagerModel::memUmbuchungListAfterPost(Table &)
+void TvaqTarnLagerModel::memUmbuchungListAfterPost(Table &ADataSet)
 {
     TvaqCmdParamList &zusatz = FUmbuchungListDeltaHandler->XmlZusatzParams();
     zusatz.Clear();
     if (FiLzrIdNr > 0)
         zusatz.Add(QStringLiteral("LzrIdnr"), FiLzrIdNr);
+    const TUmbuchungPost post{ADataSet.fieldByName(QStringLiteral("lbs_id"))->asInteger(),
+                              ADataSet.fieldByName(QStringLiteral("lbs_menge"))->asFloat(),
+                              ADataSet.fieldByName(QStringLiteral("menge_buchen"))->asFloat()};
     BusyStart();
     FUmbuchungListDeltaHandler->ResolveAsyncSingle(
-        [self = QPointer<TvaqTarnLagerModel>(this)](const Result &AResult, TvaqResolveMode AMode) {
+        [self = QPointer<TvaqTarnLagerModel>(this), post](const Result &AResult, TvaqResolveMode AMode) {
             if (self)
-                self->UmbuchungListPosted(AResult, AMode);
+                self->UmbuchungListPosted(AResult, AMode, post);
         });
 }
 
-void TvaqTarnLagerModel::UmbuchungListPosted(const Result &AResult, TvaqResolveMode AMode)
+void TvaqTarnLagerModel::UmbuchungListPosted(const Result &AResult, TvaqResolveMode AMode, const TUmbuchungPost &APost)
 {
+    if (!AResult.FSuccess && AResult.FOutcomeUnknown) {
+        PostAusgangUnbekannt(memUmbuchungList, cUmbuchungTitle, AResult,
+                             [&] { UmbuchungListNachlesen(AResult, APost); }, [this] { UmbuchungListPostFertig(false); });
+        return;
+    }
     const auto logFehler = [this](const QString &text) { LogCore()->LogFehler(text, QString()); };
     vaqTarnGuard(cUmbuchungTitle, [&] {
         if (!AResult.FSuccess) {
@@ -435,8 +587,49 @@ void TvaqTarnLagerModel::UmbuchungListPosted(const Result &AResult, TvaqResolveM
         LoadListFromAnswer(memUmbuchungList, FUmbuchungListDeltaHandler, AResult);
         LogCore()->LogInfo(QStringLiteral("Umbuchung erfolgreich"), QString());
     }, logFehler);
+    UmbuchungListPostFertig(AResult.FSuccess);
+}
+
+// The list as the last load with input asked for it (its hooks off meanwhile, on again only
+// with good rows); the row moved from holds its stock less the quantity sent, or is gone
+// when nothing is left.
+void TvaqTarnLagerModel::UmbuchungListNachlesen(const Result &AResult, const TUmbuchungPost &APost)
+{
+    int lzrIdNr = 0;
+    QString ean;
+    TvaqAppServerCmdParams params = UmbuchungListCmd(FUmbuchungListEingabe, FUmbuchungListLbsIdnr, lzrIdNr, ean);
+    DetachUmbuchungList();
+    AppServerCore()->CMDToDataSetAsync(
+        std::move(params), memUmbuchungList,
+        [self = QPointer<TvaqTarnLagerModel>(this), APost, gesendet = AResult](const Result &AGelesen) {
+            if (!self)
+                return;
+            TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
+            vaqTarnGuard(cUmbuchungTitle, [&] {
+                self->UmbuchungListLoaded(AGelesen.FSuccess);
+                if (!AGelesen.FSuccess)
+                    return;
+                Table &list = *self->memUmbuchungList;
+                const double rest = list.locate(QStringLiteral("lbs_id"), APost.LbsId)
+                    ? list.fieldByName(QStringLiteral("lbs_menge"))->asFloat()
+                    : 0;
+                nachgelesen = gleicheMenge(rest, APost.LbsMenge - APost.MengeBuchen)
+                    ? TNachgelesen::ngAusgefuehrt
+                    : TNachgelesen::ngNichtAusgefuehrt;
+            }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
+            self->NachgelesenMelden(nachgelesen, gesendet);
+            const bool umgebucht = nachgelesen == TNachgelesen::ngAusgefuehrt;
+            if (umgebucht)
+                self->LogCore()->LogInfo(QStringLiteral("Umbuchung erfolgreich"), QString());
+            self->UmbuchungListPostFertig(umgebucht);
+        });
+}
+
+void TvaqTarnLagerModel::UmbuchungListPostFertig(bool ASuccess)
+{
     BusyEnd();
     const TPostFinishedEvent event = FOnUmbuchungListPostFinished;
     if (event)
-        vaqTarnGuard(cUmbuchungTitle, [&] { event(AResult.FSuccess); }, logFehler);
+        vaqTarnGuard(cUmbuchungTitle, [&] { event(ASuccess); },
+                     [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
 }

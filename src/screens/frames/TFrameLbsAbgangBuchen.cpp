@@ -322,7 +322,9 @@ void TFrameLbsAbgangBuchen::LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTy
                                                       double AMengeGesamt, bool APosErledigt)
 {
     if (!ASuccess) {
-        // The model rolled the row back; the total it reports then is no total.
+        // The model rolled the row back or read the list again (none left when that failed);
+        // the total it reports then is no total.
+        SetEingabe(false);
         actBearbeitenExecute();
         return;
     }

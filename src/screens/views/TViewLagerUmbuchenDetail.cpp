@@ -315,10 +315,14 @@ void TViewLagerUmbuchenDetail::actMengeSpeichernExecute()
 
 void TViewLagerUmbuchenDetail::UmbuchungListPostFinished(bool ASuccess)
 {
-    if (ASuccess)
+    if (ASuccess) {
         DoFinishBack();
-    else
-        SetEingabeModus(TEingabeModus::emEingabe);
+        return;
+    }
+    // After an unknown outcome the list was read again: without a row quantity entry cannot start.
+    if (TvaqTarnLagerModel *lager = GetTarnLagerModel())
+        FZeileGeladen = FZeileGeladen && lager->memUmbuchungList->recordCount() > 0;
+    SetEingabeModus(TEingabeModus::emEingabe);
 }
 
 void TViewLagerUmbuchenDetail::edtMenge1Changed()

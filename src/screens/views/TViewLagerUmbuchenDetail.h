@@ -22,7 +22,8 @@ enum class TEingabeModus { emNone, emBrowse, emEingabe };
 // article and the stock row; the user scans or picks the target place (which the view makes
 // current in the master-data model), enters the quantity and saves. The stock model posts the
 // transfer; on success the view goes back to the overview, on failure quantity entry starts
-// again with the row as it was.
+// again with the row as it was (as the server has it after an outcome that was unknown; no
+// quantity entry when it could not be read).
 class TViewLagerUmbuchenDetail : public TvaqTarnBaseViewWithSidebar
 {
     Q_OBJECT
