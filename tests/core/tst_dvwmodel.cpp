@@ -570,6 +570,69 @@ private Q_SLOTS:
         QVERIFY(!m_model->memDVWTemp->controlsDisabled());
     }
 
+    // A failed load empties the list and its second cursor, calls the handler once and
+    // ends every busy phase it began.
+    void failedListLoad_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("error answer") << int(ServerFault::Kind::ErrorEnvelope);
+        QTest::newRow("HTTP error") << int(ServerFault::Kind::HttpError);
+        QTest::newRow("connection dropped") << int(ServerFault::Kind::DropConnection);
+    }
+    void failedListLoad()
+    {
+        QFETCH(int, kind);
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
+        QCOMPARE(m_model->memDVW->recordCount(), 3);
+        TableItemModel grid(m_model->memDVW);
+        QAbstractItemModelTester tester(&grid);
+        server().addFault({ServerFault::Kind(kind), QStringLiteral("DvwGetDokList4GF")});
+        m_appl->seq.clear();
+        int calls = 0;
+        m_model->LadeDvwDokList4CurrentDatenAsync([&] { ++calls; });
+        QVERIFY(QTest::qWaitFor([&] { return calls > 0 && m_appl->busy == 0; }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(calls, 1);
+        QCOMPARE(m_model->memDVW->recordCount(), 0);
+        QCOMPARE(m_model->memDVWTemp->recordCount(), 0);
+        QCOMPARE(grid.rowCount(), 0);
+        QCOMPARE(count("start"), count("end"));
+        QCOMPARE(m_appl->seq.filter(QStringLiteral("E:")).size(), 1);
+        QVERIFY(m_model->memDVW->eventsEnabled());
+        QVERIFY(!m_model->memDVW->controlsDisabled());
+    }
+
+    // A LocalFileName that names no copy in the private folder is not used: the row's own
+    // copy is made there; the named file stays as it was.
+    void localFileNameOutsideThePrivateFolder_data()
+    {
+        QTest::addColumn<QString>("named"); // relative to the test's folder
+        QTest::newRow("beside the folder") << "geheim.txt";
+        QTest::newRow("climbing out") << "private/../geheim.txt";
+        QTest::newRow("in a subfolder") << "private/sub/geheim.txt";
+    }
+    void localFileNameOutsideThePrivateFolder()
+    {
+        QFETCH(QString, named);
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
+        QCOMPARE(TvaqFileFunctions::vaqTempFolder(), folder());
+        const QString secret = m_dir->filePath(named);
+        QVERIFY(QDir().mkpath(QFileInfo(secret).absolutePath()));
+        QVERIFY(writeFile(secret, "Geheimnis"));
+        Table *dvw = m_model->memDVW;
+        QVERIFY(dvw->locate(QStringLiteral("vaqGuid"), vaqtest::dokumentGuid(1)));
+        dvw->edit();
+        dvw->field(QStringLiteral("LocalFileName"))->setAsString(secret);
+        dvw->post();
+        server().clearRequests();
+        QCOMPARE(prepare(), 1);
+        QCOMPARE(downloadedGuids(), (QStringList{vaqtest::dokumentGuid(1), vaqtest::dokumentGuid(2), vaqtest::dokumentGuid(6)}));
+        const QString copy = folder() + vaqtest::dokumentGuid(1) + QStringLiteral("_Lieferschein-AB240501.pdf");
+        QCOMPARE(localFileName(vaqtest::dokumentGuid(1)), copy);
+        QCOMPARE(readFile(copy), blobOf(vaqtest::dokumentGuid(1)));
+        QCOMPARE(readFile(secret), QByteArray("Geheimnis"));
+    }
+
     // A list load while a preparation waits for its first download ends the preparation at
     // once; the download's late answer is dropped (no copy, no row changed, nothing
     // reported), also when its file is listed again. The grid shows the new rows.

@@ -8,6 +8,7 @@
 #include "VaqTestOpener.h"
 #include "VaqTestServer.h"
 #include "appserver/AppServerTransport.h"
+#include "lib/ServerCommand.h"
 #include "appserver/TvaqJwtKey.h"
 #include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/base/TarnUnknownOutcome.h"
@@ -31,6 +32,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -412,6 +414,72 @@ private Q_SLOTS:
         QCOMPARE(server().requests(QStringLiteral("DvwGetDokument")).size(), 1);
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
         QCOMPARE(m_model->memDVW->field(QStringLiteral("LocalFileName"))->asString(), QString());
+    }
+
+    // A list answer that names a local file in LocalFileName: the rows hold no name, and
+    // neither a row change nor the preview shows that file.
+    void listAnswerNamingALocalFile()
+    {
+        const QString secret = m_dir->filePath(QStringLiteral("geheim.txt"));
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Geheimnis") > 0);
+        file.close();
+        CommandRegistry builtIn;
+        registerServerCommands(builtIn);
+        const CommandSpec original = *builtIn.find(QStringLiteral("DvwGetDokList4GF"));
+        server().addCommand({original.name, original.access, [original, secret](CommandContext &ctx) {
+                                 CommandAnswer answer = original.handler(ctx);
+                                 if (answer.table) {
+                                     answer.table->columns.append({QStringLiteral("LocalFileName"),
+                                                                   QStringLiteral("String"), 400});
+                                     for (QVariantList &row : answer.table->rows)
+                                         row.append(secret);
+                                 }
+                                 return answer;
+                             }});
+        const auto restore = qScopeGuard([&] { server().addCommand(original); });
+
+        Screens screens;
+        QVERIFY(screens.show(fnDvw4Gf, gefall(QStringLiteral("AB240501"))));
+        TvaqTarnDvwBaseView *dvw = screens.dvw();
+        QCOMPARE(m_model->memDVW->recordCount(), 3);
+        const int column = m_model->memDVW->field(QStringLiteral("LocalFileName"))->index();
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(m_model->memDVW->valueAt(row, column).toString(), QString());
+        vaqtest::click(dvw->tvDvw->viewport(), screens.cell(2, dvw->tvDvw_dv_bez));
+        QCOMPARE(m_model->memDVW->recNo(), 3);
+        QCOMPARE(dvw->vaqFileViewer->mode(), TvaqFileViewer::vmodeNone);
+
+        QVERIFY(vaqtest::press(dvw->cxSplitter1->toggleButton(), Input::Mouse));
+        QVERIFY(idle());
+        QCOMPARE(dvw->vaqFileViewer->mode(), TvaqFileViewer::vmodePdf);
+        vaqtest::click(dvw->tvDvw->viewport(), screens.cell(1, dvw->tvDvw_dv_bez));
+        QCOMPARE(dvw->vaqFileViewer->mode(), TvaqFileViewer::vmodeImage);
+        QVERIFY(dvw->vaqFileViewer->shownText().isEmpty());
+    }
+
+    // Leaving the camera view stops the camera, back to the list or on to another view.
+    void leavingTheCameraStopsIt_data()
+    {
+        QTest::addColumn<bool>("back");
+        QTest::newRow("back") << true;
+        QTest::newRow("main menu") << false;
+    }
+    void leavingTheCameraStopsIt()
+    {
+        QFETCH(bool, back);
+        Screens screens;
+        QVERIFY(screens.show(fnDvw4Gf, gefall(QStringLiteral("AB240503"))));
+        QVERIFY(screens.navigated([&] { QVERIFY(vaqtest::press(screens.dvw()->vaqButton2, Input::Mouse)); }));
+        QVERIFY(screens.cameraView());
+        QVERIFY(screens.camera->Running);
+        const int stops = screens.camera->Stops;
+        QVERIFY(screens.navigated([&] {
+            back ? screens.manager.ShowLastView() : screens.manager.ShowView(fnHauptmenue, false, nullptr);
+        }));
+        QVERIFY(!screens.cameraView());
+        QVERIFY(!screens.camera->Running);
+        QCOMPARE(screens.camera->Stops, stops + 1);
     }
 
     void openFile_data()

@@ -151,12 +151,37 @@ void TvaqTarnDvwModel::LadeDvwDokList4CurrentDatenAsync(TFinishedHandler AFinish
     FSubHeaderText = FDvwDatenTyp == TDvwDatenTyp::dtDvw4Gf ? DvwCurrentDaten.GfKreis + DvwCurrentDaten.GfNr
                                                              : DvwCurrentDaten.ArtNr;
     StopDvwDokumente4Preview();
-    AppServerCore()->CMDToDataSetAsync(std::move(params), memDVW,
-                                       [self = QPointer<TvaqTarnDvwModel>(this),
-                                        handler = std::move(AFinishedHandler)](const TCmdResult &) {
-                                           if (self && handler)
-                                               handler();
-                                       });
+    // LocalFileName names a copy of ours: it is cleared before the grid sees the rows.
+    for (Table *table : {memDVW, memDVWTemp}) {
+        table->disableEvents();
+        table->disableControls();
+    }
+    AppServerCore()->CMDToDataSetAsync(
+        std::move(params), memDVW,
+        [self = QPointer<TvaqTarnDvwModel>(this), handler = std::move(AFinishedHandler)](const TCmdResult &) {
+            if (!self)
+                return;
+            const QString title = QStringLiteral("TvaqTarnDvwModel.LadeDvwDokList4CurrentDatenAsync");
+            Table *rows = self->memDVW;
+            vaqTarnGuard(title, [rows] {
+                const int recNo = rows->recNo();
+                for (rows->first(); !rows->eof(); rows->next()) {
+                    if (rows->field(cLocalFileName)->isNull())
+                        continue;
+                    rows->edit();
+                    rows->field(cLocalFileName)->clear();
+                    rows->post();
+                }
+                if (recNo > 0)
+                    rows->setRecNo(recNo);
+            });
+            for (Table *table : {self->memDVWTemp, self->memDVW}) {
+                vaqTarnGuard(title, [table] { table->enableControls(); });
+                table->enableEvents();
+            }
+            if (handler)
+                handler();
+        });
 }
 
 void TvaqTarnDvwModel::LadeDvwDokumentAsync(TDokumentFinishedHandler AFinishedHandler)
@@ -401,6 +426,17 @@ QString TvaqTarnDvwModel::PreviewLink(const QString &AGuid, const QString &ADvwL
     return base.isEmpty() ? QString() : AGuid + u'_' + base;
 }
 
+bool TvaqTarnDvwModel::InPrivateFolder(const QString &AFileName)
+{
+    const QString base = QFileInfo(AFileName).fileName();
+    if (base.isEmpty() || TvaqFileFunctions::vaqSafeFileName(base) != base)
+        return false;
+    QString folder;
+    vaqTarnGuard(QStringLiteral("TvaqTarnDvwModel.InPrivateFolder"),
+                 [&] { folder = TvaqFileFunctions::vaqTempFolder(); });
+    return !folder.isEmpty() && AFileName == folder + base;
+}
+
 void TvaqTarnDvwModel::SetLocalFileName(const QString &AGuid, const QString &AFileName)
 {
     const int recNo = memDVWTemp->recNo();
@@ -455,9 +491,10 @@ void TvaqTarnDvwModel::PreviewStep(const std::shared_ptr<TPreviewRun> &ARun)
                                          {memDVWTemp->recNo(), ARun->Count}, QString());
                 const QString guid = memDVWTemp->field(cVaqGuid)->asString();
                 const QString link = PreviewLink(guid, memDVWTemp->field(cDvLink)->asString());
+                // Only a copy of ours is used; any other name is replaced by the row's own.
                 QString local = memDVWTemp->field(cLocalFileName)->asString();
-                if (local.isEmpty() && !link.isEmpty())
-                    local = MakeDokumentTempFileName(link);
+                if (!InPrivateFolder(local))
+                    local = link.isEmpty() ? QString() : MakeDokumentTempFileName(link);
                 if (local.isEmpty())
                     return; // no usable name: no copy
                 const QFileInfo copy(local);

@@ -81,9 +81,10 @@ public:
 
     // Loads the list of DvwDatenTyp into memDVW: "DvwGetDokList4GF" (GfKreis, GfNr,
     // IncludeFileDateTime true) or "DvwGetDokList4Artikel" (ArtNr), and sets SubHeaderText.
-    // A failed load leaves memDVW empty. AFinishedHandler runs when the load has completed,
-    // successful or not. dtUnknown loads nothing and calls no handler. A running preview
-    // preparation ends first (StopDvwDokumente4Preview).
+    // LocalFileName is empty in every loaded row, whatever the answer holds. A failed load
+    // leaves memDVW empty. AFinishedHandler runs when the load has completed, successful or
+    // not. dtUnknown loads nothing and calls no handler. A running preview preparation ends
+    // first (StopDvwDokumente4Preview).
     void LadeDvwDokList4CurrentDatenAsync(TFinishedHandler AFinishedHandler);
 
     // Reports "Lade Dokument ..." and downloads the file of memDVW's current row
@@ -114,10 +115,10 @@ public:
     void AddDvwDok4CurrentDatenMulti(const QStringList &AFileList, TAddDokMultiFinishedHandler AFinishedHandler);
 
     // Prepares a local copy of every listed file, walking memDVWTemp: reports "Bereite Datei
-    // %d von %d vor" per row; a copy that exists as a regular file and is not older than the
-    // row's FileTimeStamp is used as it is, else the file is downloaded and saved, one
-    // download at a time; LocalFileName names the copy (it stays empty when there is no
-    // usable name or saving fails). Ends, of an empty list too, with memDVW's and
+    // %d von %d vor" per row; a copy in the private folder that exists as a regular file and
+    // is not older than the row's FileTimeStamp is used as it is, else the file is downloaded
+    // and saved, one download at a time; LocalFileName names the copy (it stays empty when
+    // there is no usable name or saving fails). Ends, of an empty list too, with memDVW's and
     // memDVWTemp's controls and events back on, OnDvwAfterScroll, an empty info text, the
     // busy end and AFinishedHandler (may be empty). Only one preparation runs: a list load or
     // a new preparation stops the running one first.
@@ -176,6 +177,8 @@ private:
     // The name of a row's copy: vaqGuid + "_" + the link's safe base name, in the private
     // folder; "" when the link has no usable name.
     static QString PreviewLink(const QString &AGuid, const QString &ADvwLink);
+    // Whether AFileName names a file directly inside the private temporary folder.
+    static bool InPrivateFolder(const QString &AFileName);
     // Sets LocalFileName of the first row with this vaqGuid; memDVWTemp's cursor stays.
     void SetLocalFileName(const QString &AGuid, const QString &AFileName);
 
