@@ -2,6 +2,7 @@
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
 
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/models/TvaqTarnDvwModel.h"
 
 #include "appserver/AppServerTransport.h"
@@ -13,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -369,12 +371,11 @@ private Q_SLOTS:
         QVERIFY(server().requests().isEmpty());
     }
 
-    // Answers still outstanding after the wait steps: false with the error, and the late
-    // answers neither end a busy phase nor report anything.
-    void multiUploadTimeout()
+    // Answers that come late are waited for: the batch ends with the last of them, as one
+    // busy phase, and every file is stored once.
+    void multiUploadWaitsForLateAnswers()
     {
         server().addFault({ServerFault::Kind::None, QStringLiteral("DvwAddDokument"), 1200});
-        m_model->SetUploadWaitStepMs(1);
         setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), QStringLiteral("RE240079"));
         std::optional<bool> result;
         int busyAtEnd = -1;
@@ -382,15 +383,89 @@ private Q_SLOTS:
             result = ok;
             busyAtEnd = m_appl->busy;
         });
-        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
-        QCOMPARE(*result, false);
-        QCOMPARE(busyAtEnd, 2); // the two commands' own phases are still open
-        QCOMPARE(m_appl->seq.last(), QStringLiteral("E:Timout beim Upload der Dateien"));
-        const int logged = int(m_appl->seq.size());
-        QVERIFY(QTest::qWaitFor([&] { return m_appl->busy == 0; }, 10000));
-        QTest::qWait(100);
-        QCOMPARE(m_appl->busy, 0);
-        QCOMPARE(m_appl->seq.mid(logged), (QStringList{"end", "end"}));
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+        QCOMPARE(*result, true);
+        QCOMPARE(busyAtEnd, 0);
+        QCOMPARE(count("I:Upload erfolgreich"), 2);
+        QCOMPARE(m_appl->seq.filter(QStringLiteral("E:")), QStringList());
+        QCOMPARE(m_appl->seq.last(), QStringLiteral("end"));
+        QCOMPARE(server().requests(QStringLiteral("DvwAddDokument")).size(), 2);
+        const auto stored = server().query(QStringLiteral("SELECT dv_bez FROM dokument WHERE dv_gfnr = 'RE240079' "
+                                                          "ORDER BY dv_bez"));
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.value(0).value(0).toString(), QStringLiteral("Spaet1.pdf"));
+        QCOMPARE(stored.value(1).value(0).toString(), QStringLiteral("Spaet2.pdf"));
+    }
+
+    // An upload whose answer is lost: the list of its business case is read back. A row of
+    // the name that was not listed before is the upload (success); a row listed before is
+    // not. Sent once in every case; the busy phases balance.
+    void uploadOutcomeUnknown_data()
+    {
+        QTest::addColumn<QString>("gfNr");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("listFails");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("message");
+        const QString fehler = QStringLiteral("E:") + cTarnStandUnbekannt;
+        const QString nicht = QStringLiteral("W:") + cTarnNichtAusgefuehrt;
+        QTest::newRow("dropped after storing") << "RE240111" << int(ServerFault::Kind::DropAfterCommand) << 0 << false << true << true
+                                               << "I:Upload erfolgreich";
+        QTest::newRow("time-out after storing") << "RE240112" << int(ServerFault::Kind::None) << 1500 << false << true << true
+                                                << "I:Upload erfolgreich";
+        QTest::newRow("dropped before storing") << "RE240113" << int(ServerFault::Kind::DropConnection) << 0 << false << false << false
+                                                << nicht;
+        QTest::newRow("read-back fails") << "RE240114" << int(ServerFault::Kind::DropAfterCommand) << 0 << true << true << false
+                                         << fehler;
+    }
+    void uploadOutcomeUnknown()
+    {
+        QFETCH(QString, gfNr);
+        QFETCH(int, kind);
+        QFETCH(int, delayMs);
+        QFETCH(bool, listFails);
+        QFETCH(bool, stored);
+        QFETCH(bool, success);
+        QFETCH(QString, message);
+        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), gfNr);
+        const QString name = QStringLiteral("Packliste.pdf");
+        QCOMPARE(upload(name, "erste").first, true);
+        QVERIFY(loadList(QStringLiteral("RE"), gfNr));
+        QCOMPARE(m_model->memDVW->recordCount(), 1);
+        const auto rowsOnServer = [&] {
+            return server()
+                .query(QStringLiteral("SELECT COUNT(*) FROM dokument WHERE dv_gfnr = ? AND dv_bez = ?"), {gfNr, name})
+                .value(0)
+                .value(0)
+                .toInt();
+        };
+        QCOMPARE(rowsOnServer(), 1);
+
+        ServerFault fault{ServerFault::Kind(kind), QStringLiteral("DvwAddDokument"), delayMs};
+        server().addFault(fault);
+        if (listFails)
+            server().addFault({ServerFault::Kind::ErrorEnvelope, QStringLiteral("DvwGetDokList4GF")});
+        if (delayMs > 0)
+            AppServerTransport::setDefaultTimeout(500);
+        server().clearRequests();
+        m_appl->seq.clear();
+        const QPair<bool, QString> result = upload(name, "zweite");
+        AppServerTransport::setDefaultTimeout(0);
+        QCOMPARE(result.first, success);
+        QCOMPARE(rowsOnServer(), stored ? 2 : 1);
+        QCOMPARE(server().requests(QStringLiteral("DvwAddDokument")).size(), 1);
+        const auto readBack = server().lastRequest(QStringLiteral("DvwGetDokList4GF"));
+        QVERIFY(readBack);
+        QCOMPARE(readBack->params.text(QStringLiteral("GfNr")), gfNr);
+        const qsizetype warned = m_appl->seq.indexOf(QStringLiteral("W:") + cTarnAusgangUnbekannt);
+        QVERIFY(warned > 0);
+        QCOMPARE(m_appl->seq.filter(QRegularExpression(QStringLiteral("^[IWE]:"))).last(), message);
+        QVERIFY(m_appl->seq.indexOf(message) > warned);
+        QVERIFY(m_appl->seq.filter(QStringLiteral("Fehler bei upload")).isEmpty());
+        QCOMPARE(count("start"), count("end"));
+        QCOMPARE(m_model->memDVW->recordCount(), 1); // the read-back leaves the list as it was
     }
 
     // A single upload answered while a multi-file upload runs ends the busy phase it began.
@@ -495,22 +570,83 @@ private Q_SLOTS:
         QVERIFY(!m_model->memDVWTemp->controlsDisabled());
     }
 
-    // A list load while a preparation waits for its first download: the preparation ends at
-    // that download, whose copy still reaches its row when the row is listed again; the grid
-    // shows the new rows.
+    // A failed load empties the list and its second cursor, calls the handler once and
+    // ends every busy phase it began.
+    void failedListLoad_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("error answer") << int(ServerFault::Kind::ErrorEnvelope);
+        QTest::newRow("HTTP error") << int(ServerFault::Kind::HttpError);
+        QTest::newRow("connection dropped") << int(ServerFault::Kind::DropConnection);
+    }
+    void failedListLoad()
+    {
+        QFETCH(int, kind);
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
+        QCOMPARE(m_model->memDVW->recordCount(), 3);
+        TableItemModel grid(m_model->memDVW);
+        QAbstractItemModelTester tester(&grid);
+        server().addFault({ServerFault::Kind(kind), QStringLiteral("DvwGetDokList4GF")});
+        m_appl->seq.clear();
+        int calls = 0;
+        m_model->LadeDvwDokList4CurrentDatenAsync([&] { ++calls; });
+        QVERIFY(QTest::qWaitFor([&] { return calls > 0 && m_appl->busy == 0; }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(calls, 1);
+        QCOMPARE(m_model->memDVW->recordCount(), 0);
+        QCOMPARE(m_model->memDVWTemp->recordCount(), 0);
+        QCOMPARE(grid.rowCount(), 0);
+        QCOMPARE(count("start"), count("end"));
+        QCOMPARE(m_appl->seq.filter(QStringLiteral("E:")).size(), 1);
+        QVERIFY(m_model->memDVW->eventsEnabled());
+        QVERIFY(!m_model->memDVW->controlsDisabled());
+    }
+
+    // A LocalFileName that names no copy in the private folder is not used: the row's own
+    // copy is made there; the named file stays as it was.
+    void localFileNameOutsideThePrivateFolder_data()
+    {
+        QTest::addColumn<QString>("named"); // relative to the test's folder
+        QTest::newRow("beside the folder") << "geheim.txt";
+        QTest::newRow("climbing out") << "private/../geheim.txt";
+        QTest::newRow("in a subfolder") << "private/sub/geheim.txt";
+    }
+    void localFileNameOutsideThePrivateFolder()
+    {
+        QFETCH(QString, named);
+        QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
+        QCOMPARE(TvaqFileFunctions::vaqTempFolder(), folder());
+        const QString secret = m_dir->filePath(named);
+        QVERIFY(QDir().mkpath(QFileInfo(secret).absolutePath()));
+        QVERIFY(writeFile(secret, "Geheimnis"));
+        Table *dvw = m_model->memDVW;
+        QVERIFY(dvw->locate(QStringLiteral("vaqGuid"), vaqtest::dokumentGuid(1)));
+        dvw->edit();
+        dvw->field(QStringLiteral("LocalFileName"))->setAsString(secret);
+        dvw->post();
+        server().clearRequests();
+        QCOMPARE(prepare(), 1);
+        QCOMPARE(downloadedGuids(), (QStringList{vaqtest::dokumentGuid(1), vaqtest::dokumentGuid(2), vaqtest::dokumentGuid(6)}));
+        const QString copy = folder() + vaqtest::dokumentGuid(1) + QStringLiteral("_Lieferschein-AB240501.pdf");
+        QCOMPARE(localFileName(vaqtest::dokumentGuid(1)), copy);
+        QCOMPARE(readFile(copy), blobOf(vaqtest::dokumentGuid(1)));
+        QCOMPARE(readFile(secret), QByteArray("Geheimnis"));
+    }
+
+    // A list load while a preparation waits for its first download ends the preparation at
+    // once; the download's late answer is dropped (no copy, no row changed, nothing
+    // reported), also when its file is listed again. The grid shows the new rows.
     void listLoadDuringPreview_data()
     {
         QTest::addColumn<QString>("gfNr");
         QTest::addColumn<int>("rows");
-        QTest::addColumn<bool>("copyListed");
-        QTest::newRow("another list") << "AB240502" << 4 << false;
-        QTest::newRow("the same list") << "AB240501" << 3 << true;
+        QTest::newRow("another list") << "AB240502" << 4;
+        QTest::newRow("the same list") << "AB240501" << 3;
     }
     void listLoadDuringPreview()
     {
         QFETCH(QString, gfNr);
         QFETCH(int, rows);
-        QFETCH(bool, copyListed);
         QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
         TableItemModel grid(m_model->memDVW);
         QAbstractItemModelTester tester(&grid);
@@ -523,24 +659,23 @@ private Q_SLOTS:
         setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("AB"), gfNr);
         int listCalls = 0;
         m_model->LadeDvwDokList4CurrentDatenAsync([&] { ++listCalls; });
-        QVERIFY(QTest::qWaitFor([&] { return previewCalls > 0 && listCalls > 0 && m_appl->busy == 0; }, 10000));
-        QTest::qWait(100);
+        QCOMPARE(previewCalls, 1);
+        QVERIFY(QTest::qWaitFor([&] { return listCalls > 0 && m_appl->busy == 0; }, 10000));
+        m_appl->seq.clear();
+        QTest::qWait(600); // the download's answer arrives
         QCOMPARE(previewCalls, 1);
         QCOMPARE(listCalls, 1);
-        QCOMPARE(count("start"), count("end"));
+        QCOMPARE(m_appl->seq, QStringList());
         QCOMPARE(downloadedGuids(), QStringList{vaqtest::dokumentGuid(1)});
-        QVERIFY(!m_appl->seq.contains(QStringLiteral("I:Bereite Datei 2 von 3 vor")));
         QCOMPARE(m_model->memDVW->recordCount(), rows);
         QCOMPARE(grid.rowCount(), rows);
         QVERIFY(m_model->memDVW->eventsEnabled());
         QVERIFY(!m_model->memDVW->controlsDisabled());
-        QCOMPARE(localFileName(vaqtest::dokumentGuid(1)), copyListed ? folder() + vaqtest::dokumentGuid(1) + QStringLiteral("_Lieferschein-AB240501.pdf")
-                                                      : QStringLiteral("<no row>"));
-        if (copyListed)
-            QCOMPARE(localFileName(vaqtest::dokumentGuid(2)), QString());
+        QCOMPARE(localFileName(vaqtest::dokumentGuid(1)), rows == 3 ? QString() : QStringLiteral("<no row>"));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
     }
 
-    // A second preparation ends the first at its next step; both handlers run once.
+    // A second preparation ends the first at once; both handlers run once.
     void secondPreviewEndsTheFirst()
     {
         QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));

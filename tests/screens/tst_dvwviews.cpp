@@ -8,8 +8,10 @@
 #include "VaqTestOpener.h"
 #include "VaqTestServer.h"
 #include "appserver/AppServerTransport.h"
+#include "lib/ServerCommand.h"
 #include "appserver/TvaqJwtKey.h"
 #include "core/appserver/TvaqTarnAppServerCore.h"
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TvaqTarnUserInfo.h"
 #include "core/models/TvaqTarnDvwModel.h"
@@ -30,6 +32,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -143,6 +146,25 @@ private:
         // The second cursor: the list's current row stays.
         Table *rows = m_model->memDVWTemp;
         return rows->locate(QStringLiteral("vaqGuid"), vaqtest::dokumentGuid(id)) ? rows->recNo() - 1 : -1;
+    }
+    QStringList writeFiles(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names) {
+            QFile file(m_dir->filePath(name));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(name.toUtf8());
+            paths << file.fileName();
+        }
+        return paths;
+    }
+    static QStringList shownNames(TvaqTarnDvwBaseView *AView)
+    {
+        QStringList shown;
+        QAbstractItemModel *grid = AView->tvDvw->model();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            shown << grid->index(r, 0).data().toString();
+        return shown;
     }
     QByteArray blobWhere(const QString &condition, const QVariant &value)
     {
@@ -360,6 +382,106 @@ private Q_SLOTS:
         QCOMPARE(dvw->vaqFileViewer->mode(), TvaqFileViewer::vmodePdf);
     }
 
+    // Leaving the view while the preview waits for a slow download ends the busy state at
+    // once (the dimmer goes with it); the late answer writes no copy, reports nothing and
+    // ends no busy phase of the next view; no further file is downloaded.
+    void leavingStopsThePreview_data()
+    {
+        QTest::addColumn<TTarnViewName>("next");
+        QTest::newRow("main menu") << fnHauptmenue;
+        QTest::newRow("camera") << fnDvwCamera;
+    }
+    void leavingStopsThePreview()
+    {
+        QFETCH(TTarnViewName, next);
+        Screens screens;
+        QVERIFY(screens.show(fnDvw4Gf, gefall(QStringLiteral("AB240501"))));
+        TvaqTarnDvwBaseView *dvw = screens.dvw();
+        server().addFault({ServerFault::Kind::None, QStringLiteral("DvwGetDokument"), 1500});
+        QVERIFY(vaqtest::press(dvw->cxSplitter1->toggleButton(), Input::Mouse));
+        QVERIFY(QTest::qWaitFor([&] { return !server().requests(QStringLiteral("DvwGetDokument")).isEmpty(); }, 5000));
+        QVERIFY(m_busy > 0);
+        QVERIFY(screens.navigated([&] { screens.manager.ShowView(next, false, nullptr); }));
+        QCOMPARE(m_busy, 0);
+        QVERIFY(m_model->memDVW->eventsEnabled());
+        QVERIFY(!m_model->memDVW->controlsDisabled());
+        m_seq.clear();
+        // The next view's own busy phase outlives the late answer.
+        m_appl->AsyncCore()->NotifyAsyncWorkStart();
+        QTest::qWait(1800);
+        QCOMPARE(m_seq, QStringList{"start"});
+        m_appl->AsyncCore()->NotifyAsyncWorkEnd();
+        QCOMPARE(server().requests(QStringLiteral("DvwGetDokument")).size(), 1);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
+        QCOMPARE(m_model->memDVW->field(QStringLiteral("LocalFileName"))->asString(), QString());
+    }
+
+    // A list answer that names a local file in LocalFileName: the rows hold no name, and
+    // neither a row change nor the preview shows that file.
+    void listAnswerNamingALocalFile()
+    {
+        const QString secret = m_dir->filePath(QStringLiteral("geheim.txt"));
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Geheimnis") > 0);
+        file.close();
+        CommandRegistry builtIn;
+        registerServerCommands(builtIn);
+        const CommandSpec original = *builtIn.find(QStringLiteral("DvwGetDokList4GF"));
+        server().addCommand({original.name, original.access, [original, secret](CommandContext &ctx) {
+                                 CommandAnswer answer = original.handler(ctx);
+                                 if (answer.table) {
+                                     answer.table->columns.append({QStringLiteral("LocalFileName"),
+                                                                   QStringLiteral("String"), 400});
+                                     for (QVariantList &row : answer.table->rows)
+                                         row.append(secret);
+                                 }
+                                 return answer;
+                             }});
+        const auto restore = qScopeGuard([&] { server().addCommand(original); });
+
+        Screens screens;
+        QVERIFY(screens.show(fnDvw4Gf, gefall(QStringLiteral("AB240501"))));
+        TvaqTarnDvwBaseView *dvw = screens.dvw();
+        QCOMPARE(m_model->memDVW->recordCount(), 3);
+        const int column = m_model->memDVW->field(QStringLiteral("LocalFileName"))->index();
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(m_model->memDVW->valueAt(row, column).toString(), QString());
+        vaqtest::click(dvw->tvDvw->viewport(), screens.cell(2, dvw->tvDvw_dv_bez));
+        QCOMPARE(m_model->memDVW->recNo(), 3);
+        QCOMPARE(dvw->vaqFileViewer->mode(), TvaqFileViewer::vmodeNone);
+
+        QVERIFY(vaqtest::press(dvw->cxSplitter1->toggleButton(), Input::Mouse));
+        QVERIFY(idle());
+        QCOMPARE(dvw->vaqFileViewer->mode(), TvaqFileViewer::vmodePdf);
+        vaqtest::click(dvw->tvDvw->viewport(), screens.cell(1, dvw->tvDvw_dv_bez));
+        QCOMPARE(dvw->vaqFileViewer->mode(), TvaqFileViewer::vmodeImage);
+        QVERIFY(dvw->vaqFileViewer->shownText().isEmpty());
+    }
+
+    // Leaving the camera view stops the camera, back to the list or on to another view.
+    void leavingTheCameraStopsIt_data()
+    {
+        QTest::addColumn<bool>("back");
+        QTest::newRow("back") << true;
+        QTest::newRow("main menu") << false;
+    }
+    void leavingTheCameraStopsIt()
+    {
+        QFETCH(bool, back);
+        Screens screens;
+        QVERIFY(screens.show(fnDvw4Gf, gefall(QStringLiteral("AB240503"))));
+        QVERIFY(screens.navigated([&] { QVERIFY(vaqtest::press(screens.dvw()->vaqButton2, Input::Mouse)); }));
+        QVERIFY(screens.cameraView());
+        QVERIFY(screens.camera->Running);
+        const int stops = screens.camera->Stops;
+        QVERIFY(screens.navigated([&] {
+            back ? screens.manager.ShowLastView() : screens.manager.ShowView(fnHauptmenue, false, nullptr);
+        }));
+        QVERIFY(!screens.cameraView());
+        QVERIFY(!screens.camera->Running);
+        QCOMPARE(screens.camera->Stops, stops + 1);
+    }
+
     void openFile_data()
     {
         QTest::addColumn<QString>("gfNr");
@@ -435,19 +557,14 @@ private Q_SLOTS:
         QCOMPARE(beside, QStringList());
     }
 
-    // "Datei hinzufügen" uploads the chosen files under their names; the list is not loaded
-    // again. A cancelled dialog sends nothing.
+    // "Datei hinzufügen" uploads the chosen files under their names, then loads the list
+    // again, which shows them. A cancelled dialog sends nothing.
     void addFiles()
     {
         Screens screens;
         QVERIFY(screens.show(fnDvw4Gf, gefall(QStringLiteral("AB240503"))));
         TvaqTarnDvwBaseView *dvw = screens.dvw();
-        QStringList files;
-        for (const QString &name : {QStringLiteral("Lieferschein.pdf"), QStringLiteral("Notiz.txt")}) {
-            QFile file(m_dir->filePath(name));
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(name.toUtf8()) > 0);
-            files << file.fileName();
-        }
+        const QStringList files = writeFiles({QStringLiteral("Lieferschein.pdf"), QStringLiteral("Notiz.txt")});
         QStringList chosen;
         int dialogs = 0;
         dvw->OpenDialog = [&](QWidget *parent) {
@@ -469,10 +586,58 @@ private Q_SLOTS:
             QCOMPARE(r.params.text(QStringLiteral("GfNr")), QStringLiteral("AB240503"));
             names << r.params.text(QStringLiteral("FileName"));
         }
+        names.sort(); // they travel together
         QCOMPARE(names, (QStringList{"Lieferschein.pdf", "Notiz.txt"}));
         QCOMPARE(blobWhere(QStringLiteral("dv_bez = ?"), QStringLiteral("Notiz.txt")), QByteArray("Notiz.txt"));
-        QVERIFY(server().requests(QStringLiteral("DvwGetDokList4GF")).isEmpty());
-        QCOMPARE(m_model->memDVW->recordCount(), 1);
+        QCOMPARE(server().requests(QStringLiteral("DvwGetDokList4GF")).size(), 1);
+        QCOMPARE(server().requests().last().command, QStringLiteral("DvwGetDokList4GF"));
+        QStringList shown = shownNames(dvw);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"Foto Anlieferung", "Lieferschein.pdf", "Notiz.txt"}));
+    }
+
+    void uploadAnsweredLateOrLost_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("timeoutMs"); // of the transport; 0: its default
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("answered late") << int(ServerFault::Kind::None) << 1500 << 0 << false;
+        QTest::newRow("dropped after storing") << int(ServerFault::Kind::DropAfterCommand) << 0 << 0 << true;
+        QTest::newRow("time-out after storing") << int(ServerFault::Kind::None) << 1500 << 500 << true;
+    }
+    // A file the server stored is stored once and listed, however late its answer comes or
+    // when none comes (then the warning that the outcome is unknown).
+    void uploadAnsweredLateOrLost()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, delayMs);
+        QFETCH(int, timeoutMs);
+        QFETCH(bool, warned);
+        Screens screens;
+        QVERIFY(screens.show(fnDvw4Gf, gefall(QStringLiteral("AB240503"))));
+        TvaqTarnDvwBaseView *dvw = screens.dvw();
+        const QString name = QStringLiteral("Aufmass.pdf");
+        dvw->OpenDialog = [files = writeFiles({name})](QWidget *) { return files; };
+        server().addFault({ServerFault::Kind(kind), QStringLiteral("DvwAddDokument"), delayMs});
+        AppServerTransport::setDefaultTimeout(timeoutMs);
+        m_seq.clear();
+        QVERIFY(vaqtest::press(dvw->vaqButton1, Input::Mouse));
+        QVERIFY(idle());
+        AppServerTransport::setDefaultTimeout(0);
+        QCOMPARE(server().requests(QStringLiteral("DvwAddDokument")).size(), 1);
+        QCOMPARE(server()
+                     .query(QStringLiteral("SELECT COUNT(*) FROM dokument WHERE dv_gfnr = 'AB240503' AND dv_bez = ?"),
+                            {name})
+                     .value(0)
+                     .value(0)
+                     .toInt(),
+                 1);
+        QCOMPARE(shownNames(dvw), (QStringList{"Foto Anlieferung", name}));
+        QCOMPARE(m_seq.contains(QStringLiteral("W:") + cTarnAusgangUnbekannt), warned);
+        QCOMPARE(m_seq.filter(QStringLiteral("Timout")), QStringList());
+        QCOMPARE(m_seq.last(), QStringLiteral("end"));
+        QVERIFY(m_seq.contains(QStringLiteral("I:Upload erfolgreich")));
     }
 
     // A photo taken at 14:30:05 on 16 May 2026 of an "AB" business case: one upload of a JPEG

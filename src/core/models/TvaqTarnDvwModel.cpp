@@ -5,6 +5,7 @@
 #include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/base/TarnGuard.h"
 #include "core/base/TarnMainThread.h"
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/base/TvaqTarnAppl.h"
 #include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TvaqTarnLogCore.h"
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
-#include <QTimer>
 
 namespace {
 
@@ -28,22 +28,33 @@ const QString cVaqGuid = QStringLiteral("vaqGuid");
 const QString cDvLink = QStringLiteral("dv_link");
 const QString cLocalFileName = QStringLiteral("LocalFileName");
 const QString cFileTimeStamp = QStringLiteral("FileTimeStamp");
+const QString cDvBez = QStringLiteral("dv_bez");
+const int cDvBezSize = 70;
 
 } // namespace
 
-// A multi-file upload in progress, held by the answers of its uploads and by its wait timer.
+// A multi-file upload in progress, held by the answers of its uploads.
 struct TvaqTarnDvwModel::TMultiUpload
 {
     QStringList Files;
     int Next = 0;     // the next file to start
-    int InFlight = 0; // uploads started and not answered
+    int InFlight = 0; // uploads started and not finished
     bool Success = true;
-    bool Ended = false;
     TAddDokMultiFinishedHandler Handler;
-    QPointer<QTimer> Wait;
 };
 
-// A preview preparation; Stopped asks it to end at its next step.
+// One upload, from its start to its handler.
+struct TvaqTarnDvwModel::TUpload
+{
+    QString Name;
+    TDvwCurrentDaten Daten;
+    // The vaqGuids of the rows of this name in memDVW when the upload started.
+    QStringList Listed;
+    bool Notify = false; // a busy phase of its own
+    TAddDokFinishedHandler Handler;
+};
+
+// A preview preparation; once Stopped, the answer of the download it waits for is dropped.
 struct TvaqTarnDvwModel::TPreviewRun
 {
     TFinishedHandler Handler;
@@ -89,7 +100,7 @@ void TvaqTarnDvwModel::DefineTables()
     memDVW->addField(QStringLiteral("dv_kz"), FieldType::String, 1);
     memDVW->addField(QStringLiteral("dv_key"), FieldType::String, 20);
     memDVW->addField(QStringLiteral("dv_gfnr"), FieldType::String, 11);
-    memDVW->addField(QStringLiteral("dv_bez"), FieldType::String, 70);
+    memDVW->addField(cDvBez, FieldType::String, cDvBezSize);
     memDVW->addField(cDvLink, FieldType::Memo);
     memDVW->addField(cVaqGuid, FieldType::String, 38);
     memDVW->addField(cFileTimeStamp, FieldType::DateTime);
@@ -110,33 +121,67 @@ void TvaqTarnDvwModel::memDVWAfterScroll()
 
 // ---------------------------------------------------------------- list and download
 
-void TvaqTarnDvwModel::LadeDvwDokList4CurrentDatenAsync(TFinishedHandler AFinishedHandler)
+TvaqTarnDvwModel::TvaqAppServerCmdParams TvaqTarnDvwModel::ListParams(TDvwDatenTyp ADatenTyp,
+                                                                    const TDvwCurrentDaten &ADaten) const
 {
-    VAQ_TARN_ASSERT_MAIN_THREAD();
     TvaqAppServerCmdParams params;
-    switch (FDvwDatenTyp) {
+    switch (ADatenTyp) {
     case TDvwDatenTyp::dtUnknown:
-        return;
+        break;
     case TDvwDatenTyp::dtDvw4Gf:
         params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DvwGetDokList4GF"));
-        params.ParamList.Add(QStringLiteral("GfKreis"), DvwCurrentDaten.GfKreis, TvaqCmdParam::ftString);
-        params.ParamList.Add(QStringLiteral("GfNr"), DvwCurrentDaten.GfNr, TvaqCmdParam::ftString);
+        params.ParamList.Add(QStringLiteral("GfKreis"), ADaten.GfKreis, TvaqCmdParam::ftString);
+        params.ParamList.Add(QStringLiteral("GfNr"), ADaten.GfNr, TvaqCmdParam::ftString);
         params.ParamList.Add(QStringLiteral("IncludeFileDateTime"), true);
-        FSubHeaderText = DvwCurrentDaten.GfKreis + DvwCurrentDaten.GfNr;
         break;
     case TDvwDatenTyp::dtdvw4Artikel:
         params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DvwGetDokList4Artikel"));
-        params.ParamList.Add(QStringLiteral("ArtNr"), DvwCurrentDaten.ArtNr, TvaqCmdParam::ftString);
-        FSubHeaderText = DvwCurrentDaten.ArtNr;
+        params.ParamList.Add(QStringLiteral("ArtNr"), ADaten.ArtNr, TvaqCmdParam::ftString);
         break;
     }
-    StopPreview();
-    AppServerCore()->CMDToDataSetAsync(std::move(params), memDVW,
-                                       [self = QPointer<TvaqTarnDvwModel>(this),
-                                        handler = std::move(AFinishedHandler)](const TCmdResult &) {
-                                           if (self && handler)
-                                               handler();
-                                       });
+    return params;
+}
+
+void TvaqTarnDvwModel::LadeDvwDokList4CurrentDatenAsync(TFinishedHandler AFinishedHandler)
+{
+    VAQ_TARN_ASSERT_MAIN_THREAD();
+    TvaqAppServerCmdParams params = ListParams(FDvwDatenTyp, DvwCurrentDaten);
+    if (params.Cmd.isEmpty())
+        return;
+    FSubHeaderText = FDvwDatenTyp == TDvwDatenTyp::dtDvw4Gf ? DvwCurrentDaten.GfKreis + DvwCurrentDaten.GfNr
+                                                             : DvwCurrentDaten.ArtNr;
+    StopDvwDokumente4Preview();
+    // LocalFileName names a copy of ours: it is cleared before the grid sees the rows.
+    for (Table *table : {memDVW, memDVWTemp}) {
+        table->disableEvents();
+        table->disableControls();
+    }
+    AppServerCore()->CMDToDataSetAsync(
+        std::move(params), memDVW,
+        [self = QPointer<TvaqTarnDvwModel>(this), handler = std::move(AFinishedHandler)](const TCmdResult &) {
+            if (!self)
+                return;
+            const QString title = QStringLiteral("TvaqTarnDvwModel.LadeDvwDokList4CurrentDatenAsync");
+            Table *rows = self->memDVW;
+            vaqTarnGuard(title, [rows] {
+                const int recNo = rows->recNo();
+                for (rows->first(); !rows->eof(); rows->next()) {
+                    if (rows->field(cLocalFileName)->isNull())
+                        continue;
+                    rows->edit();
+                    rows->field(cLocalFileName)->clear();
+                    rows->post();
+                }
+                if (recNo > 0)
+                    rows->setRecNo(recNo);
+            });
+            for (Table *table : {self->memDVWTemp, self->memDVW}) {
+                vaqTarnGuard(title, [table] { table->enableControls(); });
+                table->enableEvents();
+            }
+            if (handler)
+                handler();
+        });
 }
 
 void TvaqTarnDvwModel::LadeDvwDokumentAsync(TDokumentFinishedHandler AFinishedHandler)
@@ -146,25 +191,34 @@ void TvaqTarnDvwModel::LadeDvwDokumentAsync(TDokumentFinishedHandler AFinishedHa
     LadeDokument(memDVW->field(cVaqGuid)->asString(), std::move(AFinishedHandler));
 }
 
-void TvaqTarnDvwModel::LadeDokument(const QString &AGuid, TDokumentFinishedHandler AFinishedHandler)
+TvaqTarnDvwModel::TvaqAppServerCmdParams TvaqTarnDvwModel::DokumentParams(const QString &AGuid) const
 {
     TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DvwGetDokument"));
     params.ParamList.Add(QStringLiteral("Guid"), AGuid, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("DokTyp"), cAppServerFileTransport[1].toString(), TvaqCmdParam::ftString);
-    AppServerCore()->CmdAsync(std::move(params), [self = QPointer<TvaqTarnDvwModel>(this),
+    return params;
+}
+
+void TvaqTarnDvwModel::LadeDokument(const QString &AGuid, TDokumentFinishedHandler AFinishedHandler)
+{
+    AppServerCore()->CmdAsync(DokumentParams(AGuid), [self = QPointer<TvaqTarnDvwModel>(this),
                                                   handler = std::move(AFinishedHandler)](const TCmdResult &AResult) {
-        if (!self || !handler)
-            return;
-        QByteArray bytes;
-        QBuffer stream(&bytes);
-        stream.open(QIODevice::ReadWrite);
-        const bool success =
-            AResult.FSuccess && AResult.FContentParamList.ValueAsStreamDecodeBase64(QStringLiteral("Blob"), &stream);
-        if (!success)
-            stream.buffer().clear();
-        stream.seek(0);
-        handler(success, &stream);
+        if (self && handler)
+            DokumentGeladen(AResult, handler);
     });
+}
+
+void TvaqTarnDvwModel::DokumentGeladen(const TCmdResult &AResult, const TDokumentFinishedHandler &AFinishedHandler)
+{
+    QByteArray bytes;
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadWrite);
+    const bool success =
+        AResult.FSuccess && AResult.FContentParamList.ValueAsStreamDecodeBase64(QStringLiteral("Blob"), &stream);
+    if (!success)
+        stream.buffer().clear();
+    stream.seek(0);
+    AFinishedHandler(success, &stream);
 }
 
 // ---------------------------------------------------------------- uploads
@@ -181,16 +235,25 @@ QString TvaqTarnDvwModel::DvwFunktionKz(const QString &AGfNr)
 void TvaqTarnDvwModel::AddDvwDok4CurrentDaten(const QString &ABezeichnung, QIODevice *AFileStream,
                                               TAddDokFinishedHandler AFinishedHandler)
 {
-    AddDok(ABezeichnung, AFileStream, nullptr, std::move(AFinishedHandler));
+    AddDok(ABezeichnung, AFileStream, std::move(AFinishedHandler));
 }
 
 void TvaqTarnDvwModel::AddDok(const QString &ABezeichnung, QIODevice *AFileStream,
-                              const std::shared_ptr<TMultiUpload> &ABatch, TAddDokFinishedHandler AFinishedHandler)
+                              TAddDokFinishedHandler AFinishedHandler)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
-    // Decided once: the answer ends exactly the phase this call started.
-    const bool notify = FNotifyAsyncWork4AddDvwDokAsync;
-    if (notify)
+    auto upload = std::make_shared<TUpload>();
+    upload->Name = ABezeichnung;
+    upload->Daten = DvwCurrentDaten;
+    upload->Handler = std::move(AFinishedHandler);
+    const int bez = memDVW->field(cDvBez)->index();
+    const int guid = memDVW->field(cVaqGuid)->index();
+    for (int row = 0; row < memDVW->recordCount(); ++row)
+        if (memDVW->valueAt(row, bez).toString() == ABezeichnung.left(cDvBezSize))
+            upload->Listed << memDVW->valueAt(row, guid).toString();
+    // Decided once: the end releases exactly the phase this call started.
+    upload->Notify = FNotifyAsyncWork4AddDvwDokAsync;
+    if (upload->Notify)
         FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
     LogCore()->LogInfo(QStringLiteral("Dvw Dokument speichern ..."), QString());
     TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DvwAddDokument"));
@@ -200,25 +263,74 @@ void TvaqTarnDvwModel::AddDok(const QString &ABezeichnung, QIODevice *AFileStrea
     params.ParamList.Add(QStringLiteral("ArtNr"), DvwCurrentDaten.ArtNr, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("FileName"), ABezeichnung, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("Blob"), AFileStream);
-    AppServerCore()->CmdAsync(
-        std::move(params), [self = QPointer<TvaqTarnDvwModel>(this), notify, batch = ABatch,
-                            handler = std::move(AFinishedHandler)](const TCmdResult &AResult) {
+    AppServerCore()->CmdAsync(std::move(params),
+                              [self = QPointer<TvaqTarnDvwModel>(this), upload](const TCmdResult &AResult) {
+                                  if (self)
+                                      self->UploadAnswered(upload, AResult);
+                              });
+}
+
+// The file goes to the business case, or to the article when GfNr is empty; an unknown
+// outcome is decided by that list.
+void TvaqTarnDvwModel::UploadAnswered(const std::shared_ptr<TUpload> &AUpload, const TCmdResult &AResult)
+{
+    if (!AResult.FOutcomeUnknown) {
+        UploadEnd(*AUpload, AResult.FSuccess, AResult.ErrorCodeText(), true);
+        return;
+    }
+    LogCore()->LogWarnung(cTarnAusgangUnbekannt, AResult.FErrorText);
+    const TDvwDatenTyp typ = AUpload->Daten.GfNr.isEmpty() ? TDvwDatenTyp::dtdvw4Artikel : TDvwDatenTyp::dtDvw4Gf;
+    auto list = std::make_shared<Table>();
+    list->createTableAs(*memDVW);
+    list->open();
+    AppServerCore()->CMDToDataSetAsync(
+        ListParams(typ, AUpload->Daten), list.get(),
+        [self = QPointer<TvaqTarnDvwModel>(this), AUpload, list, result = AResult](const TCmdResult &AReadBack) {
             if (!self)
                 return;
-            if (notify)
-                self->FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
-            if ((batch && batch->Ended) || !handler)
-                return;
-            if (AResult.FSuccess) {
-                const QString text = QStringLiteral("Upload erfolgreich");
-                self->LogCore()->LogInfo(text, QString());
-                handler(true, text);
+            const QString text = result.ErrorCodeText();
+            if (!AReadBack.FSuccess) {
+                self->LogCore()->LogFehler(cTarnStandUnbekannt, result.FErrorText);
+                self->UploadEnd(*AUpload, false, text, false);
+            } else if (self->UploadListed(*AUpload, *list)) {
+                self->UploadEnd(*AUpload, true, QString(), true);
             } else {
-                const QString text = AResult.ErrorCodeText();
-                self->LogCore()->LogWarnung(QStringLiteral("Fehler bei upload: ") + text, QString());
-                handler(false, text);
+                self->LogCore()->LogWarnung(cTarnNichtAusgefuehrt, result.FErrorText);
+                self->UploadEnd(*AUpload, false, text, false);
             }
         });
+}
+
+bool TvaqTarnDvwModel::UploadListed(const TUpload &AUpload, Table &AList) const
+{
+    const TableField *bez = AList.findField(cDvBez);
+    const TableField *guid = AList.findField(cVaqGuid);
+    if (!bez || !guid)
+        return false;
+    const QString name = AUpload.Name.left(cDvBezSize);
+    for (int row = 0; row < AList.recordCount(); ++row)
+        if (AList.valueAt(row, bez->index()).toString().left(cDvBezSize) == name &&
+            !AUpload.Listed.contains(AList.valueAt(row, guid->index()).toString()))
+            return true;
+    return false;
+}
+
+// AReportFailure: a failure is reported with "Fehler bei upload: " (else it was reported).
+void TvaqTarnDvwModel::UploadEnd(const TUpload &AUpload, bool ASuccess, const QString &AText, bool AReportFailure)
+{
+    if (AUpload.Notify)
+        FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
+    if (!AUpload.Handler)
+        return;
+    if (ASuccess) {
+        const QString text = QStringLiteral("Upload erfolgreich");
+        LogCore()->LogInfo(text, QString());
+        AUpload.Handler(true, text);
+    } else {
+        if (AReportFailure)
+            LogCore()->LogWarnung(QStringLiteral("Fehler bei upload: ") + AText, QString());
+        AUpload.Handler(false, AText);
+    }
 }
 
 void TvaqTarnDvwModel::AddDvwDok4CurrentDatenMulti(const QStringList &AFileList,
@@ -240,8 +352,8 @@ void TvaqTarnDvwModel::AddDvwDok4CurrentDatenMulti(const QStringList &AFileList,
     MultiUploadNext(batch);
 }
 
-// Starts files until MaxUploadsInFlight are in flight; once all have started, waits at most
-// UploadWaitSteps steps for the rest of the answers.
+// Starts files until MaxUploadsInFlight are in flight; the last upload to finish ends the
+// batch.
 void TvaqTarnDvwModel::MultiUploadNext(const std::shared_ptr<TMultiUpload> &ABatch)
 {
     while (ABatch->InFlight < MaxUploadsInFlight && ABatch->Next < ABatch->Files.size()) {
@@ -253,49 +365,22 @@ void TvaqTarnDvwModel::MultiUploadNext(const std::shared_ptr<TMultiUpload> &ABat
             continue;
         }
         ++ABatch->InFlight;
-        AddDok(QFileInfo(path).fileName(), &file, ABatch, [this, batch = ABatch](bool ASuccess, const QString &) {
+        AddDok(QFileInfo(path).fileName(), &file, [this, batch = ABatch](bool ASuccess, const QString &) {
             --batch->InFlight;
             batch->Success = batch->Success && ASuccess;
             MultiUploadNext(batch);
         });
     }
-    if (ABatch->Next < ABatch->Files.size())
-        return;
-    if (ABatch->InFlight == 0) {
-        MultiUploadEnd(ABatch, false);
-        return;
-    }
-    if (ABatch->Wait)
-        return;
-    // The last answer ends the wait early; the timer only marks its limit.
-    auto *timer = new QTimer(this);
-    timer->setSingleShot(true);
-    ABatch->Wait = timer;
-    connect(timer, &QTimer::timeout, this, [this, batch = ABatch] {
-        if (!batch->Ended)
-            vaqTarnGuard(QStringLiteral("TvaqTarnDvwModel.AddDvwDok4CurrentDatenMulti"),
-                         [&] { MultiUploadEnd(batch, true); },
-                         [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
-    });
-    timer->start(UploadWaitSteps * FUploadWaitStepMs);
+    if (ABatch->Next == ABatch->Files.size() && ABatch->InFlight == 0)
+        MultiUploadEnd(ABatch);
 }
 
-void TvaqTarnDvwModel::MultiUploadEnd(const std::shared_ptr<TMultiUpload> &ABatch, bool ATimedOut)
+void TvaqTarnDvwModel::MultiUploadEnd(const std::shared_ptr<TMultiUpload> &ABatch)
 {
-    ABatch->Ended = true;
-    if (ABatch->Wait) {
-        ABatch->Wait->stop();
-        ABatch->Wait->deleteLater();
-    }
     FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
     FNotifyAsyncWork4AddDvwDokAsync = true;
-    if (!ABatch->Handler)
-        return;
-    if (ATimedOut) {
-        ABatch->Success = false;
-        LogCore()->LogFehler(QStringLiteral("Timout beim Upload der Dateien"), QString());
-    }
-    ABatch->Handler(ABatch->Success);
+    if (ABatch->Handler)
+        ABatch->Handler(ABatch->Success);
 }
 
 // ---------------------------------------------------------------- local copies
@@ -341,6 +426,17 @@ QString TvaqTarnDvwModel::PreviewLink(const QString &AGuid, const QString &ADvwL
     return base.isEmpty() ? QString() : AGuid + u'_' + base;
 }
 
+bool TvaqTarnDvwModel::InPrivateFolder(const QString &AFileName)
+{
+    const QString base = QFileInfo(AFileName).fileName();
+    if (base.isEmpty() || TvaqFileFunctions::vaqSafeFileName(base) != base)
+        return false;
+    QString folder;
+    vaqTarnGuard(QStringLiteral("TvaqTarnDvwModel.InPrivateFolder"),
+                 [&] { folder = TvaqFileFunctions::vaqTempFolder(); });
+    return !folder.isEmpty() && AFileName == folder + base;
+}
+
 void TvaqTarnDvwModel::SetLocalFileName(const QString &AGuid, const QString &AFileName)
 {
     const int recNo = memDVWTemp->recNo();
@@ -355,17 +451,19 @@ void TvaqTarnDvwModel::SetLocalFileName(const QString &AGuid, const QString &AFi
 
 // ---------------------------------------------------------------- preview
 
-void TvaqTarnDvwModel::StopPreview()
+void TvaqTarnDvwModel::StopDvwDokumente4Preview()
 {
-    if (FPreviewRun)
-        FPreviewRun->Stopped = true;
-    FPreviewRun.reset();
+    VAQ_TARN_ASSERT_MAIN_THREAD();
+    if (const std::shared_ptr<TPreviewRun> run = FPreviewRun) {
+        run->Stopped = true;
+        PreviewEnd(run, false);
+    }
 }
 
 void TvaqTarnDvwModel::LadeDvwDokumente4PreviewAsync(TFinishedHandler AFinishedHandler)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
-    StopPreview();
+    StopDvwDokumente4Preview();
     auto run = std::make_shared<TPreviewRun>();
     run->Handler = std::move(AFinishedHandler);
     FPreviewRun = run;
@@ -393,9 +491,10 @@ void TvaqTarnDvwModel::PreviewStep(const std::shared_ptr<TPreviewRun> &ARun)
                                          {memDVWTemp->recNo(), ARun->Count}, QString());
                 const QString guid = memDVWTemp->field(cVaqGuid)->asString();
                 const QString link = PreviewLink(guid, memDVWTemp->field(cDvLink)->asString());
+                // Only a copy of ours is used; any other name is replaced by the row's own.
                 QString local = memDVWTemp->field(cLocalFileName)->asString();
-                if (local.isEmpty() && !link.isEmpty())
-                    local = MakeDokumentTempFileName(link);
+                if (!InPrivateFolder(local))
+                    local = link.isEmpty() ? QString() : MakeDokumentTempFileName(link);
                 if (local.isEmpty())
                     return; // no usable name: no copy
                 const QFileInfo copy(local);
@@ -404,10 +503,7 @@ void TvaqTarnDvwModel::PreviewStep(const std::shared_ptr<TPreviewRun> &ARun)
                     SetLocalFileName(guid, local);
                     return;
                 }
-                const QString saveLink = link.isEmpty() ? local : link;
-                LadeDokument(guid, [this, ARun, guid, saveLink](bool ASuccess, QIODevice *AStream) {
-                    PreviewDownloaded(ARun, guid, saveLink, ASuccess, AStream);
-                });
+                PreviewDownload(ARun, guid, link.isEmpty() ? local : link);
                 waiting = true;
             },
             report);
@@ -416,6 +512,25 @@ void TvaqTarnDvwModel::PreviewStep(const std::shared_ptr<TPreviewRun> &ARun)
         memDVWTemp->next();
     }
     PreviewEnd(ARun, !ARun->Stopped);
+}
+
+// Sent past the core's busy bracket: the run's own phase covers the download, so stopping
+// the run ends the busy state at once.
+void TvaqTarnDvwModel::PreviewDownload(const std::shared_ptr<TPreviewRun> &ARun, const QString &AGuid,
+                                       const QString &ALocalLink)
+{
+    TvaqAppServerFunctions::vaqAppServerCmdAsync(
+        DokumentParams(AGuid),
+        [self = QPointer<TvaqTarnDvwModel>(this), ARun, AGuid, ALocalLink](const TCmdResult &AResult) {
+            if (!self || ARun->Stopped)
+                return;
+            if (!AResult.FSuccess)
+                self->LogCore()->LogFehler(AResult.FErrorText, QString());
+            DokumentGeladen(AResult, [&](bool ASuccess, QIODevice *AStream) {
+                self->PreviewDownloaded(ARun, AGuid, ALocalLink, ASuccess, AStream);
+            });
+        },
+        true);
 }
 
 void TvaqTarnDvwModel::PreviewDownloaded(const std::shared_ptr<TPreviewRun> &ARun, const QString &AGuid,
@@ -431,10 +546,8 @@ void TvaqTarnDvwModel::PreviewDownloaded(const std::shared_ptr<TPreviewRun> &ARu
                 SetLocalFileName(AGuid, name);
         },
         [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
-    if (ARun->Stopped) {
-        PreviewEnd(ARun, false);
+    if (ARun->Stopped)
         return;
-    }
     memDVWTemp->next();
     PreviewStep(ARun);
 }

@@ -54,9 +54,6 @@ public:
 
     // At most this many uploads of a multi-file upload are in flight.
     static constexpr int MaxUploadsInFlight = 3;
-    // After the last upload has started, a multi-file upload waits at most this many steps
-    // for the outstanding answers.
-    static constexpr int UploadWaitSteps = 201;
 
     // Use CreateTarnDvwModel; a model made directly is not the shared one.
     TvaqTarnDvwModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl);
@@ -83,10 +80,11 @@ public:
     void SetOnDvwAfterScroll(TvaqTarnDvwAfterScrollEvent AHandler) { FOnDvwAfterScroll = std::move(AHandler); }
 
     // Loads the list of DvwDatenTyp into memDVW: "DvwGetDokList4GF" (GfKreis, GfNr,
-    // IncludeFileDateTime true) or "DvwGetDokList4Artikel" (ArtNr), and sets SubHeaderText. A
-    // failed load leaves memDVW empty. AFinishedHandler runs when the load has completed,
-    // successful or not. dtUnknown loads nothing and calls no handler. A running preview
-    // preparation ends at its next step.
+    // IncludeFileDateTime true) or "DvwGetDokList4Artikel" (ArtNr), and sets SubHeaderText.
+    // LocalFileName is empty in every loaded row, whatever the answer holds. A failed load
+    // leaves memDVW empty. AFinishedHandler runs when the load has completed, successful or
+    // not. dtUnknown loads nothing and calls no handler. A running preview preparation ends
+    // first (StopDvwDokumente4Preview).
     void LadeDvwDokList4CurrentDatenAsync(TFinishedHandler AFinishedHandler);
 
     // Reports "Lade Dokument ..." and downloads the file of memDVW's current row
@@ -99,30 +97,37 @@ public:
     // is read before the call returns. Reports "Dvw Dokument speichern ...", then "Upload
     // erfolgreich" or the warning "Fehler bei upload: " + code " - " text; AFinishedHandler
     // (may be empty) gets (true, "Upload erfolgreich") or (false, code " - " text). Outside a
-    // multi-file upload the upload is a busy phase of its own.
+    // multi-file upload the upload is a busy phase of its own, until the handler runs.
+    // When the outcome is unknown (the request may have reached the server), the warning
+    // cTarnAusgangUnbekannt is shown and the file list of GfNr (of ArtNr when GfNr is empty)
+    // is read back: a row of this name that was not in memDVW before the upload counts as
+    // success; otherwise cTarnNichtAusgefuehrt (warning) or, when the read-back fails,
+    // cTarnStandUnbekannt (error), and the handler gets false.
     void AddDvwDok4CurrentDaten(const QString &ABezeichnung, QIODevice *AFileStream,
                                 TAddDokFinishedHandler AFinishedHandler);
 
     // Uploads the files in list order, each under its name without folder, at most
-    // MaxUploadsInFlight at once, as one busy phase. A file that cannot be opened is reported
-    // and skipped. The result is false when a file was skipped or an upload failed, and when
-    // answers are still outstanding UploadWaitSteps steps after the last upload started
-    // (then the error "Timout beim Upload der Dateien"; later answers are dropped). An empty
-    // list reports the warning "Empty FileList" and gives false at once. Both texts and the
-    // handler only when a handler is given.
+    // MaxUploadsInFlight at once, as one busy phase that ends when every upload has answered
+    // or failed (the transport's time-out bounds each). A file that cannot be opened is
+    // reported and skipped. The result is false when a file was skipped or an upload failed.
+    // An empty list reports the warning "Empty FileList" and gives false at once (text and
+    // handler only when a handler is given).
     void AddDvwDok4CurrentDatenMulti(const QStringList &AFileList, TAddDokMultiFinishedHandler AFinishedHandler);
 
     // Prepares a local copy of every listed file, walking memDVWTemp: reports "Bereite Datei
-    // %d von %d vor" per row; a copy that exists as a regular file and is not older than the
-    // row's FileTimeStamp is used as it is, else the file is downloaded and saved, one
-    // download at a time; LocalFileName names the copy (it stays empty when there is no
-    // usable name or saving fails). Ends, of an empty list too, with memDVW's and
+    // %d von %d vor" per row; a copy in the private folder that exists as a regular file and
+    // is not older than the row's FileTimeStamp is used as it is, else the file is downloaded
+    // and saved, one download at a time; LocalFileName names the copy (it stays empty when
+    // there is no usable name or saving fails). Ends, of an empty list too, with memDVW's and
     // memDVWTemp's controls and events back on, OnDvwAfterScroll, an empty info text, the
     // busy end and AFinishedHandler (may be empty). Only one preparation runs: a list load or
-    // a new preparation ends the running one at its next step (controls and events back on,
-    // busy end, its handler); a download it had started still fills LocalFileName of its
-    // file's row when that is still listed.
+    // a new preparation stops the running one first.
     void LadeDvwDokumente4PreviewAsync(TFinishedHandler AFinishedHandler);
+
+    // Ends a running preview preparation at once: controls and events back on, busy end, its
+    // handler. The answer of the download it waits for is dropped: it writes no file, changes
+    // no row and reports nothing. Nothing happens when none runs.
+    void StopDvwDokumente4Preview();
 
     // The private temporary folder followed by the safe base name of ADvwLink; "" when the
     // link has no usable name ("", ".", "..", or a separator at its end) or the folder cannot
@@ -138,32 +143,42 @@ public:
     // (case-sensitive), else "".
     static QString DvwFunktionKz(const QString &AGfNr);
 
-    // The length of one wait step of a multi-file upload (100 ms); tests shorten it.
-    void SetUploadWaitStepMs(int AMs) { FUploadWaitStepMs = AMs; }
-
 private:
     struct TMultiUpload;
+    struct TUpload;
     struct TPreviewRun;
     using TCmdResult = TvaqAppServerFunctions::TvaqAppServerCmdResult;
 
     void DefineTables();
     void memDVWAfterScroll();
+    // The list command of ADatenTyp for ADaten; an empty command name for dtUnknown.
+    TvaqAppServerCmdParams ListParams(TDvwDatenTyp ADatenTyp, const TDvwCurrentDaten &ADaten) const;
+    // "DvwGetDokument" of the file AGuid as Base64.
+    TvaqAppServerCmdParams DokumentParams(const QString &AGuid) const;
     void LadeDokument(const QString &AGuid, TDokumentFinishedHandler AFinishedHandler);
-    // The upload; ABatch is the multi-file upload it belongs to (or null), whose end drops
-    // the answer.
-    void AddDok(const QString &ABezeichnung, QIODevice *AFileStream, const std::shared_ptr<TMultiUpload> &ABatch,
-                TAddDokFinishedHandler AFinishedHandler);
+    // The decoded "Blob" of a download answer to AFinishedHandler.
+    static void DokumentGeladen(const TCmdResult &AResult, const TDokumentFinishedHandler &AFinishedHandler);
+
+    void AddDok(const QString &ABezeichnung, QIODevice *AFileStream, TAddDokFinishedHandler AFinishedHandler);
+    void UploadAnswered(const std::shared_ptr<TUpload> &AUpload, const TCmdResult &AResult);
+    // The read-back after an unknown outcome: is the file listed now?
+    bool UploadListed(const TUpload &AUpload, Table &AList) const;
+    void UploadEnd(const TUpload &AUpload, bool ASuccess, const QString &AText, bool AReportFailure);
     void MultiUploadNext(const std::shared_ptr<TMultiUpload> &ABatch);
-    void MultiUploadEnd(const std::shared_ptr<TMultiUpload> &ABatch, bool ATimedOut);
+    void MultiUploadEnd(const std::shared_ptr<TMultiUpload> &ABatch);
 
     void PreviewStep(const std::shared_ptr<TPreviewRun> &ARun);
+    // Downloads a file for the preview; its answer is dropped once the run was stopped. The
+    // run's busy phase covers it.
+    void PreviewDownload(const std::shared_ptr<TPreviewRun> &ARun, const QString &AGuid, const QString &ALocalLink);
     void PreviewDownloaded(const std::shared_ptr<TPreviewRun> &ARun, const QString &AGuid, const QString &ALocalLink,
                            bool ASuccess, QIODevice *AStream);
     void PreviewEnd(const std::shared_ptr<TPreviewRun> &ARun, bool ACompleted);
-    void StopPreview();
     // The name of a row's copy: vaqGuid + "_" + the link's safe base name, in the private
     // folder; "" when the link has no usable name.
     static QString PreviewLink(const QString &AGuid, const QString &ADvwLink);
+    // Whether AFileName names a file directly inside the private temporary folder.
+    static bool InPrivateFolder(const QString &AFileName);
     // Sets LocalFileName of the first row with this vaqGuid; memDVWTemp's cursor stays.
     void SetLocalFileName(const QString &AGuid, const QString &AFileName);
 
@@ -173,7 +188,6 @@ private:
     // Whether a single upload makes a busy phase of its own; false while a multi-file upload
     // runs. Each upload reads it once, at its start.
     bool FNotifyAsyncWork4AddDvwDokAsync = true;
-    int FUploadWaitStepMs = 100;
     std::shared_ptr<TPreviewRun> FPreviewRun;
 };
 

@@ -131,6 +131,7 @@ void TvaqTarnDvwBaseView::OnViewShow(const TvaqTarnCargoParmsPtr &, bool &AAutoN
 {
     AAutoNotify = false;
     ++FShowGeneration;
+    FShown = true;
     cxSplitter1->closePane();
     // No file of the last business case or article stays on view.
     vaqFileViewer->Open(QString());
@@ -144,11 +145,16 @@ void TvaqTarnDvwBaseView::OnViewShow(const TvaqTarnCargoParmsPtr &, bool &AAutoN
     });
 }
 
+// The preview's downloads stop with the view: nothing of theirs stays busy or reaches the
+// next view.
 void TvaqTarnDvwBaseView::GetCargoParams4LastView(TvaqTarnCargoParmsPtr &)
 {
     ++FShowGeneration;
-    if (TvaqTarnDvwModel *model = Model())
+    FShown = false;
+    if (TvaqTarnDvwModel *model = Model()) {
         model->SetOnDvwAfterScroll({});
+        model->StopDvwDokumente4Preview();
+    }
 }
 
 void TvaqTarnDvwBaseView::LadeListe(bool &AAutoNotify)
@@ -205,8 +211,29 @@ void TvaqTarnDvwBaseView::actAddFileExecute()
     if (!model)
         return;
     const QStringList files = OpenDialog ? OpenDialog(this) : QStringList();
-    if (!files.isEmpty())
-        model->AddDvwDok4CurrentDatenMulti(files, [](bool) {});
+    if (files.isEmpty())
+        return;
+    model->AddDvwDok4CurrentDatenMulti(
+        files, vaqGuarded(QStringLiteral("TvaqTarnDvwBaseView.actAddFile"),
+                          [self = QPointer<TvaqTarnDvwBaseView>(this)](bool) {
+                              if (self)
+                                  self->DateienHinzugefuegt();
+                          }));
+}
+
+// Whatever the batch's outcome, the list shows what the server holds now, so that no file
+// is uploaded twice. A view that is no longer shown loads it at its next show.
+void TvaqTarnDvwBaseView::DateienHinzugefuegt()
+{
+    TvaqTarnDvwModel *model = Model();
+    if (!model || !FShown)
+        return;
+    model->LadeDvwDokList4CurrentDatenAsync(
+        vaqGuarded(QStringLiteral("TvaqTarnDvwBaseView.DateienHinzugefuegt"),
+                   [self = QPointer<TvaqTarnDvwBaseView>(this), generation = FShowGeneration] {
+                       if (self && self->FShowGeneration == generation && self->cxSplitter1->isPaneOpen())
+                           self->cxSplitter1AfterOpen();
+                   }));
 }
 
 void TvaqTarnDvwBaseView::actAddFotoExecute()

@@ -20,7 +20,8 @@ class TvaqTarnDvwModel;
 // The document files of a business case or an article, from the shared document-file model:
 // the list ("Bezeichnung", "Datum", "öffnen"), the preview pane "Vorschau" (closed at every
 // show; opening it prepares local copies of all listed files, then the current row's copy is
-// shown at every row change) and "Datei hinzufügen" and "Foto hinzufügen". "öffnen" (also
+// shown at every row change; leaving the view stops the preparation) and "Datei hinzufügen"
+// (the list is loaded again after every batch) and "Foto hinzufügen". "öffnen" (also
 // Space on a row) downloads the file into the private temporary folder and opens it with its
 // associated program.
 //
@@ -58,7 +59,7 @@ protected:
     QString GetMainSubHeaderText() const override;
     // The preview pane closed and emptied, the model's row changes bound to this view.
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
-    // The model's row changes unbound.
+    // The model's row changes unbound, its preview preparation stopped.
     void GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams) override;
 
     // Loads the list of the model's current data; then the grid's defaults and layout, then
@@ -75,6 +76,7 @@ private:
     void ListeGeladen();
     void OnDvwAfterScroll();
     void actAddFileExecute();
+    void DateienHinzugefuegt();
     void actAddFotoExecute();
     void actOpenDvwFileExecute();
     void cxSplitter1AfterOpen();
@@ -82,4 +84,6 @@ private:
     std::unique_ptr<TableItemModel> dsoDvw;
     // Counts shows and closes; a completion of an older one is dropped.
     quint64 FShowGeneration = 0;
+    // Between a show and the view's close.
+    bool FShown = false;
 };
