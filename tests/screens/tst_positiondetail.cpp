@@ -40,6 +40,7 @@ private:
     vaqtest::GuiApplFixture m_gui;
     std::unique_ptr<TvaqTarnModelBelege> m_model;
     std::unique_ptr<vaqtest::ViewHost> m_host;
+    QString m_zeile2; // the second header line as the main form shows it
 
     TViewKommissionierenDetail *kom() const { return m_host->current<TViewKommissionierenDetail>(); }
     TViewWareneingangDetail *we() const { return m_host->current<TViewWareneingangDetail>(); }
@@ -194,6 +195,32 @@ private Q_SLOTS:
                                               + QStringLiteral(" - Kommissionierung Versand"));
         QCOMPARE(kom()->MainSubHeaderText(), m_model->TextAuftrag() + QLatin1Char('\n') + m_model->TextPosition());
         QVERIFY(kom()->MainSubHeaderText().startsWith(QStringLiteral("AB240502 Schmidt Baumarkt\n")));
+    }
+
+    void kopfzeileBeimNeuenZeigen_data() { ohneCargo_data(); }
+    // Shown again, the view keeps order and position in the second header line, as the main
+    // form sets it: emptied when the show begins, the view's text when the show has finished.
+    void kopfzeileBeimNeuenZeigen()
+    {
+        QFETCH(TTarnViewName, view);
+        QVERIFY(view == TTarnViewName::fnBelegePositionenWareneingangDetail ? zeigenWe()
+                                                                           : zeigenKom(TvaqLbPosTyp::ptGfPosition, false));
+        const TvaqTarnCargoParmsPtr cargo = m_host->manager.CurrentViewCargoParams();
+        TvaqTarnViewManager &manager = m_host->manager;
+        manager.OnDoViewShow = [this](TvaqTarnBaseView *AView) {
+            m_zeile2.clear();
+            AView->OnSetMainSubHeaderText = [this](const QString &AText) { m_zeile2 = AText; };
+        };
+        manager.OnDoViewShowFinished = [this, finished = manager.OnDoViewShowFinished](TvaqTarnBaseView *AView) {
+            m_zeile2 = AView->MainSubHeaderText();
+            finished(AView);
+        };
+        manager.ShowLastView();
+        QVERIFY(m_host->waitBack());
+        QVERIFY(m_host->navigate([&] { manager.ShowView(view, false, cargo); }));
+        QVERIFY(m_gui.waitIdle());
+        QTest::qWait(50);
+        QCOMPARE(m_zeile2, m_model->TextAuftrag() + QLatin1Char('\n') + m_model->TextPosition());
     }
 
     void unvollstaendig_data()
