@@ -317,6 +317,27 @@ private Q_SLOTS:
         QCOMPARE(gespeichert("dapos", "dap_", cPosKom), (QVariantList{0.0, ""}));
     }
 
+    // Goods receipt: the booking goes in, the save of the new total is refused: the view stays,
+    // loads the article again and shows the position as saved (nothing received).
+    void wareneingangSpeichernFehlgeschlagen()
+    {
+        QVERIFY(zeigenWe());
+        m_gui.reset();
+        m_gui.server().addFault(fehler(QStringLiteral("DaPosUpdate")));
+        TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
+        frame->edtMengeBuchen->setFocus();
+        QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("2400"));
+        QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
+        QTRY_VERIFY(m_gui.commands().lastIndexOf(QStringLiteral("GetArtikelInfos"))
+                    > m_gui.commands().indexOf(QStringLiteral("DaPosUpdate")));
+        QVERIFY(m_gui.waitIdle());
+        QTest::qWait(100);
+        QVERIFY(we());
+        QVERIFY2(rechts().contains(QStringLiteral("Kommissioniert:    0,000 STK<")), qPrintable(rechts()));
+        QCOMPARE(gespeichert("dapos", "dap_", cPosWe), (QVariantList{0.0, ""}));
+    }
+
     void ohneCargo_data()
     {
         QTest::addColumn<TTarnViewName>("view");
