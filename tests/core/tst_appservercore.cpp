@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -320,6 +321,38 @@ private Q_SLOTS:
         QTest::qWait(400);
         QCOMPARE(calls, 1);
         QCOMPARE(s.rec.seq, QStringList{"start"});
+    }
+
+    // A load step that throws (the target's calculation fails while its rows are taken over):
+    // the error is reported, events and controls are back on before the busy end, and the
+    // handler gets a failure whose outcome is unknown (the server carried the command out).
+    void throwingLoadStep()
+    {
+        Services s;
+        const auto core = s.core(m_fixture.iniPath());
+        Table target;
+        target.addField(QStringLiteral("fieldname"), FieldType::String, 100);
+        target.addField(QStringLiteral("laenge"), FieldType::Integer, 0, FieldKind::Calculated);
+        target.events().onCalcFields = [&target](Table &ATable) {
+            if (&ATable == &target)
+                throw TableError(QStringLiteral("Rechenfehler"));
+        };
+        target.open();
+        std::optional<Core::TvaqAppServerCmdResult> result;
+        core->CMDToDataSetAsync(core->MakeDefaultCmdParams(QStringLiteral("GetTabdefDaten")), &target,
+                                [&](const Core::TvaqAppServerCmdResult &r) {
+                                    QVERIFY(target.eventsEnabled());
+                                    QVERIFY(!target.controlsDisabled());
+                                    s.rec.seq << QStringLiteral("handler");
+                                    result = r;
+                                });
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 15000));
+        QVERIFY(!result->FSuccess);
+        QVERIFY(result->FOutcomeUnknown);
+        QVERIFY(result->FErrorText.contains(QStringLiteral("Rechenfehler")));
+        QCOMPARE(s.rec.seq, (QStringList{"start", "E:" + result->FErrorText, "end", "handler"}));
+        QVERIFY(target.eventsEnabled());
+        QVERIFY(!target.controlsDisabled());
     }
 
     void cmdAsyncReportsFailures()

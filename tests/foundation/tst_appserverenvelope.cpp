@@ -3,6 +3,7 @@
 #include "appserver/TvaqAppServerHelper.h"
 
 #include <QBuffer>
+#include <QThread>
 
 using Helper = TvaqAppServerHelper;
 using CmdParams = TvaqAppServerFunctions::TvaqAppServerCmdParams;
@@ -29,6 +30,15 @@ struct ModeGuard
 };
 
 const QString kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// Runs ACall on a thread with a 256 KiB stack; false when it did not end within a minute.
+bool onSmallStack(const std::function<void()> &ACall)
+{
+    std::unique_ptr<QThread> thread(QThread::create(ACall));
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    return thread->wait(QDeadlineTimer(60000));
+}
 
 } // namespace
 
@@ -260,6 +270,79 @@ private Q_SLOTS:
         QCOMPARE(Helper::GetCommandTypeAndName("xml", "DaKopfGet"), QStringLiteral("XML|DaKopfGet"));
         QCOMPARE(Helper::GetCommandTypeFromString("XML|DaKopfGet"), QStringLiteral("XML"));
         QCOMPARE(Helper::GetCommandNameFromString("XML|DaKopfGet"), QStringLiteral("DaKopfGet"));
+    }
+    void cleaner_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("text and attributes go, other elements stay")
+            << "<vaqDaten><Params><vaqData a=\"1\">geheim</vaqData><Name>n</Name></Params></vaqDaten>"
+            << "<vaqDaten><Params><vaqData_CLEARED/><Name>n</Name></Params></vaqDaten>";
+        QTest::newRow("any letter case, any depth") << "<vaqDaten><x><y><VAQBLOB>AAAA</VAQBLOB></y></x></vaqDaten>"
+                                                    << "<vaqDaten><x><y><VAQBLOB_CLEARED/></y></x></vaqDaten>";
+        QTest::newRow("child elements stay, nested ones are cleared too")
+            << "<vaqDaten><Bugreport>Text<Zeile>z</Zeile><vaqTemplate><![CDATA[t]]></vaqTemplate></Bugreport></vaqDaten>"
+            << "<vaqDaten><Bugreport_CLEARED><Zeile>z</Zeile><vaqTemplate_CLEARED/></Bugreport_CLEARED></vaqDaten>";
+        QTest::newRow("the root itself") << "<vaqData>x</vaqData>" << "<vaqData_CLEARED/>";
+        QTest::newRow("a longer name stays") << "<vaqDaten><vaqDataX>1</vaqDataX></vaqDaten>"
+                                             << "<vaqDaten><vaqDataX>1</vaqDataX></vaqDaten>";
+    }
+
+    // Data elements keep their place and lose their content; the text comes back as one line.
+    void cleaner()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(Helper::RemoveDataFieldsFromXml(kDecl + "\r\n" + in), kDecl + out);
+    }
+
+    void cleanerKeepsWhatDoesNotLoad()
+    {
+        QCOMPARE(Helper::RemoveDataFieldsFromXml("kein <xml"), QStringLiteral("kein <xml"));
+        QCOMPARE(Helper::RemoveDataFieldsFromXml(QString()), QString());
+    }
+
+    void largeDocuments_data()
+    {
+        QTest::addColumn<bool>("formatted");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+
+        const int deep = 100000;
+        QString in = kDecl + "<vaqDaten>" + QString("<vaqData>g").repeated(deep) + QString("</vaqData>").repeated(deep)
+                   + "</vaqDaten>";
+        QString out = kDecl + "<vaqDaten>" + QString("<vaqData_CLEARED>").repeated(deep - 1) + "<vaqData_CLEARED/>"
+                    + QString("</vaqData_CLEARED>").repeated(deep - 1) + "</vaqDaten>";
+        QTest::newRow("cleaner, 100,000 levels") << false << in << out;
+
+        const int wide = 20000;
+        in = kDecl + "<vaqDaten><Params>" + QString("<vaqBlob>AAAA</vaqBlob><n>1</n>").repeated(wide)
+           + "</Params></vaqDaten>";
+        out = kDecl + "<vaqDaten><Params>" + QString("<vaqBlob_CLEARED/><n>1</n>").repeated(wide) + "</Params></vaqDaten>";
+        QTest::newRow("cleaner, 20,000 data elements") << false << in << out;
+
+        // Indented, the text grows with the square of the depth.
+        const int levels = 3000;
+        in = kDecl + QString("<a>").repeated(levels - 1) + "<a/>" + QString("</a>").repeated(levels - 1);
+        QStringList lines{kDecl};
+        for (int d = 0; d < levels - 1; ++d)
+            lines << QString(2 * d, ' ') + "<a>";
+        lines << QString(2 * (levels - 1), ' ') + "<a/>";
+        for (int d = levels - 2; d >= 0; --d)
+            lines << QString(2 * d, ' ') + "</a>";
+        QTest::newRow("formatted text, 3,000 levels") << true << in << crlf(lines);
+    }
+
+    // Nesting costs no stack: a thread with a small one writes the whole text.
+    void largeDocuments()
+    {
+        QFETCH(bool, formatted);
+        QFETCH(QString, in);
+        QString result;
+        QVERIFY(onSmallStack([&] {
+            result = formatted ? Helper::MakeFormatedCommandString(in, ctXml) : Helper::RemoveDataFieldsFromXml(in);
+        }));
+        QTEST(result, "out");
     }
 };
 

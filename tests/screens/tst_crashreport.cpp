@@ -229,6 +229,36 @@ private Q_SLOTS:
             QCOMPARE(reports.at(i).size(), 990);
     }
 
+    void reportHeads_data()
+    {
+        QTest::addColumn<QString>("message");
+        const QString head = QString::fromUtf8(VaqCrashReporter::Marker()).chopped(1);
+        QTest::newRow("LF") << QStringLiteral("vorher\n") + head + QStringLiteral("\nnachher");
+        QTest::newRow("CR LF") << QStringLiteral("vorher\r\n") + head + QStringLiteral("\r\nnachher");
+        QTest::newRow("CR") << QStringLiteral("vorher\r") + head;
+        QTest::newRow("first line") << head + QStringLiteral("\nnachher");
+    }
+    // A message line that looks like a report's head is indented as a continuation, so each
+    // report has one head at a line start; making room starts only at such a head.
+    void reportHeads()
+    {
+        QFETCH(QString, message);
+        VaqCrashReporter::Report report;
+        report.Kind = QStringLiteral("Test");
+        report.Message = message;
+        const QByteArray marker = VaqCrashReporter::Marker();
+        const QByteArray one = VaqCrashReporter::FormatReport(report, {});
+        QVERIFY(one.startsWith(marker));
+        QCOMPARE(one.count(QByteArray("\n") + marker), 0);
+        const qsizetype lookAlike = one.indexOf(marker, 1);
+        QVERIFY(lookAlike > 0);
+
+        // Room for the text from the look-alike on: the first report goes whole.
+        const QByteArray two = one + one;
+        QCOMPARE(VaqCrashReporter::KeepFrom(two, 0, two.size() - lookAlike), one.size());
+        QCOMPARE(VaqCrashReporter::KeepFrom(two, 1, one.size()), two.size());
+    }
+
     // Closing the main form while an answer is outstanding ends the program cleanly.
     void closeDuringSlowAnswer()
     {

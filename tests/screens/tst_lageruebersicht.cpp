@@ -13,6 +13,7 @@
 #include "screens/gui/TvaqTarnHtmlLabel.h"
 #include "screens/views/TViewLagerUebersicht.h"
 #include "table/Table.h"
+#include "toolkit/actions/TvaqAction.h"
 #include "toolkit/edit/TvaqcxTextEdit.h"
 #include "toolkit/grid/GridModel.h"
 #include "toolkit/grid/GridView.h"
@@ -351,6 +352,31 @@ private Q_SLOTS:
             QCOMPARE(m_gui.lastParam("GetLagerbestandDetail", "Restriction"),
                      QStringLiteral("lo_idnr <> 2"));
         }
+
+        // The same search again keeps it.
+        m_gui.reset();
+        view()->actDatenErmitteln->trigger();
+        QVERIFY(m_gui.waitIdle(1));
+        QCOMPARE(m_gui.lastParam("GetLagerbestandDetail", "Restriction"), QStringLiteral("lo_idnr <> 2"));
+
+        // A search for another article drops it: all its locations, its own panes, transfers
+        // without a target, also after coming back.
+        scan(QStringLiteral("4711"));
+        QCOMPARE(m_gui.lastParam("GetLagerbestandDetail", "ArtNr"), QStringLiteral("4711"));
+        QCOMPARE(m_gui.lastParam("GetLagerbestandDetail", "Restriction"), QString());
+        QVERIFY(tableRowOf(artikelListe(), QStringLiteral("lo_kz"), QStringLiteral("KL")) >= 0);
+        QTRY_VERIFY(frame->FrameArtikelInfo1->htLeft->html().contains(QStringLiteral("<b>4711</b>")));
+        QVERIFY(!frame->FrameArtikelInfo1->htRight->html().contains(QStringLiteral("Zu Lo / Lp")));
+        clickButton(frame->vBestandsinfoArtikel, frame->vBestandsinfoArtikel_Umbuchen, 0);
+        QTRY_COMPARE(transfer()->Shows.size(), 3);
+        QCOMPARE(lastTransferCargo()->LpIdnr, 0);
+        m_gui.reset();
+        back(1);
+        QCOMPARE(view()->edtSuche->text(), QStringLiteral("4711"));
+        QCOMPARE(m_gui.lastParam("GetLagerbestandDetail", "Restriction"), QString());
+        clickButton(frame->vBestandsinfoArtikel, frame->vBestandsinfoArtikel_Umbuchen, 0);
+        QTRY_COMPARE(transfer()->Shows.size(), 4);
+        QCOMPARE(lastTransferCargo()->LpIdnr, 0);
     }
 
     void layoutAndDataInEitherOrder_data()

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,6 +50,17 @@ protected:
         return false;
     }
 };
+
+// The text a tool tip shows: Qt takes one that might be rich text as rich text.
+QString toolTipAsShown(const QWidget *AWidget)
+{
+    const QString tip = AWidget->toolTip();
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
 
 // A fake view with a scan edit, a quantity edit and a button, as the input tests need them.
 void withInputs(FakeTarnView *AView)
@@ -209,6 +221,14 @@ private Q_SLOTS:
         h.appl()->UserInfo()->SetUserInfo({QStringLiteral("02"), 7, QStringLiteral("CHEF"), TUserLevel::ulStandard});
         QCOMPARE(h.form.lblUser->text(), QStringLiteral("User: CHEF"));
         QCOMPARE(h.form.lblMandant->text(), QStringLiteral("Mandant: 02"));
+        QCOMPARE(toolTipAsShown(h.form.lblUser), QStringLiteral("User: CHEF"));
+
+        // Names that look like markup are shown as written, in the labels and their tool tips.
+        const QString name = QStringLiteral("<b>A&B</b>");
+        h.appl()->UserInfo()->SetUserInfo({QStringLiteral("<u>02</u>"), 7, name, TUserLevel::ulStandard});
+        QCOMPARE(h.form.lblUser->text(), QStringLiteral("User: ") + name);
+        QCOMPARE(toolTipAsShown(h.form.lblUser), QStringLiteral("User: ") + name);
+        QCOMPARE(toolTipAsShown(h.form.lblMandant), QStringLiteral("Mandant: <u>02</u>"));
     }
 
     // The main form's end frees the shared models the main menu made, and last the

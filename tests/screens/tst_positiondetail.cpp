@@ -42,6 +42,7 @@ private:
     vaqtest::GuiApplFixture m_gui;
     std::unique_ptr<TvaqTarnModelBelege> m_model;
     std::unique_ptr<vaqtest::ViewHost> m_host;
+    QString m_zeile2; // the second header line as the main form shows it
 
     TViewKommissionierenDetail *kom() const { return m_host->current<TViewKommissionierenDetail>(); }
     TViewWareneingangDetail *we() const { return m_host->current<TViewWareneingangDetail>(); }
@@ -198,6 +199,32 @@ private Q_SLOTS:
         QVERIFY(kom()->MainSubHeaderText().startsWith(QStringLiteral("AB240502 Schmidt Baumarkt\n")));
     }
 
+    void kopfzeileBeimNeuenZeigen_data() { ohneCargo_data(); }
+    // Shown again, the view keeps order and position in the second header line, as the main
+    // form sets it: emptied when the show begins, the view's text when the show has finished.
+    void kopfzeileBeimNeuenZeigen()
+    {
+        QFETCH(TTarnViewName, view);
+        QVERIFY(view == TTarnViewName::fnBelegePositionenWareneingangDetail ? zeigenWe()
+                                                                           : zeigenKom(TvaqLbPosTyp::ptGfPosition, false));
+        const TvaqTarnCargoParmsPtr cargo = m_host->manager.CurrentViewCargoParams();
+        TvaqTarnViewManager &manager = m_host->manager;
+        manager.OnDoViewShow = [this](TvaqTarnBaseView *AView) {
+            m_zeile2.clear();
+            AView->OnSetMainSubHeaderText = [this](const QString &AText) { m_zeile2 = AText; };
+        };
+        manager.OnDoViewShowFinished = [this, finished = manager.OnDoViewShowFinished](TvaqTarnBaseView *AView) {
+            m_zeile2 = AView->MainSubHeaderText();
+            finished(AView);
+        };
+        manager.ShowLastView();
+        QVERIFY(m_host->waitBack());
+        QVERIFY(m_host->navigate([&] { manager.ShowView(view, false, cargo); }));
+        QVERIFY(m_gui.waitIdle());
+        QTest::qWait(50);
+        QCOMPARE(m_zeile2, m_model->TextAuftrag() + QLatin1Char('\n') + m_model->TextPosition());
+    }
+
     void unvollstaendig_data()
     {
         QTest::addColumn<double>("faktor");
@@ -290,6 +317,27 @@ private Q_SLOTS:
             QVERIFY(m_gui.commands().lastIndexOf(QStringLiteral("GetArtikelInfos"))
                     > m_gui.commands().indexOf(QStringLiteral("DaPosUpdate")));
         QCOMPARE(gespeichert("dapos", "dap_", cPosKom), (QVariantList{0.0, ""}));
+    }
+
+    // Goods receipt: the booking goes in, the save of the new total is refused: the view stays,
+    // loads the article again and shows the position as saved (nothing received).
+    void wareneingangSpeichernFehlgeschlagen()
+    {
+        QVERIFY(zeigenWe());
+        m_gui.reset();
+        m_gui.server().addFault(fehler(QStringLiteral("DaPosUpdate")));
+        TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
+        frame->edtMengeBuchen->setFocus();
+        QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("2400"));
+        QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
+        QTRY_VERIFY(m_gui.commands().lastIndexOf(QStringLiteral("GetArtikelInfos"))
+                    > m_gui.commands().indexOf(QStringLiteral("DaPosUpdate")));
+        QVERIFY(m_gui.waitIdle());
+        QTest::qWait(100);
+        QVERIFY(we());
+        QVERIFY2(rechts().contains(QStringLiteral("Kommissioniert:    0,000 STK<")), qPrintable(rechts()));
+        QCOMPARE(gespeichert("dapos", "dap_", cPosWe), (QVariantList{0.0, ""}));
     }
 
     void ohneCargo_data()

@@ -14,6 +14,7 @@
 #include "toolkit/edit/TvaqcxCurrencyEdit.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
 
@@ -199,23 +200,46 @@ private Q_SLOTS:
         QCOMPARE(view()->edtGewicht->text(), QStringLiteral("3"));
     }
 
-    // A failed insert keeps the view; a second tap while an insert is on its way sends nothing.
-    void failedInsertStays()
+    void secondTap_data()
     {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("duringInsert");
+        QTest::newRow("saved, second tap during the look-up") << false << false;
+        QTest::newRow("saved, second tap during the insert") << false << true;
+        QTest::newRow("refused, second tap during the look-up") << true << false;
+        QTest::newRow("refused, second tap during the insert") << true << true;
+    }
+    // A second tap while an insert is on its way does nothing: one look-up, one insert, and
+    // only the insert's own outcome (back to the positions, or its error and the view stays).
+    void secondTap()
+    {
+        QFETCH(bool, refused);
+        QFETCH(bool, duringInsert);
         QTest::mouseClick(view()->edtGewicht, Qt::LeftButton);
         vaqtest::typeIntoFocus(QStringLiteral("2"));
         ServerFault fault;
-        fault.kind = ServerFault::Kind::ErrorEnvelope;
+        fault.kind = refused ? ServerFault::Kind::ErrorEnvelope : ServerFault::Kind::None;
         fault.command = QStringLiteral("DaPosInsert");
         fault.delayMs = 300;
         m_gui.server().addFault(fault);
         vaqtest::tap(button("9001"));
+        if (duringInsert)
+            QTRY_VERIFY(!m_gui.server().requests(QStringLiteral("DaPosInsert")).isEmpty());
         vaqtest::tap(button("9001"));
-        QVERIFY(m_gui.waitIdle(1));
+        QVERIFY(m_gui.waitIdle(2));
         QTest::qWait(100);
-        QCOMPARE(m_gui.commands().count(QStringLiteral("DaPosInsert")), 1);
-        QVERIFY(view());
-        QVERIFY(eingefuegt().isEmpty());
+        QVERIFY(m_gui.waitIdle());
+        QCOMPARE(m_gui.commands(), (QStringList{"GetArtikelInfos", "DaPosInsert"}));
+        const QStringList errors = m_gui.seq.filter(QRegularExpression(QStringLiteral("^E:")));
+        if (refused) {
+            QCOMPARE(errors, QStringList{"E:Fehler beim speichern der Position"});
+            QVERIFY(view());
+            QVERIFY(eingefuegt().isEmpty());
+        } else {
+            QCOMPARE(errors, QStringList{});
+            QVERIFY(m_host->waitBack());
+            QCOMPARE(eingefuegt().size(), 1);
+        }
     }
 
     // After a switch to client 02 the next show has that client's shipping articles.

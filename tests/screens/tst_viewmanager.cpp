@@ -272,6 +272,31 @@ private Q_SLOTS:
         QCOMPARE(harness.current()->AfterShowFinishedCount, 2);
     }
 
+    // A view that reports its show finished inside its own OnViewShow: the report reaches
+    // the main form after OnDoViewShow (which sets the first header line alone), once per show.
+    void finishedInsideOnViewShow()
+    {
+        Harness harness;
+        QStringList log;
+        harness.registry.RegisterView(fnHauptmenue, FakeTarnView::Class(QStringLiteral("menu"), [](FakeTarnView *view) {
+            view->AutoNotify = false;
+            view->OnShow = [](FakeTarnView *shown) { shown->DoViewShowFinished(); };
+        }));
+        harness.manager.OnDoViewShow = [&](TvaqTarnBaseView *) {
+            ++harness.shows;
+            log << QStringLiteral("OnDoViewShow");
+        };
+        harness.manager.OnDoViewShowFinished = [&](TvaqTarnBaseView *view) {
+            harness.showsFinished << view;
+            log << QStringLiteral("finished");
+        };
+        harness.showAndSettle(fnHauptmenue);
+        harness.navigate([&] { harness.current()->DoFinish(fnHauptmenue, nullptr); });
+        QTest::qWait(50);
+        QCOMPARE(log, QStringList({"OnDoViewShow", "finished", "OnDoViewShow", "finished"}));
+        QCOMPARE(harness.current()->AfterShowFinishedCount, 2);
+    }
+
     // A view reporting by hand may report again; each report repeats the three steps.
     void manualNotifyRepeats()
     {

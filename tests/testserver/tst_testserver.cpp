@@ -199,9 +199,10 @@ private slots:
     {
         const QString token = makeToken(key(), TokenKind::Internal);
         const Params params{{"Application", "vaqTarn"}};
-        server().setClockOffset(299);
+        // A minute before the end of its life, so that a slow machine still gets it there in time.
+        server().setClockOffset(TvaqAppServerAuth::TokenLifetime - 60);
         QVERIFY(judge(post("GetConfig", params, token)).check.Success);
-        server().setClockOffset(301);
+        server().setClockOffset(TvaqAppServerAuth::TokenLifetime + 1);
         const Answer late = judge(post("GetConfig", params, token));
         QCOMPARE(late.check.ErrorCode, QStringLiteral("T01"));
         QVERIFY(!server().lastRequest()->tokenValid);

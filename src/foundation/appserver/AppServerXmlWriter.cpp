@@ -39,6 +39,8 @@ void appendEscaped(std::string &out, const char *text, bool attribute)
     }
 }
 
+// Walks the tree in document order without recursion, so that a deeply nested document
+// cannot exhaust the stack.
 class Writer
 {
 public:
@@ -46,13 +48,41 @@ public:
 
     std::string out;
 
-    void node(const pugi::xml_node &n, int depth)
+    void write(const pugi::xml_node &top)
+    {
+        pugi::xml_node n = top;
+        int depth = 0;
+        for (;;) {
+            if (open(n, depth)) {
+                if (n.type() == pugi::node_element)
+                    ++depth;
+                n = n.first_child();
+                continue;
+            }
+            // n is written: close the elements it was the last child of.
+            while (n != top && !n.next_sibling()) {
+                n = n.parent();
+                if (n.type() == pugi::node_element) {
+                    --depth;
+                    endTag(n, depth);
+                }
+            }
+            if (n == top)
+                return;
+            n = n.next_sibling();
+        }
+    }
+
+private:
+    bool m_formatted;
+
+    // Writes n, or for a node whose children follow only its start; true when its children
+    // are to be written next.
+    bool open(const pugi::xml_node &n, int depth)
     {
         switch (n.type()) {
         case pugi::node_document:
-            for (const pugi::xml_node &c : n.children())
-                node(c, depth);
-            break;
+            return bool(n.first_child());
         case pugi::node_declaration:
             indent(depth);
             out += "<?";
@@ -62,8 +92,7 @@ public:
             eol();
             break;
         case pugi::node_element:
-            element(n, depth);
-            break;
+            return element(n, depth);
         case pugi::node_pcdata:
             indent(depth);
             appendEscaped(out, n.value(), false);
@@ -102,10 +131,8 @@ public:
         case pugi::node_null:
             break;
         }
+        return false;
     }
-
-private:
-    bool m_formatted;
 
     void indent(int depth)
     {
@@ -137,17 +164,17 @@ private:
         out += "]]>";
     }
 
-    void element(const pugi::xml_node &n, int depth)
+    // An empty or text-only element whole; of any other only the start tag (true).
+    bool element(const pugi::xml_node &n, int depth)
     {
         indent(depth);
         out += '<';
         out += n.name();
         attributes(n);
-        pugi::xml_node first = n.first_child();
-        if (!first) {
+        if (!n.first_child()) {
             out += "/>";
             eol();
-            return;
+            return false;
         }
         bool textOnly = true;
         for (const pugi::xml_node &c : n.children())
@@ -156,19 +183,25 @@ private:
                 break;
             }
         out += '>';
-        if (textOnly) {
-            for (const pugi::xml_node &c : n.children()) {
-                if (c.type() == pugi::node_pcdata)
-                    appendEscaped(out, c.value(), false);
-                else
-                    cdata(c);
-            }
-        } else {
+        if (!textOnly) {
             eol();
-            for (const pugi::xml_node &c : n.children())
-                node(c, depth + 1);
-            indent(depth);
+            return true;
         }
+        for (const pugi::xml_node &c : n.children()) {
+            if (c.type() == pugi::node_pcdata)
+                appendEscaped(out, c.value(), false);
+            else
+                cdata(c);
+        }
+        endTag(n, -1);
+        return false;
+    }
+
+    // The end tag; indented unless it follows the element's text (depth < 0).
+    void endTag(const pugi::xml_node &n, int depth)
+    {
+        if (depth >= 0)
+            indent(depth);
         out += "</";
         out += n.name();
         out += '>';
@@ -181,7 +214,7 @@ private:
 std::string vaqXmlTextUtf8(const pugi::xml_node &node, bool formatted)
 {
     Writer w(formatted);
-    w.node(node, 0);
+    w.write(node);
     return std::move(w.out);
 }
 

@@ -3,6 +3,7 @@
 #include "AnswerXmlLoad.h"
 #include "AppServerXmlWriter.h"
 #include "log/VaqLog.h"
+#include "types/vaqSharedTypes.h"
 #include "util/TvaqStreamFunctions.h"
 #include "util/VaqParallel.h"
 
@@ -490,3 +491,55 @@ QString TvaqAppServerHelper::GetCommandTypeAndName(const QString &ACommandType, 
     return ACommandType.toUpper() + QLatin1Char('|') + ACommandName;
 }
 
+
+namespace {
+
+bool isDataField(const pugi::xml_node &ANode)
+{
+    if (ANode.type() != pugi::node_element)
+        return false;
+    const QUtf8StringView name(ANode.name());
+    return std::any_of(cDataFieldNames.begin(), cDataFieldNames.end(), [name](QStringView AName) {
+        return QAnyStringView::compare(name, AName, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// As RenameNode with an emptied value: the new name, no attributes, no text; the child
+// elements stay.
+void clearDataField(pugi::xml_node ANode)
+{
+    ANode.set_name((std::string(ANode.name()) + "_CLEARED").c_str());
+    ANode.remove_attributes();
+    for (pugi::xml_node child = ANode.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            ANode.remove_child(child);
+        child = next;
+    }
+}
+
+} // namespace
+
+QString TvaqAppServerHelper::RemoveDataFieldsFromXml(const QString &AXmlString)
+{
+    pugi::xml_document doc;
+    if (!loadXml(doc, AXmlString)) {
+        siAppServerUtils().logError(QStringLiteral("RemoveDataFieldsFromXml - LoadFromXML"));
+        return AXmlString;
+    }
+    // One walk in document order, without recursion: the nesting depth is the sender's choice.
+    const pugi::xml_node root = doc.document_element();
+    for (pugi::xml_node node = root; node;) {
+        if (isDataField(node))
+            clearDataField(node);
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            continue;
+        }
+        while (node != root && !node.next_sibling())
+            node = node.parent();
+        node = node == root ? pugi::xml_node() : node.next_sibling();
+    }
+    // Without indentation: it would grow with the square of the depth.
+    return vaqXmlText(doc, false);
+}

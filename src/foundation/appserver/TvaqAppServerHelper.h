@@ -70,6 +70,10 @@ public:
     static QString GetCommandTypeFromString(const QString &ACommandTypeName);
     static QString GetCommandNameFromString(const QString &ACommandTypeName);
     static QString GetCommandTypeAndName(const QString &ACommandType, const QString &ACommandName);
+    // Renames every vaqData, vaqBlob, vaqTemplate and Bugreport element (any letter case) to
+    // its name + "_CLEARED" without its attributes and text, and returns the document as one
+    // line; a text that does not load comes back unchanged. Any depth, any thread.
+    static QString RemoveDataFieldsFromXml(const QString &AXmlString);
 
     // --- answer tables ---
 

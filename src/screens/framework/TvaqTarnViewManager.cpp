@@ -4,8 +4,11 @@
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "util/VaqExceptionGuard.h"
 
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -194,11 +197,19 @@ void TvaqTarnViewManager::OnViewReadyInt(TvaqTarnBaseView *AView)
         return; // an older show's ready, or a show event that is no navigation
     FReadyPending = false;
     const quint64 show = FShowCount;
-    AView->DoViewShow(FCurrentViewCargoParams);
+    {
+        FInViewShow = AView;
+        FShowFinishedInViewShow = false;
+        const auto done = qScopeGuard([this] { FInViewShow = nullptr; });
+        AView->DoViewShow(FCurrentViewCargoParams);
+    }
     if (show != FShowCount)
         return; // the view navigated away inside OnViewShow
     if (const auto handler = OnDoViewShow)
         handler(AView);
+    // The main form takes the first header line before the view's full header.
+    if (std::exchange(FShowFinishedInViewShow, false))
+        OnViewShowFinishedInt(AView);
 }
 
 void TvaqTarnViewManager::OnViewShowFinishedInt(TvaqTarnBaseView *AView)
@@ -206,6 +217,10 @@ void TvaqTarnViewManager::OnViewShowFinishedInt(TvaqTarnBaseView *AView)
     // A view left during its load must not put its header over the next view.
     if (!IsShowing(AView)) {
         LogDropped(QStringLiteral("Anzeige fertig"), AView);
+        return;
+    }
+    if (AView == FInViewShow) {
+        FShowFinishedInViewShow = true;
         return;
     }
     if (const auto handler = OnDoViewShowFinished)

@@ -77,7 +77,8 @@ public:
 
     // Raised after the current view's OnViewShow ran (still current).
     TvaqTarnDoViewShowEvent OnDoViewShow;
-    // Raised when the current view reports its show finished.
+    // Raised when the current view reports its show finished; a report from inside its
+    // OnViewShow is raised after OnDoViewShow.
     TvaqTarnViewShowFinishedEvent OnDoViewShowFinished;
 
     // fnInit, forward, no cargo.
@@ -110,4 +111,7 @@ private:
     quint64 FShowCount = 0;
     // The current view was shown and its ready has not arrived yet.
     bool FReadyPending = false;
+    // The view whose OnViewShow runs, and whether it reported its show finished inside it.
+    TvaqTarnBaseView *FInViewShow = nullptr;
+    bool FShowFinishedInViewShow = false;
 };

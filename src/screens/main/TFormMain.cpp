@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QSvgRenderer>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,7 +81,8 @@ constexpr int cUserLabelWidth = 251 - cLogoWidth - 16;
 
 void SetUserLabel(QLabel *ALabel, const QString &AText)
 {
-    ALabel->setToolTip(AText);
+    // A tool tip that looks like markup is taken as rich text: the name is shown as written.
+    ALabel->setToolTip(Qt::convertFromPlainText(AText, Qt::WhiteSpaceNormal));
     ALabel->setText(ALabel->fontMetrics().elidedText(AText, Qt::ElideRight, cUserLabelWidth));
 }
 

@@ -101,6 +101,7 @@ void TViewLagerUebersicht::ViewShowContinue(const TvaqTarnCargoParmsPtr &ACargoP
             edtSuche->clear();
             edtSuche->setFocus();
         }
+        FKontextSuche = edtSuche->text();
         if (!edtSuche->text().isEmpty())
             DatenErmittelnInt(false);
         FUmbuchenZuLpIdNr = cargo->ZuLpIdNr;
@@ -150,6 +151,12 @@ TViewLagerUebersicht::TSuche TViewLagerUebersicht::SucheAus(const QString &AText
 void TViewLagerUebersicht::DatenErmittelnInt(bool AClear)
 {
     const QString text = edtSuche->text();
+    // What the opener gave with its search (restocking: the location left out, the pane texts,
+    // the target place) belongs to that search; the user's search for another text drops it.
+    if (AClear && text != FKontextSuche) {
+        FCurrentCargoParams.reset();
+        FUmbuchenZuLpIdNr = 0;
+    }
     const TSuche suche = SucheAus(text, TvaqEAN128::Decode128Multi(text));
     switch (suche.Art) {
     case TSuche::Artikel:

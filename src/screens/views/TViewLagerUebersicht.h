@@ -82,4 +82,6 @@ private:
     int FLagerOrtBestandInfoSaveGridRecordNo = 0;
     std::shared_ptr<TvaqTarnCargoParamsLagerUebersicht> FCurrentCargoParams;
     int FUmbuchenZuLpIdNr = 0;
+    // The search text the cargo of the show came with.
+    QString FKontextSuche;
 };
