@@ -1,16 +1,9 @@
 #include "VaqTestMain.h"
 
-#include "VaqTestClientSetup.h"
+#include "VaqProgram.h"
 #include "VaqTestScreens.h"
-#include "VaqTestServer.h"
-#include "appserver/AppServerTransport.h"
-#include "appserver/TvaqAppServerTypes.h"
 #include "appserver/TvaqJwtKey.h"
 #include "screens/framework/TvaqTarnFehlerMeldungForm.h"
-#include "screens/framework/TvaqTarnViewManager.h"
-#include "screens/gui/TGuiSystem.h"
-#include "screens/main/TFormMain.h"
-#include "screens/main/TarnViewRegistration.h"
 #include "screens/views/TViewInitialisierung.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
@@ -20,48 +13,9 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
-#include <memory>
-
 using enum TTarnViewName;
 
-namespace {
-
-// The program's main form with the program's views, on screen and active.
-struct Program
-{
-    TFormMain form;
-
-    Program()
-    {
-        form.resize(1280, 800);
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-    }
-
-    TvaqTarnBaseView *view() const { return form.ViewManager()->Currentview(); }
-    // AName is current, its show has finished and nothing is loading.
-    bool reached(TTarnViewName AName, int ATimeoutMs = 15000)
-    {
-        return QTest::qWaitFor(
-            [&] { return view() && view()->ViewName() == AName && view()->InitDone() && form.AsyncWorkCount() <= 0; },
-            ATimeoutMs);
-    }
-    // Typed on the keyboard: through the window to whatever has the focus.
-    void type(const QString &AText)
-    {
-        for (const QChar c : AText)
-            QTest::keyClick(form.windowHandle(), c.toLatin1());
-    }
-    void press(Qt::Key AKey) { QTest::keyClick(form.windowHandle(), AKey); }
-    // Clicked with the mouse through the window, wherever on top the point lies.
-    void click(QWidget *AWidget)
-    {
-        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, AWidget->mapTo(&form, AWidget->rect().center()));
-    }
-};
-
-} // namespace
+using vaqtest::Program;
 
 // The program as it starts: the main form with the registered views against the server of its
 // ini, typed into as a user does.
@@ -70,40 +24,14 @@ class TestStartUp : public QObject
     Q_OBJECT
 
 private:
-    vaqtest::TestServerFixture m_fixture;
-    std::unique_ptr<TGuiSystem> m_gui;
-    std::unique_ptr<vaqtest::ClientSetup> m_client;
-    TvaqTarnViewRegistry m_savedRegistry;
+    vaqtest::ProgramEnv m_env;
 
-    TestAppServer &server() { return m_fixture.server(); }
+    TestAppServer &server() { return m_env.server(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_fixture.start(), qPrintable(server().errorString()));
-        AppServerTransport::setCaFile(server().certificatePath());
-        m_gui = std::make_unique<TGuiSystem>();
-        m_client = std::make_unique<vaqtest::ClientSetup>(m_fixture.iniPath());
-        QVERIFY(m_client->ok());
-        m_savedRegistry = TvaqTarnViewRegistry::Global();
-        TvaqTarnViewRegistry::Global() = TvaqTarnViewRegistry();
-        RegisterTarnViews();
-    }
-
-    void cleanupTestCase()
-    {
-        TvaqTarnViewRegistry::Global() = m_savedRegistry;
-        m_client.reset();
-        m_gui.reset();
-    }
-
-    void init()
-    {
-        AutomatikModus = asamNone;
-        QVERIFY(m_client->useIni(m_fixture.iniPath()));
-        server().clearFaults();
-        server().clearRequests();
-    }
+    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(server().errorString())); }
+    void cleanupTestCase() { m_env.stop(); }
+    void init() { QVERIFY(m_env.reset()); }
 
     // Through the initialisation and a typed login to the menu: back is off until the menu,
     // the labels name user and client, and back in the menu shows it again without a request.
@@ -144,7 +72,7 @@ private Q_SLOTS:
     // no login view is ever made.
     void noServer()
     {
-        QVERIFY(vaqtest::writeClientIni(vaqDefaultIniPath(), vaqtest::closedPortUrl(), m_fixture.key(),
+        QVERIFY(vaqtest::writeClientIni(vaqDefaultIniPath(), vaqtest::closedPortUrl(), m_env.fixture.key(),
                                         server().certificatePath()));
         Program p;
         QVERIFY(QTest::qWaitFor([&] { return p.form.FehlerMeldungsForm()->isVisible(); }, 15000));

@@ -4,7 +4,9 @@
 #include "toolkit/actions/TvaqcxGroupBox.h"
 #include "util/VaqExceptionGuard.h"
 
+#include <QAbstractSpinBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -77,6 +79,8 @@ void TvaqTarnBaseView::DoViewShow(const TvaqTarnCargoParmsPtr &ACargoParams)
     const quint64 generation = ++FShowGeneration;
     bool autoNotify = true;
     OnViewShow(ACargoParams, autoNotify);
+    // Keys typed while the view loads go to the field they are meant for.
+    FocusScanField();
     if (autoNotify)
         QMetaObject::invokeMethod(
             this, [this, generation] { QueuedShowFinished(generation); }, Qt::QueuedConnection);
@@ -95,6 +99,19 @@ void TvaqTarnBaseView::DoViewShowFinished()
         handler(this);
     AfterViewShowFinished();
     FInitDone = true;
+    FocusScanField();
+}
+
+void TvaqTarnBaseView::FocusScanField()
+{
+    QWidget *field = GetScanField();
+    if (!field || !isVisible() || !field->isVisible() || !field->isEnabled())
+        return;
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
+    else if (auto *spinBox = qobject_cast<QAbstractSpinBox *>(field))
+        spinBox->selectAll();
 }
 
 void TvaqTarnBaseView::DoFinish(TTarnViewName AShowNextView, const TvaqTarnCargoParmsPtr &ACargoParams)

@@ -16,6 +16,10 @@
 // - GetCargoParams4LastView: the cargo the back stack keeps for a return (FTempCargoParams
 //   for a view that must come back in the same state); also the place to detach from
 //   shared models.
+// - GetScanField: the field a scan belongs in, by the view's state (none by default). The
+//   framework focuses it with its text selected, so the next scan replaces the text: after
+//   OnViewShow, when the show has finished and when an error message was closed. A view calls
+//   FocusScanField at the end of its own steps (a scan, a search, an area tapped).
 //
 // Every show runs: ready (after the view is shown and painted) -> DoViewShow -> OnViewShow
 // -> show finished (DoViewShowFinished: OnViewShowFinished, AfterViewShowFinished,
@@ -102,13 +106,18 @@ public:
     // The view's own key handling, when it has any (see TvaqTarnViewKeyDownEvent).
     TvaqTarnViewKeyDownEvent OnKeyDown;
 
-    // Called by the view manager when the view is ready: OnViewShow, then, with AAutoNotify
-    // still true, DoViewShowFinished queued for one event-loop turn later. A queued report
-    // is dropped once the view was closed or shown again meanwhile.
+    // Called by the view manager when the view is ready: OnViewShow, the scan field focused,
+    // then, with AAutoNotify still true, DoViewShowFinished queued for one event-loop turn
+    // later. A queued report is dropped once the view was closed or shown again meanwhile.
     void DoViewShow(const TvaqTarnCargoParmsPtr &ACargoParams);
     // Reports that showing has finished: OnViewShowFinished, AfterViewShowFinished, then
-    // FInitDone := true. May be called again later; each call repeats the three steps.
+    // FInitDone := true and the scan field focused. May be called again later; each call
+    // repeats these steps.
     void DoViewShowFinished();
+
+    // Focuses GetScanField with its whole text selected. Nothing while the view is not on
+    // screen or the field is hidden or disabled.
+    void FocusScanField();
 
     // Results: next view with cargo, or back. Nothing happens while OnViewFinished is unbound.
     void DoFinish(TTarnViewName AShowNextView, const TvaqTarnCargoParmsPtr &ACargoParams);
@@ -130,6 +139,8 @@ protected:
     virtual void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify);
     // Leaves the argument unchanged (the caller passes none).
     virtual void GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams);
+    // The field a scan belongs in now (an edit, or a grid where a Part focuses one); none.
+    virtual QWidget *GetScanField() const { return nullptr; }
 
     // Raises OnViewReady: once per show, after the view has been painted.
     void OnFormReady() override;

@@ -186,6 +186,12 @@ void TvaqTarnViewManager::ShowView(TTarnViewName AViewName, bool AZurueck, TvaqT
     view->show();
 }
 
+void TvaqTarnViewManager::FocusScanField()
+{
+    if (TvaqTarnBaseView *view = FCurrentView; view && IsShowing(view))
+        view->FocusScanField();
+}
+
 bool TvaqTarnViewManager::IsShowing(const TvaqTarnBaseView *AView) const
 {
     return AView == FCurrentView && !FReadyPending;

@@ -90,6 +90,9 @@ public:
     // "Keine registrierte Klasse für FrameName gefunden" before anything changes, and so
     // does a failing view constructor. The view's start-up follows from the event loop.
     void ShowView(TTarnViewName AViewName, bool AZurueck, TvaqTarnCargoParmsPtr ACargoParams);
+    // The current view's scan field focused with its text selected (after an error message),
+    // once the view's show has begun.
+    void FocusScanField();
 
 private:
     TvaqTarnBaseView *InstanceFor(TTarnViewName AViewName);

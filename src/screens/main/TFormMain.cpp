@@ -380,6 +380,9 @@ void TFormMain::OnLogInt(TvaqProtocolType AProtocolType, const QString &AShort, 
             SetActionsSuspended(AShowing);
             if (FInput)
                 FInput->SetErrorShown(AShowing);
+            // The next scan goes where it belongs, replacing what the failed step left.
+            if (!AShowing && FViewManager)
+                FViewManager->FocusScanField();
         },
         AShort + QStringLiteral(" \r\n ") + ALong);
 }

@@ -36,7 +36,7 @@ class TvaqcxLabel;
 // form is ready after its first show. While the busy count is above zero and while the error
 // overlay shows, input to the views follows TFormMainInput's rules; while the error overlay
 // shows, the actions are suspended (they keep their Enabled state, none runs; an enabling
-// meanwhile applies when the overlay closes).
+// meanwhile applies when the overlay closes). Closing it focuses the view's scan field.
 class TFormMain : public TvaqIndividualForm
 {
     Q_OBJECT

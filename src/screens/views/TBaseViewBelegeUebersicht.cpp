@@ -200,6 +200,11 @@ void TBaseViewBelegeUebersicht::BuildHeadGrid()
     belege->addWidget(btvDaKopf);
 }
 
+QWidget *TBaseViewBelegeUebersicht::GetScanField() const
+{
+    return edtFilterText;
+}
+
 TTarnViewName TBaseViewBelegeUebersicht::GetPositionenViewName() const
 {
     return TTarnViewName::fnBelegePositionenKommissionieren;
@@ -211,6 +216,9 @@ void TBaseViewBelegeUebersicht::OnViewShow(const TvaqTarnCargoParmsPtr &, bool &
 {
     AAutoNotify = false;
     FBelegModel->SetOnLadeDaKopfAsyncFinished([this](bool) { ExpandDaKopf(); });
+    // A search or a tapped area: the next scan replaces the search text, also one typed
+    // while the heads load.
+    FBelegModel->SetOnLadeDaKopfAsyncStart([this](bool) { FocusScanField(); });
     vaqGuard(where("SetFilter"), [this] { SetFilter(true); });
 
     TvaqTarnGuiUtils *utils = FvaqTarnApplGui->GuiUtils();

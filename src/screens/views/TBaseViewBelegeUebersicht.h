@@ -63,6 +63,8 @@ protected:
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
     // Keeps the focused area and head for the next show, stores the area pane's width.
     void GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams) override;
+    // The search text.
+    QWidget *GetScanField() const override;
 
     TvaqTarnModelBelege *FBelegModel = nullptr;
     // The date filter last given to the model.

@@ -156,6 +156,9 @@ protected:
     void AfterViewShowFinished() override;
     // Keeps focused rows, frame height and filter for a return, leaves the shared tables.
     void GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams) override;
+    // The quantity edit in the quantity state; in the scan state the input field, or the
+    // positions grid when "Allgemein"/"ScannModus" is off.
+    QWidget *GetScanField() const override;
     // A click on the information text opens it in a popup.
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 

@@ -227,27 +227,31 @@ void TViewBelegDetail::SetEingabeState(const TPositionEingabeResult &APositionEi
         FMengeKSBuffer.clear();
         // The quantity edit takes the focus before the input field goes off.
         edtMengeKS->setEnabled(true);
-        edtMengeKS->setFocus(Qt::OtherFocusReason);
-        edtMengeKS->selectAll();
+        FocusScanField();
         edtArtNr->setEnabled(false);
         gbEingabeGewicht->setEnabled(true);
         cbPosErledigt->setChecked(false);
         gbNumBlock->show();
         return;
     }
+    edtArtNr->setEnabled(true);
+    FocusScanField();
+    edtMengeKS->setEnabled(false);
+    gbEingabeGewicht->setEnabled(false);
+    gbNumBlock->hide();
+}
+
+// Quantity state: the quantity; scan state: the input field, or the grid without "ScannModus".
+QWidget *TViewBelegDetail::GetScanField() const
+{
+    if (FMengenEingabe)
+        return edtMengeKS;
     bool scannModus = true;
     vaqGuard(Where("ScannModus"), [&] {
         scannModus = FvaqTarnApplGui->AppServerCore()->Settings()->ReadBoolean(QStringLiteral("Allgemein"),
                                                                               QStringLiteral("ScannModus"));
     });
-    edtArtNr->setEnabled(true);
-    if (scannModus)
-        edtArtNr->setFocus(Qt::OtherFocusReason);
-    else
-        btvDaPos->setFocus(Qt::OtherFocusReason);
-    edtMengeKS->setEnabled(false);
-    gbEingabeGewicht->setEnabled(false);
-    gbNumBlock->hide();
+    return scannModus ? static_cast<QWidget *>(edtArtNr) : btvDaPos;
 }
 
 void TViewBelegDetail::SetEingabeFieldsDataBinding(TvaqLbPosTyp ABindingType)
@@ -301,8 +305,7 @@ void TViewBelegDetail::OnPosPostResult(TPosPostResultTyp APosPostResult)
     } else if (zustand.SpeichernAbbrechen && FMengenEingabe) {
         // A refused save leaves the row in edit: the quantity can be entered again, and
         // what is typed or scanned next replaces it.
-        edtMengeKS->setFocus(Qt::OtherFocusReason);
-        edtMengeKS->selectAll();
+        FocusScanField();
     }
 }
 

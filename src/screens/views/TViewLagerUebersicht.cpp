@@ -169,12 +169,12 @@ void TViewLagerUebersicht::DatenErmittelnInt(bool AClear)
         FvaqTarnApplGui->LogCore()->LogWarnung(QStringLiteral("Barcode Decode not Implementet"), QString());
         break;
     }
-    SelectSuche();
+    FocusScanField();
 }
 
-void TViewLagerUebersicht::SelectSuche()
+QWidget *TViewLagerUebersicht::GetScanField() const
 {
-    edtSuche->selectAll();
+    return edtSuche;
 }
 
 void TViewLagerUebersicht::TakeFramesOut()

@@ -61,6 +61,8 @@ public:
 protected:
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
     void GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams) override;
+    // The search text (on the overview page).
+    QWidget *GetScanField() const override;
 
 private:
     void MakeFrameArtikelBestand(bool AClear, const QString &AArtNr, const QString &AEan, int ALzrIdNr);
@@ -71,8 +73,6 @@ private:
     void FrameFinished(QObject *ASender, TTarnViewName AShowNextView, const TvaqTarnCargoParmsPtr &ACargoParams);
     void LagerOrtGewaehlt(int ALagerortIdNr);
     void ViewShowContinue(const TvaqTarnCargoParmsPtr &ACargoParams);
-    // The search text stays selected: the next scan replaces it.
-    void SelectSuche();
 
     TFrameBestandsInfoArtikel *FLagerArtikelInfoFrame = nullptr;
     TFrameBestandsinfoLagerort *FLagerOrtBestandInfoFrame = nullptr;

@@ -159,7 +159,6 @@ void TViewLagerUmbuchenDetail::ViewShowContinue(const std::shared_ptr<TvaqTarnCa
     FLagerplatzID4Umbuchen = -1;
     SetEingabeModus(TEingabeModus::emBrowse);
     edtScannLagerplatz->clear();
-    edtScannLagerplatz->setFocus();
     FrameLagerAuswahl1->OnLagerAuswahl = [this](int AId) {
         vaqGuard(QStringLiteral("TViewLagerUmbuchenDetail.LagerAuswahl"), [this, AId] { LagerAuswahl(AId); });
     };
@@ -230,21 +229,25 @@ void TViewLagerUmbuchenDetail::SetEingabeModus(TEingabeModus AModus)
             MengenVorschlag(lautBestand, zweiFelder, list.field(QStringLiteral("lbs_menge"))->asFloat(),
                             artikel.field(QStringLiteral("al_bests"))->asFloat(),
                             artikel.field(QStringLiteral("al_uevp1_menge"))->asFloat());
-        TvaqcxCurrencyEdit *fokus = edtMengeBuchen;
         if (zweiFelder) {
             edtMenge1->setValue(vorschlag.Menge1);
             edtMenge1Changed(); // also for a proposal equal to the value shown
-            fokus = edtMenge1;
         } else {
             SetMengeBuchen(vorschlag.MengeBuchen);
         }
-        fokus->setFocus();
-        fokus->selectAll();
     } else if (AModus == TEingabeModus::emBrowse && FEingabeModus == TEingabeModus::emEingabe && lager) {
         lager->UmbuchungListCancel();
     }
     FEingabeModus = AModus;
     ZeigeLagerplatzID();
+    FocusScanField();
+}
+
+QWidget *TViewLagerUmbuchenDetail::GetScanField() const
+{
+    if (FEingabeModus != TEingabeModus::emEingabe)
+        return edtScannLagerplatz;
+    return gbMengenEingabe->isHidden() ? static_cast<QWidget *>(edtMengeBuchen) : edtMenge1;
 }
 
 bool TViewLagerUmbuchenDetail::SetLagerplatzID4Umbuchen(int AId)

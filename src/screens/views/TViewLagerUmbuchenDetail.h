@@ -67,8 +67,8 @@ public:
     int LagerplatzID4Umbuchen() const { return FLagerplatzID4Umbuchen; }
 
     // Enables what the state allows. Quantity entry (only with a row loaded for this show;
-    // browsing otherwise) puts the row into edit state with the proposal and focuses the
-    // quantity; browsing after it cancels the row edit.
+    // browsing otherwise) puts the row into edit state with the proposal; browsing after it
+    // cancels the row edit. Then the state's field is focused (GetScanField).
     void SetEingabeModus(TEingabeModus AModus);
     // Makes the place current in the master data and enters quantity entry; an id the master
     // data do not know warns (not -1, which clears the target) and browses. True when a place
@@ -79,6 +79,8 @@ protected:
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
     // Auto refresh of the free places off; no cargo kept.
     void GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams) override;
+    // Browsing: the place scan; quantity entry: the quantity, packs in two-field entry.
+    QWidget *GetScanField() const override;
 
 private:
     void ViewShowContinue(const std::shared_ptr<TvaqTarnCargoParmsUmbuchenDetail> &ACargo);

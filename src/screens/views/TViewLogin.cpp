@@ -120,7 +120,11 @@ void TViewLogin::OnViewShow(const TvaqTarnCargoParmsPtr &, bool &)
 {
     edtPw->clear();
     lblStatus->clear();
-    edtUser->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *TViewLogin::GetScanField() const
+{
+    return edtUser;
 }
 
 void TViewLogin::edtPwKeyDown(int &AKey, Qt::KeyboardModifiers)
@@ -149,7 +153,7 @@ void TViewLogin::OnLoginAsyncFinished(const TLoginResult &ALoginResult)
         DoFinish(TTarnViewName::fnHauptmenue, cargo);
     } else {
         lblStatus->setText(QStringLiteral("Status: %1").arg(ALoginResult.StatusText));
-        edtUser->setFocus(Qt::OtherFocusReason);
+        FocusScanField();
     }
     actLogin->setEnabled(true);
 }

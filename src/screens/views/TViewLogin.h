@@ -35,8 +35,10 @@ public:
     TModelLogin *LoginModel() const { return FoLoginModel; }
 
 protected:
-    // Password and status emptied, focus on the user name; the show finishes by itself.
+    // Password and status emptied (then the user name is focused); the show finishes by itself.
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
+    // The user name: a scanned badge replaces it.
+    QWidget *GetScanField() const override;
 
 private:
     void actLoginExecute();

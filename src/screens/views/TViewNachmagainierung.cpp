@@ -156,7 +156,12 @@ void TViewNachmagainierung::actDatenErmittelnExecute()
 {
     if (TvaqTarnLagerModel *lager = GetTarnLagerModel())
         lager->NachmagazinierungListLadeAsync(edtSuche->text(), {});
-    edtSuche->selectAll(); // the next scan replaces the text
+    FocusScanField();
+}
+
+QWidget *TViewNachmagainierung::GetScanField() const
+{
+    return edtSuche;
 }
 
 void TViewNachmagainierung::actUmbuchenExecute()

@@ -53,6 +53,8 @@ protected:
     // Loads every proposal; when they are in, the grid's layout and defaults with the
     // proposal opened last focused and the groups expanded; then the show is finished.
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
+    // The search text.
+    QWidget *GetScanField() const override;
 
 private:
     void actDatenErmittelnExecute();

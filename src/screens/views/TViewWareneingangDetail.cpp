@@ -5,6 +5,7 @@
 #include "screens/frames/TFrameLbsZugangBuchen.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "table/Table.h"
+#include "toolkit/edit/TvaqcxTextEdit.h"
 
 #include <QVBoxLayout>
 
@@ -52,6 +53,11 @@ void TViewWareneingangDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoPara
             DoViewShowFinished();
         });
     });
+}
+
+QWidget *TViewWareneingangDetail::GetScanField() const
+{
+    return FrameLbsZugangBuchen1->edtScannLagerplatz;
 }
 
 void TViewWareneingangDetail::ShowArtikelInfo(const QString &AArtNr)

@@ -19,6 +19,8 @@ public:
 
 protected:
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
+    // The booking-in frame's place scan.
+    QWidget *GetScanField() const override;
 
 private:
     // Loads the article and shows it with the position's three quantity texts.

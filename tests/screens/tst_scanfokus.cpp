@@ -1,0 +1,429 @@
+#include "VaqTestMain.h"
+
+#include "VaqProgram.h"
+#include "VaqTestGui.h"
+#include "core/models/TvaqTarnLagerModel.h"
+#include "screens/frames/TFrameBestandsInfoArtikel.h"
+#include "screens/frames/TFrameLbsAbgangBuchen.h"
+#include "screens/framework/TvaqTarnFehlerMeldungForm.h"
+#include "screens/views/TBaseViewBelegeUebersicht.h"
+#include "screens/views/TViewKommissionierenDetail.h"
+#include "screens/views/TViewLagerUebersicht.h"
+#include "screens/views/TViewNachmagainierung.h"
+#include "table/Table.h"
+#include "toolkit/actions/TvaqAction.h"
+#include "toolkit/actions/TvaqcxButton.h"
+#include "toolkit/grid/GridModel.h"
+#include "toolkit/grid/GridView.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using enum TTarnViewName;
+
+namespace {
+
+// The program against the test server, started by the case's steps, and what the steps do
+// with it. A step that does not get where it should says why in Fehler.
+struct Programm
+{
+    explicit Programm(TestAppServer &AServer) : Server(AServer) {}
+
+    TestAppServer &Server;
+    std::unique_ptr<vaqtest::Program> P;
+    QString Fehler;
+
+    TFormMain &Form() const { return P->form; }
+    TvaqTarnBaseView *View() const { return P ? P->view() : nullptr; }
+    template <class T>
+    T *Find(const QString &AName) const
+    {
+        return View() ? View()->findChild<T *>(AName) : nullptr;
+    }
+
+    bool Fail(const QString &AWhy)
+    {
+        if (Fehler.isEmpty())
+            Fehler = AWhy;
+        return false;
+    }
+    // AView is current, its show has finished and no work runs; queued calls have run.
+    bool Reached(TTarnViewName AView)
+    {
+        if (!P->reached(AView))
+            return Fail(QStringLiteral("nicht erreicht: ") + TarnViewNameIdent(AView));
+        QTest::qWait(50);
+        return true;
+    }
+    // No work runs and queued calls have run.
+    bool Idle()
+    {
+        if (!QTest::qWaitFor([&] { return Form().AsyncWorkCount() <= 0; }, 15000))
+            return Fail(QStringLiteral("Arbeit endet nicht"));
+        QTest::qWait(50);
+        return true;
+    }
+    // AAction sends ACommand to the server ATimes more and the work it started has ended.
+    bool After(const QString &ACommand, const std::function<void()> &AAction, int ATimes = 1)
+    {
+        const qsizetype before = Server.requests(ACommand).size();
+        AAction();
+        if (!QTest::qWaitFor(
+                [&] { return Server.requests(ACommand).size() >= before + ATimes && Form().AsyncWorkCount() <= 0; },
+                15000))
+            return Fail(QStringLiteral("keine Antwort auf ") + ACommand);
+        QTest::qWait(50);
+        return true;
+    }
+
+    // Keys as a keyboard-wedge scanner types them, ending with Enter.
+    void Scan(const QString &AText)
+    {
+        P->type(AText);
+        P->press(Qt::Key_Return);
+    }
+    bool ClickNamed(const QString &AName)
+    {
+        auto *widget = Find<QWidget>(AName);
+        if (!widget)
+            return Fail(QStringLiteral("kein ") + AName);
+        P->click(widget);
+        return true;
+    }
+    // The error message shows; its "OK" closes it.
+    bool CloseError()
+    {
+        if (!QTest::qWaitFor([&] { return Form().FehlerMeldungsForm()->isVisible(); }, 15000))
+            return Fail(QStringLiteral("keine Fehlermeldung"));
+        P->click(Form().FehlerMeldungsForm()->btnOk);
+        QTest::qWait(50);
+        return !Form().FehlerMeldungsForm()->isVisible() || Fail(QStringLiteral("Fehlermeldung bleibt"));
+    }
+
+    // The program started and the login view shown.
+    bool Start()
+    {
+        P = std::make_unique<vaqtest::Program>();
+        return Reached(fnLogin);
+    }
+    // Logged in as LAGER1 and the main-menu tile ATile tapped.
+    bool Open(const QString &ATile, TTarnViewName AView)
+    {
+        if (!Start())
+            return false;
+        Scan(QStringLiteral("LAGER1"));
+        Scan(QStringLiteral("lager1"));
+        return Reached(fnHauptmenue) && ClickNamed(ATile) && Reached(AView);
+    }
+    // A search typed into the overview's search field.
+    bool Suche(const QString &AText)
+    {
+        return After(QStringLiteral("DaKopfGet"), [&] { Scan(AText); });
+    }
+    // The head found by the search opened in its positions view.
+    bool OpenBeleg(const QString &AGfNr, TTarnViewName APositionen)
+    {
+        auto *overview = qobject_cast<TBaseViewBelegeUebersicht *>(View());
+        if (!overview || !Suche(AGfNr))
+            return Fail(QStringLiteral("keine Übersicht"));
+        overview->actShowPosView->trigger();
+        return Reached(APositionen);
+    }
+    bool Back(TTarnViewName AView)
+    {
+        P->click(Form().vaqButton1);
+        return Reached(AView);
+    }
+    // The grid's row button of the table row ARow tapped.
+    void ClickRowButton(GridView *AGrid, GridColumn *AColumn, int ARow)
+    {
+        P->click(AGrid->viewport(), vaqtest::gridCellCentre(AGrid, AColumn, ARow));
+    }
+    // The server refuses ACommand once (an error envelope).
+    void Refuse(const QString &ACommand)
+    {
+        ServerFault refused;
+        refused.kind = ServerFault::Kind::ErrorEnvelope;
+        refused.command = ACommand;
+        refused.times = 1;
+        Server.addFault(refused);
+    }
+    // The settings of the server's configuration rows of a key (before the program starts).
+    void Setting(const QString &AKey, int AValue)
+    {
+        Server.query(QStringLiteral("UPDATE config SET ValueBool = ? WHERE cfg_key = ?"), {AValue, AKey});
+    }
+};
+
+using TSchritt = std::function<bool(Programm &)>;
+
+// ---- the steps of the cases, each from the start of the program
+
+bool Belege(Programm &p)
+{
+    return p.Open(QStringLiteral("cxButton1"), fnBelegeUebersichtKommissionieren);
+}
+
+// "AB24" typed into the search, then the second area tapped.
+void BereichTippen(Programm &p)
+{
+    p.P->type(QStringLiteral("AB24"));
+    GridView *areas = qobject_cast<TBaseViewBelegeUebersicht *>(p.View())->tvDaBereich;
+    p.P->click(areas->viewport(), areas->visualRect(areas->gridModel()->indexOfSourceRow(1, 0)).center());
+}
+
+bool Positionen(Programm &p)
+{
+    return Belege(p) && p.OpenBeleg(QStringLiteral("AB240501"), fnBelegePositionenKommissionieren);
+}
+
+bool WareneingangDetail(Programm &p)
+{
+    if (!p.Open(QStringLiteral("cxButton2"), fnBelegeUebersichtWareneingang)
+        || !p.OpenBeleg(QStringLiteral("BS240510"), fnBelegePositionenWareneingang))
+        return false;
+    p.P->press(Qt::Key_E, Qt::ControlModifier); // the first position edited
+    return p.Reached(fnBelegePositionenWareneingangDetail);
+}
+
+bool KommissionierenDetail(Programm &p)
+{
+    if (!Positionen(p))
+        return false;
+    p.P->press(Qt::Key_E, Qt::ControlModifier);
+    return p.Reached(fnBelegePositionenKommissionierenDetail);
+}
+
+bool LagerSuche(Programm &p, const QString &AText)
+{
+    return p.Open(QStringLiteral("cxButton3"), fnLagerUebersicht)
+           && p.After(QStringLiteral("GetLagerbestandDetail"), [&] { p.Scan(AText); });
+}
+
+bool Umbuchen(Programm &p)
+{
+    if (!LagerSuche(p, QStringLiteral("4711")))
+        return false;
+    auto *frame = qobject_cast<TViewLagerUebersicht *>(p.View())->LagerArtikelInfoFrame();
+    p.ClickRowButton(frame->vBestandsinfoArtikel, frame->vBestandsinfoArtikel_Umbuchen, 0);
+    return p.Reached(fnLagerUmbuchenDetail);
+}
+
+bool Nachmagazinierung(Programm &p)
+{
+    p.Setting(QStringLiteral("HMNachmagazinierung"), 1);
+    return p.Open(QStringLiteral("cxButton4"), fnNachmagazinierung);
+}
+
+bool VorschlagGeoeffnet(Programm &p)
+{
+    if (!Nachmagazinierung(p))
+        return false;
+    auto *view = qobject_cast<TViewNachmagainierung *>(p.View());
+    const int row = vaqtest::tableRowOf(GetTarnLagerModel()->memNachmagazinierung, QStringLiteral("artnr"),
+                                        QStringLiteral("4712"));
+    if (row < 0)
+        return p.Fail(QStringLiteral("kein Vorschlag für 4712"));
+    p.ClickRowButton(view->btvNachmagazinierung, view->btvNachmagazinierung_Umbuchen, row);
+    return p.Reached(fnLagerUebersicht);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TSchritt)
+
+// Where a scan goes after each step, through the whole program: the field it belongs in has
+// the focus and its text is selected, so the next scan replaces it.
+class TestScanFokus : public QObject
+{
+    Q_OBJECT
+
+private:
+    vaqtest::ProgramEnv m_env;
+
+    TestAppServer &server() { return m_env.server(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_env.start(), qPrintable(server().errorString()));
+        server().query(QStringLiteral("CREATE TABLE saved_config AS SELECT * FROM config"));
+    }
+    void cleanupTestCase() { m_env.stop(); }
+    void init() { QVERIFY(m_env.reset()); }
+    // The settings a case changed are back.
+    void cleanup()
+    {
+        server().query(QStringLiteral("DELETE FROM config"));
+        server().query(QStringLiteral("INSERT INTO config SELECT * FROM saved_config"));
+    }
+
+    // Per screen and step: the field that has the focus afterwards and its text, all of it
+    // selected; a scan typed next replaces it.
+    void scanFieldAfterStep_data()
+    {
+        QTest::addColumn<TSchritt>("schritt");
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("text");
+
+        // Login: a rejected badge is selected for the next scan.
+        QTest::newRow("Anmeldung, gezeigt") << TSchritt(&Programm::Start) << "edtUser" << "";
+        QTest::newRow("Anmeldung, ohne Passwort") << TSchritt([](Programm &p) {
+            if (!p.Start())
+                return false;
+            p.Scan(QStringLiteral("LAGER1"));
+            p.P->press(Qt::Key_Return);
+            return p.Idle();
+        }) << "edtUser" << "LAGER1";
+        QTest::newRow("Anmeldung, abgelehnt") << TSchritt([](Programm &p) {
+            if (!p.Start())
+                return false;
+            p.Scan(QStringLiteral("LAGER1"));
+            p.Scan(QStringLiteral("falsch"));
+            return p.CloseError();
+        }) << "edtUser" << "LAGER1";
+
+        // Document overviews: the search text after a search, an area tapped, a document
+        // left and an error message.
+        QTest::newRow("Belege, gezeigt") << TSchritt(&Belege) << "edtFilterText" << "";
+        QTest::newRow("Belege, gesucht") << TSchritt([](Programm &p) {
+            return Belege(p) && p.Suche(QStringLiteral("AB240509"));
+        }) << "edtFilterText" << "AB240509";
+        QTest::newRow("Belege, Bereich getippt") << TSchritt([](Programm &p) {
+            return Belege(p) && p.After(QStringLiteral("DaKopfGet"), [&] { BereichTippen(p); });
+        }) << "edtFilterText" << "AB24";
+        QTest::newRow("Belege, Bereich getippt, Scan während des Ladens") << TSchritt([](Programm &p) {
+            if (!Belege(p))
+                return false;
+            ServerFault slow;
+            slow.command = QStringLiteral("DaKopfGet");
+            slow.delayMs = 300;
+            slow.times = 1;
+            p.Server.addFault(slow);
+            return p.After(
+                QStringLiteral("DaKopfGet"),
+                [&] {
+                    BereichTippen(p);
+                    p.Scan(QStringLiteral("AB240504"));
+                },
+                2);
+        }) << "edtFilterText" << "AB240504";
+        QTest::newRow("Belege, zurück aus dem Beleg") << TSchritt([](Programm &p) {
+            return Positionen(p) && p.Back(fnBelegeUebersichtKommissionieren);
+        }) << "edtFilterText" << "AB240501";
+        QTest::newRow("Belege, Fehlermeldung") << TSchritt([](Programm &p) {
+            if (!Belege(p))
+                return false;
+            p.Refuse(QStringLiteral("DaKopfGet"));
+            return p.Suche(QStringLiteral("AB240509")) && p.CloseError();
+        }) << "edtFilterText" << "AB240509";
+        QTest::newRow("Belege Wareneingang, gezeigt") << TSchritt([](Programm &p) {
+            return p.Open(QStringLiteral("cxButton2"), fnBelegeUebersichtWareneingang);
+        }) << "edtFilterText" << "";
+
+        // Positions: the input field, the quantity in quantity entry, the grid without
+        // "ScannModus".
+        QTest::newRow("Positionen, gezeigt") << TSchritt(&Positionen) << "edtArtNr" << "";
+        QTest::newRow("Positionen, Scan unbekannt") << TSchritt([](Programm &p) {
+            if (!Positionen(p))
+                return false;
+            p.Scan(QStringLiteral("NIXDA"));
+            return p.CloseError();
+        }) << "edtArtNr" << "";
+        QTest::newRow("Positionen, Mengeneingabe") << TSchritt([](Programm &p) {
+            if (!Positionen(p))
+                return false;
+            p.Scan(QStringLiteral("9010"));
+            return p.Idle();
+        }) << "edtMengeKS" << "0,000";
+        QTest::newRow("Positionen ohne ScannModus, gezeigt") << TSchritt([](Programm &p) {
+            p.Setting(QStringLiteral("ScannModus"), 0);
+            return Positionen(p);
+        }) << "btvDaPos" << "";
+
+        // Detail views: the goods-receipt place scan (also after a refused booking); in
+        // picking the packs of the stock row chosen (two-field entry).
+        QTest::newRow("Wareneingang-Detail, gezeigt") << TSchritt(&WareneingangDetail) << "edtScannLagerplatz" << "";
+        QTest::newRow("Wareneingang-Detail, Buchung abgelehnt") << TSchritt([](Programm &p) {
+            if (!WareneingangDetail(p) || !p.ClickNamed(QStringLiteral("edtMengeBuchen")))
+                return false;
+            p.P->type(QStringLiteral("3"));
+            p.Refuse(QStringLiteral("LbsZugangListeGefall"));
+            return p.ClickNamed(QStringLiteral("btnHinzufuegen")) && p.CloseError();
+        }) << "edtScannLagerplatz" << "";
+        QTest::newRow("Kommissionieren-Detail, Bestand gewählt") << TSchritt([](Programm &p) {
+            if (!KommissionierenDetail(p))
+                return false;
+            TFrameLbsAbgangBuchen *frame = qobject_cast<TViewKommissionierenDetail *>(p.View())->FrameLbsAbgangBuchen1;
+            p.ClickRowButton(frame->tvLbsAbgangList, frame->tvLbsAbgangList_Bearbeiten, 0);
+            return p.Idle() && (frame->EingabeAktiv() || p.Fail(QStringLiteral("keine Eingabe")));
+        }) << "edtMenge1" << "5,000";
+
+        // Stock overview: the search text after a search and after a transfer left.
+        QTest::newRow("Lagerübersicht, gezeigt") << TSchritt([](Programm &p) {
+            return p.Open(QStringLiteral("cxButton3"), fnLagerUebersicht);
+        }) << "edtSuche" << "";
+        QTest::newRow("Lagerübersicht, gesucht") << TSchritt([](Programm &p) {
+            return LagerSuche(p, QStringLiteral("4711"));
+        }) << "edtSuche" << "4711";
+        QTest::newRow("Lagerübersicht, zurück aus dem Umbuchen") << TSchritt([](Programm &p) {
+            return Umbuchen(p) && p.Back(fnLagerUebersicht);
+        }) << "edtSuche" << "4711";
+
+        // Transfer: the place scan while choosing, the quantity while entering it.
+        QTest::newRow("Umbuchen, gezeigt") << TSchritt(&Umbuchen) << "edtScannLagerplatz" << "";
+        QTest::newRow("Umbuchen, Lagerplatz gescannt") << TSchritt([](Programm &p) {
+            if (!Umbuchen(p))
+                return false;
+            p.Scan(QStringLiteral("9500000101"));
+            return p.Idle();
+        }) << "edtMenge1" << "1,000";
+        QTest::newRow("Umbuchen, verworfen") << TSchritt([](Programm &p) {
+            if (!Umbuchen(p))
+                return false;
+            p.Scan(QStringLiteral("9500000101"));
+            return p.Idle() && p.ClickNamed(QStringLiteral("btnMengeVerwerfen"));
+        }) << "edtScannLagerplatz" << "";
+
+        // Restocking: the search text after a search and after a proposal left; the stock
+        // overview a proposal opens has its article selected.
+        QTest::newRow("Nachmagazinierung, gezeigt") << TSchritt(&Nachmagazinierung) << "edtSuche" << "";
+        QTest::newRow("Nachmagazinierung, gesucht") << TSchritt([](Programm &p) {
+            return Nachmagazinierung(p) && p.After(QStringLiteral("Nachmagazinierung"), [&] {
+                p.Scan(QStringLiteral("4711"));
+            });
+        }) << "edtSuche" << "4711";
+        QTest::newRow("Nachmagazinierung, Vorschlag geöffnet") << TSchritt(&VorschlagGeoeffnet) << "edtSuche"
+                                                               << "4712";
+        QTest::newRow("Nachmagazinierung, zurück aus dem Vorschlag") << TSchritt([](Programm &p) {
+            return VorschlagGeoeffnet(p) && p.Back(fnNachmagazinierung);
+        }) << "edtSuche" << "";
+    }
+
+    void scanFieldAfterStep()
+    {
+        QFETCH(TSchritt, schritt);
+        QFETCH(QString, feld);
+        QFETCH(QString, text);
+
+        Programm p(server());
+        QVERIFY2(schritt(p), qPrintable(p.Fehler));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus, "nichts hat den Fokus");
+        QCOMPARE(focus->objectName(), feld);
+        QCOMPARE(focus->window(), &p.Form());
+        auto *edit = qobject_cast<QLineEdit *>(focus);
+        if (!edit)
+            return;
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->selectedText(), text);
+        p.P->type(QStringLiteral("47"));
+        QCOMPARE(edit->text(), QStringLiteral("47"));
+    }
+};
+
+VAQ_TEST_MAIN(TestScanFokus)
+#include "tst_scanfokus.moc"
