@@ -54,6 +54,11 @@ void TViewWareneingangDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoPara
     });
 }
 
+void TViewWareneingangDetail::GetCargoParams4LastView(TvaqTarnCargoParmsPtr &)
+{
+    FrameLbsZugangBuchen1->Verlassen();
+}
+
 void TViewWareneingangDetail::ShowArtikelInfo(const QString &AArtNr)
 {
     const TDetailMengenTexte texte = DetailMengenTexte(PositionMengen(TvaqLbPosTyp::ptGfPosition), MengeNachkomma());

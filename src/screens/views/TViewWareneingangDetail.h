@@ -19,6 +19,8 @@ public:
 
 protected:
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
+    // The booking-in frame's free places stop following the location; no cargo kept.
+    void GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams) override;
 
 private:
     // Loads the article and shows it with the position's three quantity texts.
