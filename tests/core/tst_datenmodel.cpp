@@ -443,6 +443,32 @@ private slots:
         QTRY_COMPARE(seen, (QStringList{"search", "HL"}));
     }
 
+    void placeOfMissingLocation_data()
+    {
+        QTest::addColumn<bool>("locationsFailed");
+        QTest::newRow("locations step failed") << true;
+        QTest::newRow("location without storage places") << false;
+    }
+    // A place whose location is not among the loaded ones cannot be made current: false,
+    // though the place itself is known.
+    void placeOfMissingLocation()
+    {
+        QFETCH(bool, locationsFailed);
+        const auto restore = qScopeGuard([this] { server().query("UPDATE lagerort SET lo_lagerplatz = 1 WHERE lo_idnr = 2"); });
+        if (locationsFailed) {
+            ServerFault fault;
+            fault.kind = ServerFault::Kind::ErrorEnvelope;
+            fault.command = QStringLiteral("GetLagerOrteList");
+            server().addFault(fault);
+        } else {
+            server().query("UPDATE lagerort SET lo_lagerplatz = 0 WHERE lo_idnr = 2");
+        }
+        QCOMPARE(initialise(), QList<bool>{!locationsFailed});
+        QVERIFY(!values(m->memLagerorte, "lo_kz").contains("KL"));
+        QVERIFY(!m->SetLagerplatzFromID(202));
+        QVERIFY(m->memLagerPlaetze->fieldByName("lp_idnr")->asInteger() != 202);
+    }
+
     // Quantity entry by the cached modes and the current article.
     void quantityEntry_data()
     {

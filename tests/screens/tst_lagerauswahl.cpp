@@ -147,7 +147,11 @@ private Q_SLOTS:
         QTest::mouseClick(host.frame->cbFilterNurFuerArtikel, Qt::LeftButton); // on again
         QVERIFY(m_gui.waitIdle(5));
         QCOMPARE(searches().size(), 4);
-        QCOMPARE(searches().last().params.text(QStringLiteral("ArtNr")), QStringLiteral("4712"));
+        // Each search has a connection of its own: the two may arrive in either order.
+        QStringList artNr{searches().at(2).params.text(QStringLiteral("ArtNr")),
+                          searches().at(3).params.text(QStringLiteral("ArtNr"))};
+        artNr.sort();
+        QCOMPARE(artNr, (QStringList{QString(), QStringLiteral("4712")}));
 
         // The look-up moved the pallet table to the article's pallet; the list shows it.
         Table *paletten = model()->memEinheitenPaletten;

@@ -1,5 +1,7 @@
 #include "FakeTarnView.h"
+#include "ReportSpy.h"
 #include "VaqAusgangUnbekannt.h"
+#include "VaqTestAppl.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
 #include "VaqTestScreens.h"
@@ -141,6 +143,23 @@ private:
         return m_gui.setSetting(QStringLiteral("Umbuchen"), QStringLiteral("MengeVorschlagLautBestand"),
                                 QStringLiteral("ValueBool"), AOn ? 1 : 0);
     }
+    // The master data loaded again, with the location KL managed by storage places or not
+    // (then it is not among the locations, its places are still known).
+    bool setKlMitPlaetzen(bool AMit)
+    {
+        m_gui.server().query(QStringLiteral("UPDATE lagerort SET lo_lagerplatz = ? WHERE lo_kz = 'KL'"), {AMit ? 1 : 0});
+        return vaqtest::initStammdaten(*m_gui.appl());
+    }
+    // The article's pack size (al_bests) for one test.
+    auto setPackung(double APackung)
+    {
+        const QVariant alt =
+            m_gui.server().query(QStringLiteral("SELECT al_bests FROM artikel WHERE art_nr = '5001'")).value(0).value(0);
+        m_gui.server().query(QStringLiteral("UPDATE artikel SET al_bests = ? WHERE art_nr = '5001'"), {APackung});
+        return qScopeGuard([this, alt] {
+            m_gui.server().query(QStringLiteral("UPDATE artikel SET al_bests = ? WHERE art_nr = '5001'"), {alt});
+        });
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -201,6 +220,9 @@ private Q_SLOTS:
         QTest::newRow("pack size 0, on") << true << true << 0.0 << 720.0 << 240.0 << 240.0;
         QTest::newRow("pack size 0, off") << true << false << 0.0 << 720.0 << 1.0 << 1.0;
         QTest::newRow("pack size 0, no pallet quantity") << true << false << 0.0 << 0.0 << 240.0 << 240.0;
+        // Not whole packs: the field shows 34,286, the whole stock is booked.
+        QTest::newRow("packs of 7, on") << true << true << 7.0 << 720.0 << 240.0 / 7 << 240.0;
+        QTest::newRow("packs of 7, no pallet quantity") << true << false << 7.0 << 0.0 << 240.0 / 7 << 240.0;
     }
     // Quantity entry proposes by entry kind, setting and the article's pack and pallet sizes;
     // the quantity field has the focus with its text selected, the chooser is off. A pack size
@@ -407,6 +429,85 @@ private Q_SLOTS:
         QCOMPARE(mengeBuchen(), 12.0);
         QCOMPARE(bestand(5003, 102), 240.0);
         QCOMPARE(m_manager->Currentview(), view());
+    }
+
+    // The whole stock proposed in packs of 7 (34,286 shown) moves as it is; typed packs
+    // move what they make.
+    void wholeStockInPacks_data()
+    {
+        QTest::addColumn<QString>("packs"); // typed; empty: the proposal
+        QTest::addColumn<double>("moved");
+        QTest::newRow("proposed") << "" << 240.0;
+        QTest::newRow("typed") << "34" << 238.0;
+    }
+    void wholeStockInPacks()
+    {
+        QFETCH(QString, packs);
+        QFETCH(double, moved);
+        QVERIFY(setLautBestand(true));
+        const auto restore = setPackung(7);
+        zeigen(QStringLiteral("5001"), cOel240);
+        scan(QStringLiteral("9500000101"));
+        QCOMPARE(view()->edtMenge1->text(), QStringLiteral("34,286"));
+        if (!packs.isEmpty())
+            QTest::keyClicks(view()->edtMenge1, packs);
+        speichern();
+        QCOMPARE(m_gui.lastParam(QStringLiteral("MakeArtikelUmbuchung"), QStringLiteral("menge_buchen")),
+                 QString::number(moved));
+        QCOMPARE(bestand(5003, 101), moved);
+        QCOMPARE(bestand(5003, 102), 240.0 - moved);
+        QTRY_COMPARE(m_manager->Currentview(), overview());
+    }
+
+    // A place whose location is not loaded is refused like an unknown place, when it is
+    // chosen and when it cannot be made current again for the post: nothing moves.
+    void placeOfMissingLocation()
+    {
+        const auto restore = qScopeGuard([this] { setKlMitPlaetzen(true); });
+        zeigen(QStringLiteral("5001"), cOel240);
+        QVERIFY(setKlMitPlaetzen(false));
+        m_gui.reset();
+        scan(QStringLiteral("9500000202"));
+        QCOMPARE(warnings(), QStringList{QStringLiteral("W:Ungültige LagerplatzId: 202")});
+        QCOMPARE(view()->EingabeModus(), TEingabeModus::emBrowse);
+        QCOMPARE(view()->LagerplatzID4Umbuchen(), -1);
+
+        // Chosen while KL was loaded; the master data loaded again without it before "Speichern".
+        QVERIFY(setKlMitPlaetzen(true));
+        scan(QStringLiteral("9500000202"));
+        QCOMPARE(view()->EingabeModus(), TEingabeModus::emEingabe);
+        QVERIFY(setKlMitPlaetzen(false));
+        m_gui.reset();
+        speichern();
+        QCOMPARE(warnings(), QStringList{QStringLiteral("W:Ungültige LagerplatzId: 202")});
+        QCOMPARE(view()->EingabeModus(), TEingabeModus::emBrowse);
+        QCOMPARE(liste()->state(), TableState::Browse);
+        QVERIFY(m_gui.commands().filter(QStringLiteral("MakeArtikelUmbuchung")).isEmpty());
+        QCOMPARE(bestand(5003, 102), 240.0);
+    }
+
+    // Without the setting "MengeVorschlagLautBestand" quantity entry does not start at all:
+    // the row stays as it was, "Speichern" off, the mode browsing.
+    void missingSetting()
+    {
+        zeigen(QStringLiteral("5001"), cOel240);
+        const QString key = QStringLiteral("MengeVorschlagLautBestand");
+        m_gui.server().query(
+            QStringLiteral("UPDATE config SET cfg_key = 'weg' WHERE cfg_section = 'Umbuchen' AND cfg_key = ?"), {key});
+        const auto restore = qScopeGuard([this, key] {
+            m_gui.server().query(
+                QStringLiteral("UPDATE config SET cfg_key = ? WHERE cfg_section = 'Umbuchen' AND cfg_key = 'weg'"), {key});
+            vaqtest::initConfig(*m_gui.appl());
+        });
+        QVERIFY(vaqtest::initConfig(*m_gui.appl()));
+        vaqtest::ReportSpy reports;
+        scan(QStringLiteral("9500000101"));
+        QCOMPARE(reports.count(), 1);
+        QCOMPARE(view()->EingabeModus(), TEingabeModus::emBrowse);
+        QCOMPARE(liste()->state(), TableState::Browse);
+        QVERIFY(!view()->actMengeSpeichern->isEnabled());
+        QVERIFY(!view()->pnlMengenEingabe->isEnabled());
+        QVERIFY(view()->FrameLagerAuswahl1->isEnabled());
     }
 
     void unknownOutcome_data()

@@ -235,6 +235,25 @@ private Q_SLOTS:
         QVERIFY(frame()->tvLbsAbgangList->isEnabled());
     }
 
+    // Open 5 in selling units of 12: the packs field shows 0,417, yet 5 is reserved, not
+    // what the shown text makes (5,004).
+    void notWholePacksPosted()
+    {
+        bool done = false;
+        frame()->LadeLbsAbgangList(TvaqLbPosTyp::ptGfPosition, cPosGuid, QStringLiteral("5001"), 0, 24, 5,
+                                   [&done](double) { done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(m_gui.waitIdle());
+        bearbeiten(4);
+        QCOMPARE(frame()->edtMenge1->text(), QStringLiteral("0,417"));
+        QCOMPARE(liste()->field(QStringLiteral("menge_buchen"))->asFloat(), 5.0);
+        QTest::keyClick(frame()->edtMenge1, Qt::Key_Return);
+        QTRY_COMPARE(m_host->events.size(), 1);
+        QCOMPARE(m_gui.lastParam("LbsAbgangListeGefall", "menge_buchen"), QStringLiteral("5"));
+        QCOMPARE(reserviert(4), 5.0);
+        QCOMPARE(m_host->events.first().total, 5.0);
+    }
+
     // Escape typed into the packs field discards the edit: the row as loaded, nothing sent.
     void escapeDiscards()
     {

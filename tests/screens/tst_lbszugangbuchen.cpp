@@ -118,22 +118,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pos");
         QTest::addColumn<QString>("artNr");
         QTest::addColumn<int>("platz");
+        QTest::addColumn<QString>("ortKz");
         QTest::addColumn<QString>("platzKz");
         QTest::addColumn<bool>("chargen");
-        QTest::newRow("fixed place, no batch") << "20011" << "4711" << 201 << "K-A-01" << false;
-        QTest::newRow("batch and date, no place") << "20013" << "5001" << -1 << "" << true;
+        QTest::newRow("fixed place, no batch") << "20011" << "4711" << 201 << "KL" << "K-A-01" << false;
+        QTest::newRow("batch and date, no place") << "20013" << "5001" << -1 << "" << "" << true;
     }
-    // The proposed place becomes the place chosen; batch and date are asked for where the
-    // article carries them; packs x pack size is the quantity.
+    // The proposed place becomes the place chosen and is shown, none when there is none
+    // (not the place of the position before: a fixed place is made current first); batch
+    // and date are asked for where the article carries them; packs x pack size is the
+    // quantity.
     void loaded()
     {
         QFETCH(QString, pos);
         QFETCH(QString, artNr);
         QFETCH(bool, chargen);
+        zeigen(QStringLiteral("20011"), QStringLiteral("4711"));
         zeigen(pos, artNr);
         QTEST(frame()->LagerPlatzID4Zubuchen(), "platz");
-        if (frame()->LagerPlatzID4Zubuchen() > 0)
-            QTEST(frame()->edtAuswahlLagerplatz->text(), "platzKz");
+        QTEST(frame()->edtAuswahlLagerort->text(), "ortKz");
+        QTEST(frame()->edtAuswahlLagerplatz->text(), "platzKz");
         QCOMPARE(frame()->gbCharge->isVisible(), chargen);
         QCOMPARE(frame()->gbChargenDatum->isVisible(), chargen);
         QVERIFY(frame()->gbMengenEingabe->isVisible());
@@ -283,9 +287,14 @@ private Q_SLOTS:
         QCOMPARE(frame()->pgMain->currentWidget(), frame()->tsLbsZugangBuchen);
         QVERIFY(!daten()->LagerPlaetzeFreiAutoRefresh());
 
+        QCOMPARE(frame()->edtAuswahlLagerplatz->text(), QStringLiteral("01-02-1"));
+        QCOMPARE(frame()->edtAuswahlLagerort->text(), QStringLiteral("HL"));
+
         QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnLagerplatzAuswahl")), Qt::LeftButton);
         QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnLPAZurueck")), Qt::LeftButton);
         QCOMPARE(frame()->LagerPlatzID4Zubuchen(), -1);
+        QVERIFY(frame()->edtAuswahlLagerort->text().isEmpty());
+        QVERIFY(frame()->edtAuswahlLagerplatz->text().isEmpty());
         QCOMPARE(frame()->pgMain->currentWidget(), frame()->tsLbsZugangBuchen);
         QVERIFY(!daten()->LagerPlaetzeFreiAutoRefresh());
         QVERIFY(m_gui.waitIdle());

@@ -452,6 +452,21 @@ private Q_SLOTS:
         }
     }
 
+    // Leaving the goods-receipt view while its place chooser shows: the free places no
+    // longer follow the location.
+    void wareneingangVerlassenMitAuswahl()
+    {
+        QVERIFY(zeigenWe());
+        QTest::mouseClick(we()->FrameLbsZugangBuchen1->findChild<QWidget *>(QStringLiteral("btnLagerplatzAuswahl")),
+                          Qt::LeftButton);
+        QVERIFY(GetTarnDatenModel()->LagerPlaetzeFreiAutoRefresh());
+        QVERIFY(m_gui.waitIdle());
+        m_host->manager.ShowLastView();
+        QVERIFY(m_host->waitBack());
+        QVERIFY(!GetTarnDatenModel()->LagerPlaetzeFreiAutoRefresh());
+        QVERIFY(m_gui.waitIdle());
+    }
+
     // "Zurück" while the answer of a booking out is still out (it comes after the time-out):
     // the rows read back decide, and the position's picked quantity is saved all the same.
     void zurueckVorDerAntwort()

@@ -410,9 +410,9 @@ bool TvaqTarnDatenModel::SetLagerplatzFromID(int ALagerplatzID)
     if (!memLagerPlaetzeINTERN->locate(QStringLiteral("lp_idnr"), ALagerplatzID))
         return false;
     const int location = memLagerPlaetzeINTERN->fieldByName(QStringLiteral("lp_lo_idnr"))->asInteger();
-    memLagerorte->locate(QStringLiteral("lo_idnr"), location);
-    memLagerPlaetze->locate(QStringLiteral("lp_idnr"), ALagerplatzID);
-    return true;
+    // A place whose location is not loaded is not current, whatever else moved.
+    return memLagerorte->locate(QStringLiteral("lo_idnr"), location)
+        && memLagerPlaetze->locate(QStringLiteral("lp_idnr"), ALagerplatzID);
 }
 
 void TvaqTarnDatenModel::LagerorteAfterScroll()

@@ -103,7 +103,8 @@ public:
     void SetLagerPlaetzeFreiAutoRefresh(bool AValue);
 
     // Moves location and place to the storage place with this id (of any location); false,
-    // and nothing moves, when no place has it. The location change raises
+    // and nothing moves, when no place has it; false too when its location is not among the
+    // loaded ones or the place cannot be made current. The location change raises
     // OnLagerorteAfterScroll without a free-place search; the flag stays as it was.
     bool SetLagerplatzFromID(int ALagerplatzID);
 

@@ -19,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,10 +56,9 @@ TFrameLbsAbgangBuchen::TMengenVorschlag TFrameLbsAbgangBuchen::MengenVorschlag(b
         vorschlag.MengeBuchen = menge;
         return vorschlag;
     }
-    if (APackung > 0 && ALautBestand)
-        menge = menge / APackung;
-    vorschlag.Menge1 = menge;
-    vorschlag.MengeBuchen = menge * (APackung > 0 ? APackung : 1) + AMengeKomA;
+    // By stock the quantity itself is booked, never multiplied back from its packs.
+    vorschlag.Menge1 = APackung > 0 && ALautBestand ? menge / APackung : menge;
+    vorschlag.MengeBuchen = (ALautBestand ? menge : menge * (APackung > 0 ? APackung : 1)) + AMengeKomA;
     return vorschlag;
 }
 
@@ -249,23 +249,22 @@ void TFrameLbsAbgangBuchen::actBearbeitenExecute()
     const TMengenVorschlag vorschlag =
         MengenVorschlag(lautBestand, list.field(QStringLiteral("lbs_menge"))->asFloat(), FMengeOffen, zweiFelder,
                         edtMenge2->value(), list.field(QStringLiteral("menge_kom_a"))->asFloat());
+    TvaqcxCurrencyEdit *fokus = edtMengeBuchen;
     if (zweiFelder) {
-        edtMenge1->setValue(0);
+        // The packs field shows the proposal rounded; the quantity is the proposal's own.
+        const QScopedValueRollback<bool> vorschlagen(FVorschlagSetzen, true);
         edtMenge1->setValue(vorschlag.Menge1);
-        edtMenge1Changed(); // also for a proposal equal to the value shown
-        edtMenge1->setFocus();
-        edtMenge1->selectAll();
-    } else {
-        SetMengeBuchen(vorschlag.MengeBuchen);
-        edtMengeBuchen->setFocus();
-        edtMengeBuchen->selectAll();
+        fokus = edtMenge1;
     }
+    SetMengeBuchen(vorschlag.MengeBuchen);
+    fokus->setFocus();
+    fokus->selectAll();
 }
 
 void TFrameLbsAbgangBuchen::edtMenge1Changed()
 {
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
-    if (!lager || !lager->memLbsAbgangList->isEditing())
+    if (FVorschlagSetzen || !lager || !lager->memLbsAbgangList->isEditing())
         return;
     SetMengeBuchen(mengeAusPackungen(edtMenge1, edtMenge2)
                    + lager->memLbsAbgangList->field(QStringLiteral("menge_kom_a"))->asFloat());

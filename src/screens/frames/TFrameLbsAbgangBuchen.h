@@ -64,9 +64,10 @@ public:
 
     // The quantity proposed for a stock row: 1, or with "MengeVorschlagLautBestand" the
     // smaller of the row's stock and the position's open quantity. Two-field entry proposes
-    // packs (that quantity / pack size, with the setting) and books packs x pack size plus
-    // what this order took from the row already; one field books the proposal itself. A pack
-    // size of 0 counts as 1.
+    // packs (that quantity / pack size, with the setting) and books that quantity (one pack
+    // without the setting) plus what this order took from the row already, until the packs
+    // field is edited: then what is typed x pack size plus that. One field books the
+    // proposal itself. A pack size of 0 counts as 1.
     struct TMengenVorschlag
     {
         double Menge1 = 0;      // packs (two-field entry)
@@ -107,5 +108,7 @@ private:
     QString FPosGuid;
     TvaqLbPosTyp FPosTyp = TvaqLbPosTyp::ptNone;
     bool FEingabeAktiv = false;
+    // The proposal is being put into the packs field: its shown, rounded text is not booked.
+    bool FVorschlagSetzen = false;
     TableItemModel *FModel = nullptr;
 };

@@ -25,14 +25,26 @@
 
 using namespace FrameControls;
 
+namespace {
+
+// AField of the first row whose id field AIdField holds AId; empty when none.
+QVariant wertVon(const Table &ATable, const QString &AIdField, int AId, const QString &AField)
+{
+    const int id = ATable.field(AIdField)->index();
+    for (int row = 0; row < ATable.recordCount(); ++row)
+        if (ATable.valueAt(row, id).toInt() == AId)
+            return ATable.valueAt(row, ATable.field(AField)->index());
+    return {};
+}
+
+} // namespace
+
 TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     : TBaseFrameWithSidebar(AOwner)
 {
     setObjectName(QStringLiteral("FrameLbsZugangBuchen"));
-    for (TvaqDataSource **source : {&dsoArtikel, &dsoLagerorte, &dsoLagerplaetze}) {
-        *source = new TvaqDataSource(this);
-        (*source)->setAutoEdit(false);
-    }
+    dsoArtikel = new TvaqDataSource(this);
+    dsoArtikel->setAutoEdit(false);
 
     actHinzufuegen = makeAction(this, "actHinzufuegen", QStringLiteral("Hinzufügen"),
                                 [this] { actHinzufuegenExecute(); });
@@ -111,11 +123,16 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     auswahl->setMinimumSize(120, 40);
     addGroup(fpnlLagerPlatzAuswahl, "gbAuswahlLagerplatz", QStringLiteral("Auswahl Lagerplatz"),
              {edtScannLagerplatz, auswahl});
-    edtAuswahlLagerort = boundText("edtAuswahlLagerort", "lo_kz", dsoLagerorte);
-    edtAuswahlLagerort->setEnabled(false);
+    for (TvaqcxTextEdit **edit : {&edtAuswahlLagerort, &edtAuswahlLagerplatz}) {
+        *edit = new TvaqcxTextEdit;
+        (*edit)->setReadOnly(true);
+        (*edit)->setFocusPolicy(Qt::NoFocus);
+        (*edit)->setFixedWidth(120);
+        (*edit)->setEnabled(false);
+    }
+    edtAuswahlLagerort->setObjectName(QStringLiteral("edtAuswahlLagerort"));
+    edtAuswahlLagerplatz->setObjectName(QStringLiteral("edtAuswahlLagerplatz"));
     addGroup(fpnlLagerPlatzAuswahl, "gbLagerort", QStringLiteral("Lagerort"), {edtAuswahlLagerort});
-    edtAuswahlLagerplatz = boundText("edtAuswahlLagerplatz", "lp_kz", dsoLagerplaetze);
-    edtAuswahlLagerplatz->setEnabled(false);
     addGroup(fpnlLagerPlatzAuswahl, "gbLagerplatz", QStringLiteral("Lagerplatz"), {edtAuswahlLagerplatz});
     buchen->addWidget(fpnlLagerPlatzAuswahl);
     pgMain->addWidget(tsLbsZugangBuchen);
@@ -167,17 +184,14 @@ void TFrameLbsZugangBuchen::OnInit(bool &AAutoNotify)
     TvaqTarnApplGui *appl = FvaqTarnApplGui;
     appl->GuiUtils()->FormatEditsAsMenge({edtMenge1, edtMenge2, edtMengeBuchen, edtMengeGesamt});
     pgMain->setCurrentWidget(tsLbsZugangBuchen);
-    FLagerPlatzID4Zubuchen = -1;
+    SetLagerPlatzID4Zubuchen(-1);
     // A tick left from the position before would save the next one's first booking as complete.
     cbPosErledigt->setChecked(false);
 
     if (TvaqTarnLagerModel *lager = GetTarnLagerModel())
         bindGrid(tvLbsZugangList, lager->memLbsZugangList, FModel);
-    if (TvaqTarnDatenModel *daten = GetTarnDatenModel()) {
+    if (TvaqTarnDatenModel *daten = GetTarnDatenModel())
         dsoArtikel->setDataSet(daten->memArtikel);
-        dsoLagerorte->setDataSet(daten->memLagerorte);
-        dsoLagerplaetze->setDataSet(daten->memLagerPlaetze);
-    }
 
     TvaqTarnGuiUtils *utils = appl->GuiUtils();
     QPointer<TFrameLbsZugangBuchen> self(this);
@@ -203,7 +217,7 @@ void TFrameLbsZugangBuchen::LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangP
             return;
         self->FrameLagerAuswahl1->LadeDaten(self->FLbsZugangParams.ArtNr);
         if (TvaqTarnDatenModel *daten = GetTarnDatenModel(); daten && daten->SetLagerplatzFromID(ALagerplatzID))
-            self->FLagerPlatzID4Zubuchen = ALagerplatzID;
+            self->SetLagerPlatzID4Zubuchen(ALagerplatzID);
         self->ResetInput();
         self->ShowMengeGesamt(AMengeGesamt);
     });
@@ -289,22 +303,46 @@ void TFrameLbsZugangBuchen::ZurueckZumBuchen()
         daten->SetLagerPlaetzeFreiAutoRefresh(false);
 }
 
+void TFrameLbsZugangBuchen::Verlassen()
+{
+    ZurueckZumBuchen();
+}
+
 void TFrameLbsZugangBuchen::LagerplatzGewaehlt(int ALagerplatzID)
 {
-    FLagerPlatzID4Zubuchen = ALagerplatzID;
+    SetLagerPlatzID4Zubuchen(ALagerplatzID);
     ZurueckZumBuchen();
 }
 
 void TFrameLbsZugangBuchen::actLPAZurueckExecute()
 {
-    FLagerPlatzID4Zubuchen = -1;
+    SetLagerPlatzID4Zubuchen(-1);
     ZurueckZumBuchen();
+}
+
+// The strip shows the place of that id, as it will be sent, with its location; nothing while
+// there is none. Looked up without moving the master data's rows.
+void TFrameLbsZugangBuchen::SetLagerPlatzID4Zubuchen(int ALagerplatzID)
+{
+    FLagerPlatzID4Zubuchen = ALagerplatzID;
+    QString lagerort;
+    QString lagerplatz;
+    if (const TvaqTarnDatenModel *daten = GetTarnDatenModel(); daten && ALagerplatzID > 0) {
+        const Table &plaetze = *daten->memLagerPlaetzeINTERN;
+        lagerplatz = wertVon(plaetze, QStringLiteral("lp_idnr"), ALagerplatzID, QStringLiteral("lp_kz")).toString();
+        const QVariant ort = wertVon(plaetze, QStringLiteral("lp_idnr"), ALagerplatzID, QStringLiteral("lp_lo_idnr"));
+        if (ort.isValid())
+            lagerort = wertVon(*daten->memLagerorte, QStringLiteral("lo_idnr"), ort.toInt(), QStringLiteral("lo_kz"))
+                           .toString();
+    }
+    edtAuswahlLagerort->setText(lagerort);
+    edtAuswahlLagerplatz->setText(lagerplatz);
 }
 
 void TFrameLbsZugangBuchen::ScannLagerplatz()
 {
     const QString scan = edtScannLagerplatz->text();
-    FLagerPlatzID4Zubuchen = -1;
+    SetLagerPlatzID4Zubuchen(-1);
     TvaqTarnLogCore *log = FvaqTarnApplGui->LogCore();
     const TvaqEAN128::TDecodeResult decoded = TvaqEAN128::DecodeLagerPlatzIDFromBarcode(scan);
     if (!decoded.Success) {
@@ -316,7 +354,7 @@ void TFrameLbsZugangBuchen::ScannLagerplatz()
         const int id = decoded.Value.toInt(&number);
         TvaqTarnDatenModel *daten = GetTarnDatenModel();
         if (number && id > 0 && daten && daten->SetLagerplatzFromID(id)) {
-            FLagerPlatzID4Zubuchen = id;
+            SetLagerPlatzID4Zubuchen(id);
         } else {
             log->LogWarnung(QStringLiteral("Fehler bei ScannLagerplatz für \"%1\"").arg(scan), QString());
             edtScannLagerplatz->setFocus();

@@ -58,8 +58,9 @@ public:
     TvaqcxDateEdit *edtAEChargenDatum = nullptr;
     QWidget *fpnlLagerPlatzAuswahl = nullptr;
     TvaqcxTextEdit *edtScannLagerplatz = nullptr;
-    TvaqcxDBTextEdit *edtAuswahlLagerort = nullptr;
-    TvaqcxDBTextEdit *edtAuswahlLagerplatz = nullptr;
+    // The location and place the next booking goes to; empty while there is none.
+    TvaqcxTextEdit *edtAuswahlLagerort = nullptr;
+    TvaqcxTextEdit *edtAuswahlLagerplatz = nullptr;
     TFrameLagerAuswahl *FrameLagerAuswahl1 = nullptr;
     TvaqcxCheckBox *cbPosErledigt = nullptr;
     TvaqAction *actHinzufuegen = nullptr;
@@ -68,8 +69,6 @@ public:
     TvaqAction *actLPAZurueck = nullptr;
     TvaqNumblockFrame *Numblock = nullptr;
     TvaqDataSource *dsoArtikel = nullptr;
-    TvaqDataSource *dsoLagerorte = nullptr;
-    TvaqDataSource *dsoLagerplaetze = nullptr;
 
     // Raised after a successful booking or deletion (one receiver).
     TvaqLbszZungangBuchenMengeGesamtChange OnMengeGesamtChange;
@@ -81,6 +80,10 @@ public:
 
     // The place the next booking goes to; -1: none.
     int LagerPlatzID4Zubuchen() const { return FLagerPlatzID4Zubuchen; }
+
+    // The host view is left: back to the booking page; the free places no longer follow the
+    // location.
+    void Verlassen();
 
 protected:
     // Quantity formats, no place, "Erledigt" cleared, the grid's layout, then the chooser's
@@ -99,6 +102,8 @@ private:
     // Back to the booking page; the free places no longer follow the location.
     void ZurueckZumBuchen();
     void ShowMengeGesamt(double AMengeGesamt);
+    // The place chosen for the next booking, shown in the place strip.
+    void SetLagerPlatzID4Zubuchen(int ALagerplatzID);
 
     int FLagerPlatzID4Zubuchen = -1;
     TvaqLbsZugangParams FLbsZugangParams;

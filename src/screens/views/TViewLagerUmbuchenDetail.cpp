@@ -22,6 +22,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 using namespace FrameControls;
@@ -37,11 +38,14 @@ TViewLagerUmbuchenDetail::TMengenVorschlag TViewLagerUmbuchenDetail::MengenVorsc
         vorschlag.MengeBuchen = ALautBestand ? ALbsMenge : 1;
         return vorschlag;
     }
-    const double packungen = ALbsMenge / (APackung != 0 ? APackung : 1);
+    const double packung = APackung != 0 ? APackung : 1;
+    const double packungen = ALbsMenge / packung;
     if (AUevpMenge > 0)
         vorschlag.Menge1 = ALautBestand ? (packungen < AUevpMenge ? packungen : AUevpMenge) : 1;
     else
         vorschlag.Menge1 = packungen;
+    // The whole stock is booked as it is, never multiplied back from its packs.
+    vorschlag.MengeBuchen = vorschlag.Menge1 == packungen ? ALbsMenge : vorschlag.Menge1 * packung;
     return vorschlag;
 }
 
@@ -212,6 +216,10 @@ void TViewLagerUmbuchenDetail::SetEingabeModus(TEingabeModus AModus)
     if (AModus == TEingabeModus::emEingabe && (!FZeileGeladen || !lager || !daten))
         AModus = TEingabeModus::emBrowse;
     const bool eingabe = AModus == TEingabeModus::emEingabe;
+    // Read before anything changes: a missing setting leaves the state as it was.
+    const bool lautBestand = eingabe
+        && FvaqTarnApplGui->AppServerCore()->Settings()->ReadBoolean(QStringLiteral("Umbuchen"),
+                                                                      QStringLiteral("MengeVorschlagLautBestand"));
     actMengeSpeichern->setEnabled(eingabe);
     actMengeVerwerfen->setEnabled(eingabe);
     pnlMengenEingabe->setEnabled(eingabe);
@@ -223,18 +231,16 @@ void TViewLagerUmbuchenDetail::SetEingabeModus(TEingabeModus AModus)
         lager->UmbuchungListEdit();
         const Table &list = *lager->memUmbuchungList;
         const Table &artikel = *daten->memArtikel;
-        const bool lautBestand = FvaqTarnApplGui->AppServerCore()->Settings()->ReadBoolean(
-            QStringLiteral("Umbuchen"), QStringLiteral("MengeVorschlagLautBestand"));
         const TMengenVorschlag vorschlag =
             MengenVorschlag(lautBestand, zweiFelder, list.field(QStringLiteral("lbs_menge"))->asFloat(),
                             artikel.field(QStringLiteral("al_bests"))->asFloat(),
                             artikel.field(QStringLiteral("al_uevp1_menge"))->asFloat());
         if (zweiFelder) {
+            // The packs field shows the proposal rounded; the quantity is the proposal's own.
+            const QScopedValueRollback<bool> vorschlagen(FVorschlagSetzen, true);
             edtMenge1->setValue(vorschlag.Menge1);
-            edtMenge1Changed(); // also for a proposal equal to the value shown
-        } else {
-            SetMengeBuchen(vorschlag.MengeBuchen);
         }
+        SetMengeBuchen(vorschlag.MengeBuchen);
     } else if (AModus == TEingabeModus::emBrowse && FEingabeModus == TEingabeModus::emEingabe && lager) {
         lager->UmbuchungListCancel();
     }
@@ -310,9 +316,12 @@ void TViewLagerUmbuchenDetail::actMengeSpeichernExecute()
         return;
     takeTypedMengen(edtMenge1, edtMengeBuchen);
     // The post takes the master data's current place as the target; a free-place reload
-    // since the choice may have moved it.
-    if (daten->memLagerPlaetze->field(QStringLiteral("lp_idnr"))->asInteger() != FLagerplatzID4Umbuchen)
-        daten->SetLagerplatzFromID(FLagerplatzID4Umbuchen);
+    // since the choice may have moved it. Never another place than the one chosen.
+    if (daten->memLagerPlaetze->field(QStringLiteral("lp_idnr"))->asInteger() != FLagerplatzID4Umbuchen
+        && !daten->SetLagerplatzFromID(FLagerplatzID4Umbuchen)) {
+        SetLagerplatzID4Umbuchen(FLagerplatzID4Umbuchen);
+        return;
+    }
     lager->UmbuchungListPost();
 }
 
@@ -331,7 +340,7 @@ void TViewLagerUmbuchenDetail::UmbuchungListPostFinished(bool ASuccess)
 void TViewLagerUmbuchenDetail::edtMenge1Changed()
 {
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
-    if (!lager || !lager->memUmbuchungList->isEditing())
+    if (FVorschlagSetzen || !lager || !lager->memUmbuchungList->isEditing())
         return;
     SetMengeBuchen(mengeAusPackungen(edtMenge1, edtMenge2));
 }

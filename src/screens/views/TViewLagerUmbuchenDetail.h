@@ -32,11 +32,12 @@ public:
     // The quantity entry proposes for a row of ALbsMenge in stock. Two fields: packs of
     // APackung (0 counts as 1), with a pallet quantity AUevpMenge > 0 at most that many (or
     // 1 without ALautBestand); one field: the whole stock, or 1 without ALautBestand.
-    // Two-field entry books what the packs field's change makes of them (packs x pack size).
+    // Two fields book packs x pack size, the whole stock when all its packs are proposed;
+    // once the packs field is edited, what is typed there x pack size.
     struct TMengenVorschlag
     {
         double Menge1 = 0;      // packs (two-field entry)
-        double MengeBuchen = 0; // the row's menge_buchen (one-field entry)
+        double MengeBuchen = 0; // the row's menge_buchen
     };
     static TMengenVorschlag MengenVorschlag(bool ALautBestand, bool AZweiFelder, double ALbsMenge, double APackung,
                                             double AUevpMenge);
@@ -98,6 +99,8 @@ private:
     int FLagerplatzID4Umbuchen = -1;
     // The transfer list holds the row of this show's cargo.
     bool FZeileGeladen = false;
+    // The proposal is being put into the packs field: its shown, rounded text is not booked.
+    bool FVorschlagSetzen = false;
     TvaqDataSource *dsoArtikel = nullptr;
     TvaqDataSource *dsoLagerorte = nullptr;
     TvaqDataSource *dsoLagerplaetze = nullptr;

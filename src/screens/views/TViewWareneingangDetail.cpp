@@ -60,6 +60,11 @@ QWidget *TViewWareneingangDetail::GetScanField() const
     return FrameLbsZugangBuchen1->edtScannLagerplatz;
 }
 
+void TViewWareneingangDetail::GetCargoParams4LastView(TvaqTarnCargoParmsPtr &)
+{
+    FrameLbsZugangBuchen1->Verlassen();
+}
+
 void TViewWareneingangDetail::ShowArtikelInfo(const QString &AArtNr)
 {
     const TDetailMengenTexte texte = DetailMengenTexte(PositionMengen(TvaqLbPosTyp::ptGfPosition), MengeNachkomma());

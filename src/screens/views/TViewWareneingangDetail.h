@@ -21,6 +21,8 @@ protected:
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
     // The booking-in frame's place scan.
     QWidget *GetScanField() const override;
+    // The booking-in frame's free places stop following the location; no cargo kept.
+    void GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams) override;
 
 private:
     // Loads the article and shows it with the position's three quantity texts.
