@@ -2,6 +2,7 @@
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
 
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/base/TvaqTarnLogCore.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "core/models/TvaqTarnModelBelege.h"
@@ -355,6 +356,123 @@ private Q_SLOTS:
         QCOMPARE(m.memDaPos->transactionLevel(), 0);
         QCOMPARE(m.memDaPos->changeCount(), 0);
         QCOMPARE(stored("SELECT COUNT(*) FROM dapos WHERE dap_dakid = 1001").toInt(), 6);
+    }
+
+    // A save whose answer is lost (the connection dropped after the server carried it out or
+    // before, or a time-out after it) was executed once at most: the warning, then the kind's
+    // rows read back, equal to the server's, decide. Saved: as after success (head code from
+    // the server); not saved: as after a refusal. When the rows cannot be read either, the
+    // table stays empty. Nothing is sent again.
+    void unknownOutcome_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("fault"); // dropafter, drop, timeout
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("update carried out, connection dropped") << "DaPosUpdate" << "dropafter" << false << true;
+        QTest::newRow("update carried out, time-out") << "DaPosUpdate" << "timeout" << false << true;
+        QTest::newRow("update not carried out") << "DaPosUpdate" << "drop" << false << false;
+        QTest::newRow("update, read-back fails too") << "DaPosUpdate" << "dropafter" << true << false;
+        QTest::newRow("sub update carried out") << "DaPosSubUpdate" << "dropafter" << false << true;
+        QTest::newRow("sub update not carried out") << "DaPosSubUpdate" << "drop" << false << false;
+        QTest::newRow("insert carried out") << "DaPosInsert" << "dropafter" << false << true;
+        QTest::newRow("insert carried out, time-out") << "DaPosInsert" << "timeout" << false << true;
+        QTest::newRow("insert not carried out") << "DaPosInsert" << "drop" << false << false;
+    }
+    void unknownOutcome()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, fault);
+        QFETCH(bool, readBackFails);
+        QFETCH(bool, saved);
+        const Kind kind = command == u"DaPosSubUpdate" ? Sub : Pos;
+        const int dakId = kind == Sub ? 1005 : 1001;
+        const auto e = open(dakId);
+        QVERIFY(e);
+        Model &m = *e->model;
+        Table *table = m.PosTable(kind);
+        const QString p = Model::PosPrefix(kind);
+        m.memDaKopf->edit();
+        m.memDaKopf->field("dak_fertig")->setAsString("X");
+        m.memDaKopf->post();
+
+        server().addFault(vaqtest::lostAnswer(command, fault));
+        if (readBackFails)
+            fail(kind == Sub ? QStringLiteral("DaPosSubGet") : QStringLiteral("DaPosGet"));
+        const auto timeout =
+            qScopeGuard([] { AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs); });
+        if (fault == u"timeout")
+            AppServerTransport::setDefaultTimeout(600);
+
+        std::optional<bool> result;
+        if (command == u"DaPosInsert") {
+            m.PositionAddNew("4711", "4006381333931", "Schrauben M6x40", "", "STK", 5, 2, 0, 0,
+                             [&](bool ok) { result = ok; });
+        } else {
+            QVERIFY(table->locate(p + "id", kind == Sub ? 100532 : 10012));
+            table->edit();
+            // Partly picked: the row stays in the filtered view.
+            table->field(p + "mengeks")->setAsFloat(7);
+            const auto handler = [&](bool ok) { result = ok; };
+            if (kind == Sub)
+                m.SubPositionSpeichern(false, handler);
+            else
+                m.PositionSpeichern(false, handler);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !server().requests(command).isEmpty(); }, 15000));
+        AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs);
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value() && e->appl.busy == 0; }, 15000));
+        QCOMPARE(*result, saved);
+        QTest::qWait(fault == u"timeout" ? 3000 : 50); // a late answer changes nothing
+        QCOMPARE(server().requests(command).size(), 1);
+
+        const QStringList log = e->log();
+        QVERIFY2(log.contains("W:" + cTarnAusgangUnbekannt), qPrintable(log.join(u'|')));
+        const QStringList fehler = readBackFails ? QStringList{"E:Testfehler", "E:" + cTarnStandUnbekannt}
+                                   : saved       ? QStringList()
+                                                 : QStringList{"E:" + cTarnNichtAusgefuehrt};
+        QCOMPARE(log.filter(QRegularExpression("^E:")), fehler);
+        QCOMPARE(log.filter("gespeichert").size(), saved ? 1 : 0);
+        // The transport's text is the warning's long text.
+        const QStringList warnung = m_details.filter(cTarnAusgangUnbekannt + u'|');
+        QCOMPARE(warnung.size(), 1);
+        QVERIFY(warnung.first().size() > cTarnAusgangUnbekannt.size() + 1);
+
+        if (readBackFails) {
+            QVERIFY(table->isEmpty());
+            QVERIFY(!m.PositionenGeladen());
+            QCOMPARE(e->appl.seq.last(), QStringLiteral("P:Reset"));
+            return;
+        }
+        QVERIFY(m.PositionenGeladen());
+        if (saved) {
+            QCOMPARE(table->state(), TableState::Browse);
+            QCOMPARE(e->appl.seq.last(), QStringLiteral("P:Reset"));
+            if (command == u"DaPosInsert")
+                QCOMPARE(table->field("dap_faguid")->asString(),
+                         stored("SELECT dap_faguid FROM dapos WHERE dap_sort = 99998 AND dap_dakid = 1001").toString());
+            else
+                QCOMPARE(table->field(p + "id")->asInteger(), kind == Sub ? 100532 : 10012);
+            // The head's code as the server keeps it; a sub-position leaves the head alone.
+            QCOMPARE(m.memDaKopf->field("dak_fertig")->asString(),
+                     kind == Sub ? QStringLiteral("X")
+                                 : stored("SELECT dak_fertig FROM dakopf WHERE dak_id = 1001").toString());
+        } else if (command == u"DaPosInsert") {
+            QCOMPARE(table->state(), TableState::Browse);
+            QCOMPARE(e->appl.seq.last(), QStringLiteral("P:Reset"));
+        } else {
+            // Back in edit with the server's values, for the user to enter again.
+            QCOMPARE(table->state(), TableState::Edit);
+            QCOMPARE(table->field(p + "id")->asInteger(), kind == Sub ? 100532 : 10012);
+            QCOMPARE(table->field(p + "mengeks")->asFloat(), 0.0);
+            QCOMPARE(e->appl.seq.last(), QStringLiteral("P:Enable"));
+            m.PositionAbbrechen();
+            m.SubPositionAbbrechen();
+        }
+        QCOMPARE(table->transactionLevel(), 0);
+        QCOMPARE(table->changeCount(), 0);
+        QCOMPARE(clientRows(m, kind), serverRows(kind, dakId));
+        QCOMPARE(server().requests(command).size(), 1);
     }
 
     // The batch saves its rows together, sub-positions through their own command. When the

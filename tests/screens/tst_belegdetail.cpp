@@ -8,6 +8,7 @@
 #include "table/Table.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
+#include "toolkit/edit/TvaqcxCheckBox.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridModel.h"
 #include "toolkit/grid/GridView.h"
@@ -159,28 +160,73 @@ private Q_SLOTS:
         QCOMPARE(s.view()->MainHeaderText(), QStringLiteral("Wareneingang"));
     }
 
-    // A failed position or sub-position load still ends the show: busy over, scan state,
-    // show finished once.
-    void failedLoadEndsShow_data()
+    // A failed position or sub-position load (here on the return from another view) still
+    // ends the show, and says so; scanning, editing, insert mode and closing stay off, and
+    // the model checks no scan against the failed list, until a load succeeds.
+    void failedLoad_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("positions") << "DaPosGet";
-        QTest::newRow("sub-positions") << "DaPosSubGet";
+        QTest::addColumn<ServerFault::Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("positions refused") << "DaPosGet" << ServerFault::Kind::ErrorEnvelope << "Testfehler";
+        QTest::newRow("sub-positions refused") << "DaPosSubGet" << ServerFault::Kind::ErrorEnvelope << "Testfehler";
+        QTest::newRow("positions, connection lost") << "DaPosGet" << ServerFault::Kind::DropConnection << "";
     }
-    void failedLoadEndsShow()
+    void failedLoad()
     {
         QFETCH(QString, command);
+        QFETCH(ServerFault::Kind, kind);
+        QFETCH(QString, text);
         PositionenScreen s(m_env);
+        QVERIFY(s.open(1001));
+        TViewBelegDetail *v = s.view();
+        QVERIFY(s.navigate([&] { v->btnBelegDetails->click(); }));
         ServerFault fault;
-        fault.kind = ServerFault::Kind::ErrorEnvelope;
+        fault.kind = kind;
         fault.command = command;
         m_env.server().addFault(fault);
-        QVERIFY(s.open(1001));
-        QCOMPARE(s.finished.count(s.view()), 1);
+        m_env.log.clear();
+        const qsizetype shows = s.finished.count(v);
+        QVERIFY(s.back());
+        QCOMPARE(s.view(), v);
+        QCOMPARE(s.finished.count(v), shows + 1);
         QCOMPARE(m_env.busy, 0);
-        QVERIFY(s.view()->edtArtNr->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), s.view()->edtArtNr);
-        QVERIFY2(m_env.log.contains(QStringLiteral("E:Testfehler")), qPrintable(m_env.log.join(u'|')));
+
+        const QString meldung = QStringLiteral("E:") + TvaqTarnModelBelege::cPositionenNichtGeladen;
+        QVERIFY2(m_env.log.contains(meldung), qPrintable(m_env.log.join(u'|')));
+        QVERIFY(!v->BelegModel()->PositionenLadeFehler().isEmpty());
+        if (!text.isEmpty())
+            QCOMPARE(v->BelegModel()->PositionenLadeFehler(), text);
+        const auto aus = [v] {
+            QStringList an;
+            for (QAction *a : {v->actAbschliessenMitBelege, v->actAbschliessenOhneBeleg, v->actPosBearbeiten,
+                               v->actSetPosBearbeiten, v->actPosSubBearbeiten})
+                if (a->isEnabled())
+                    an << a->objectName();
+            if (v->edtArtNr->isEnabled())
+                an << v->edtArtNr->objectName();
+            if (v->cbEinfuegeModus->isEnabled())
+                an << v->cbEinfuegeModus->objectName();
+            return an;
+        };
+        QCOMPARE(aus(), QStringList());
+        QVERIFY(QApplication::focusWidget() != v->edtArtNr);
+
+        // The model refuses a scan of an article of the document instead of looking it up.
+        TPositionEingabeResultV10 antwort;
+        TTarnAddNewPositionParams params;
+        v->BelegModel()->PositionLadeEingabeV10Async(QStringLiteral("4711"), 0, TvaqLbPosTyp::ptGfPosition, params,
+                                                     [&](const TPositionEingabeResultV10 &r) { antwort = r; });
+        QVERIFY(!antwort.Success);
+        QCOMPARE(antwort.Info, TvaqTarnModelBelege::cPositionenNichtGeladen);
+
+        // A good load turns everything on again.
+        m_env.server().clearFaults();
+        QVERIFY(s.back());
+        QVERIFY(s.open(1001));
+        QCOMPARE(aus().size(), 7);
+        QCOMPARE(QApplication::focusWidget(), v->edtArtNr);
+        QVERIFY(v->BelegModel()->PositionenGeladen());
     }
 
     // Close mode 0 offers both close actions, 1 only "mit Beleg", 2 only "ohne Beleg"; any

@@ -1,7 +1,10 @@
+#include "VaqBelegeEnv.h"
 #include "VaqTestMain.h"
 
 #include "VaqPositionenScreen.h"
 
+#include "appserver/AppServerTransport.h"
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/models/TvaqTarnModelBelege.h"
 #include "screens/framework/TvaqNumblockFrame.h"
 #include "screens/main/TFormMainInput.h"
@@ -23,6 +26,8 @@ namespace {
 
 // The scan walk's nuts: GTIN of 4712, quantity 5 (AI 3100), receipt 5008 as the batch.
 const QString cNuesse5008 = QStringLiteral("0104006381333948310000000510") + QStringLiteral("5008");
+// Position 10012 of head 1001 (4712), which the nuts' receipt books out.
+const QString cGuid10012 = QStringLiteral("{A0000000-0000-4000-8000-000000010012}");
 
 QPointingDevice *touchScreen()
 {
@@ -65,6 +70,14 @@ class TestBelegDetailEingabe : public vaqtest::PositionenTestCase
     Q_OBJECT
 
 private:
+    // What the stock model has reserved for a position, all stock rows together.
+    double reserviert(const QString &AGuid)
+    {
+        return m_env
+            .value(QStringLiteral("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?"),
+                   {AGuid})
+            .toDouble();
+    }
     QVariant pos(int dapId, const char *field)
     {
         return m_env.value(QStringLiteral("SELECT %1 FROM dapos WHERE dap_id = ?").arg(QLatin1String(field)), {dapId});
@@ -305,6 +318,152 @@ private Q_SLOTS:
         QVERIFY(v->MengeKSBuffer().isEmpty());
         press(Qt::Key_Escape);
         QVERIFY(m_env.settled());
+    }
+
+    // A quantity save whose answer is lost: the warning, the rows read back, and the screen in
+    // the state the server's rows call for; nothing is sent again.
+    void unknownOutcomeOfASave_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("carried out, connection dropped") << "dropafter" << true;
+        QTest::newRow("carried out, time-out") << "timeout" << true;
+        QTest::newRow("not carried out") << "drop" << false;
+    }
+    void unknownOutcomeOfASave()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, saved);
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1009));
+        TViewBelegDetail *v = s.view();
+        Table *positionen = v->BelegModel()->memDaPos;
+        const double vorher = pos(10091, "dap_mengeks").toDouble();
+        const double menge = vorher + 4;
+        scan(QStringLiteral("9002"));
+        QCOMPARE(state(v), QStringLiteral("menge"));
+        const ServerFault lost = vaqtest::lostAnswer(QStringLiteral("DaPosUpdate"), fault);
+        m_env.server().addFault(lost);
+        const auto timeout =
+            qScopeGuard([] { AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs); });
+        if (fault == u"timeout")
+            AppServerTransport::setDefaultTimeout(600);
+        type(QString::number(menge));
+        press(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return m_env.count(QStringLiteral("DaPosUpdate")) == 1; }, 15000));
+        AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs);
+        QVERIFY(m_env.settled());
+        QTest::qWait(fault == u"timeout" ? 3000 : 50);
+        QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 1);
+        QVERIFY2(m_env.log.contains(QStringLiteral("W:") + cTarnAusgangUnbekannt), qPrintable(m_env.log.join(u'|')));
+        QCOMPARE(pos(10091, "dap_mengeks").toDouble(), saved ? menge : vorher);
+        if (saved) {
+            QCOMPARE(state(v), QStringLiteral("scan"));
+        } else {
+            // The row in edit again with the server's value, to be entered anew.
+            QVERIFY(m_env.log.contains(QStringLiteral("E:") + cTarnNichtAusgefuehrt));
+            QCOMPARE(state(v), QStringLiteral("menge"));
+            QCOMPARE(v->edtMengeKS->value(), vorher);
+            press(Qt::Key_Escape);
+            QVERIFY(m_env.settled());
+        }
+        QVERIFY(positionen->locate(QStringLiteral("dap_id"), 10091));
+        QCOMPARE(positionen->field(QStringLiteral("dap_mengeks"))->asFloat(), saved ? menge : vorher);
+        QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 1);
+    }
+
+    // "Zurück" while a booking-out post is pending: its total still goes into its position,
+    // whichever comes first: the post's answer while the view is away, the positions loaded
+    // again before the answer, or the answer while they load. Reserved and picked agree.
+    void backDuringBookingOut_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("answer while away") << "away";
+        QTest::newRow("answer after the reload") << "afterReload";
+        QTest::newRow("answer during the reload") << "duringReload";
+    }
+    void backDuringBookingOut()
+    {
+        QFETCH(QString, order);
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1001));
+        TViewBelegDetail *v = s.view();
+        const double vorher = pos(10012, "dap_mengeks").toDouble();
+        QCOMPARE(reserviert(cGuid10012), vorher);
+        ServerFault late;
+        late.command = QStringLiteral("LbsAbgangListeGefall");
+        late.delayMs = order == u"afterReload" ? 2000 : 600;
+        m_env.server().addFault(late);
+        scan(cNuesse5008);
+        // The list, then the post: leave while the post's answer is pending.
+        QVERIFY(QTest::qWaitFor([&] { return m_env.count(QStringLiteral("LbsAbgangListeGefall")) == 2; }, 15000));
+        s.manager.ShowLastView();
+        QVERIFY(QTest::qWaitFor([&] { return s.fake() && s.finished.last() == s.fake(); }, 15000));
+        QCOMPARE(s.current(), QStringLiteral("fnBelegeUebersichtKommissionieren"));
+        if (order == u"away")
+            QVERIFY(m_env.settled());
+        if (order == u"duringReload") {
+            ServerFault laden;
+            laden.command = QStringLiteral("DaPosGet");
+            laden.delayMs = 1500;
+            laden.times = 1;
+            m_env.server().addFault(laden);
+        }
+        auto cargo = std::make_shared<TvaqTarnCargoParamsPositionen>();
+        cargo->BelegeModel = s.kommissionieren.get();
+        const qsizetype shows = s.finished.size();
+        s.fake()->DoFinish(fnBelegePositionenKommissionieren, cargo);
+        QVERIFY(QTest::qWaitFor([&] { return s.finished.size() > shows && s.finished.last() == v; }, 15000));
+        if (order == u"afterReload")
+            QVERIFY2(m_env.count(QStringLiteral("DaPosUpdate")) == 0, "the post answered before the reload");
+        QVERIFY(m_env.settled());
+        m_env.server().clearFaults();
+
+        QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 1);
+        QCOMPARE(reserviert(cGuid10012), vorher + 5);
+        QCOMPARE(pos(10012, "dap_mengeks").toDouble(), vorher + 5);
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        Table *positionen = v->BelegModel()->memDaPos;
+        QVERIFY(positionen->locate(QStringLiteral("dap_id"), 10012));
+        QCOMPARE(positionen->field(QStringLiteral("dap_mengeks"))->asFloat(), vorher + 5);
+    }
+
+    // A save of the position refused (or lost before the server had it) right after an
+    // immediate booking: the quantity state on that row with the booked total, which the next
+    // "Speichern" stores.
+    void refusedSaveAfterBooking_data()
+    {
+        QTest::addColumn<ServerFault::Kind>("kind");
+        QTest::newRow("refused") << ServerFault::Kind::ErrorEnvelope;
+        QTest::newRow("connection lost before it was carried out") << ServerFault::Kind::DropConnection;
+    }
+    void refusedSaveAfterBooking()
+    {
+        QFETCH(ServerFault::Kind, kind);
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1001));
+        TViewBelegDetail *v = s.view();
+        const double vorher = pos(10012, "dap_mengeks").toDouble();
+        ServerFault refused;
+        refused.kind = kind;
+        refused.command = QStringLiteral("DaPosUpdate");
+        refused.times = 1;
+        m_env.server().addFault(refused);
+        scan(cNuesse5008);
+        QVERIFY(m_env.settled());
+        QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 1);
+        QCOMPARE(reserviert(cGuid10012), vorher + 5);
+        QCOMPARE(pos(10012, "dap_mengeks").toDouble(), vorher);
+        QCOMPARE(state(v), QStringLiteral("menge"));
+        QCOMPARE(v->edtMengeKS->value(), vorher + 5);
+        QCOMPARE(v->BelegModel()->memDaPos->field(QStringLiteral("dap_id"))->asInteger(), 10012);
+
+        press(Qt::Key_Return);
+        QVERIFY(m_env.settled());
+        QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 2);
+        QCOMPARE(pos(10012, "dap_mengeks").toDouble(), vorher + 5);
+        QCOMPARE(reserviert(cGuid10012), vorher + 5);
+        QCOMPARE(state(v), QStringLiteral("scan"));
     }
 
     // (Last: it closes the document the others work on.) A document picked by scanning alone:

@@ -1,3 +1,4 @@
+#include "VaqBelegeEnv.h"
 #include "VaqTestMain.h"
 
 #include "FakeTarnView.h"
@@ -5,6 +6,8 @@
 #include "VaqTestViews.h"
 #include "appserver/AppServerTransport.h"
 #include "appserver/TvaqAppServerFunctions.h"
+#include "core/base/TarnUnknownOutcome.h"
+#include "core/base/TvaqTarnLogCore.h"
 #include "core/models/TvaqTarnModelBelege.h"
 #include "screens/frames/TBelegInfoFrame.h"
 #include "screens/framework/TvaqTarnViewManager.h"
@@ -15,6 +18,8 @@
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/edit/TvaqcxRichEdit.h"
+
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -282,6 +287,77 @@ private Q_SLOTS:
         QCOMPARE(s.model->memDaKopf->state(), TableState::Browse);
         QCOMPARE(s.info3(), saved);
         QCOMPARE(m_fixture.server().requests(QStringLiteral("DaKopfUpdate")).size(), 1);
+    }
+
+    void unknownOutcome_data()
+    {
+        QTest::addColumn<QString>("fault"); // dropafter, timeout, drop
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("carried out, connection dropped") << "dropafter" << false << QString();
+        QTest::newRow("carried out, time-out") << "timeout" << false << QString();
+        QTest::newRow("not carried out") << "drop" << false << cTarnNichtAusgefuehrt;
+        QTest::newRow("read-back fails too") << "dropafter" << true << cTarnStandUnbekannt;
+    }
+
+    // A save whose answer is lost: one "DaKopfUpdate", the warning, the head read back. The
+    // text stored: back to the positions view as after success; not stored (or the head
+    // unreadable): the view stays with the head in edit. Nothing is sent again.
+    void unknownOutcome()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, readBackFails);
+        QFETCH(QString, error);
+        const ServerFault lost = vaqtest::lostAnswer(QStringLiteral("DaKopfUpdate"), fault);
+        Screen s(m_views->appl);
+        TViewKopfDaten *view = s.openHead();
+        QVERIFY(view);
+        m_fixture.server().addFault(lost);
+        if (readBackFails) {
+            ServerFault lesen;
+            lesen.kind = ServerFault::Kind::ErrorEnvelope;
+            lesen.command = QStringLiteral("DaKopfGet");
+            m_fixture.server().addFault(lesen);
+        }
+        QStringList warnungen;
+        const auto log = m_views->appl->LogCore()->OnLog();
+        m_views->appl->LogCore()->SetOnLog([&](TvaqProtocolType AType, const QString &AText, const QString &ALong) {
+            log(AType, AText, ALong);
+            if (AType == TvaqProtocolType::ptWarnung)
+                warnungen << AText + u'|' + ALong;
+        });
+        const auto zurueck = qScopeGuard([&] {
+            m_views->appl->LogCore()->SetOnLog(log);
+            AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs);
+        });
+        if (fault == u"timeout")
+            AppServerTransport::setDefaultTimeout(600);
+
+        typeAtEnd(view, QStringLiteral(" / Tor 5"));
+        const QString expected = kSaved + QStringLiteral(" / Tor 5");
+        QTest::mouseClick(view->btnPosSpeichern, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !m_fixture.server().requests(QStringLiteral("DaKopfUpdate")).isEmpty(); },
+                                15000));
+        AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs);
+        QVERIFY(settled());
+        QTest::qWait(fault == u"timeout" ? 3000 : 50);
+        QVERIFY(settled());
+        QCOMPARE(m_fixture.server().requests(QStringLiteral("DaKopfUpdate")).size(), 1);
+        QCOMPARE(warnungen.size(), 1);
+        QVERIFY(warnungen.first().startsWith(cTarnAusgangUnbekannt + u'|'));
+        QVERIFY(warnungen.first().size() > cTarnAusgangUnbekannt.size() + 1);
+        const bool stored = fault != u"drop";
+        QVERIFY(TViewKopfDaten::SameText(storedInfo3(), stored ? expected : kSaved));
+        if (error.isEmpty()) {
+            QCOMPARE(s.currentName(), QStringLiteral("positionen"));
+            QCOMPARE(s.model->memDaKopf->state(), TableState::Browse);
+            QVERIFY(TViewKopfDaten::SameText(s.info3(), expected));
+        } else {
+            QVERIFY2(m_views->errors.contains(error), qPrintable(m_views->errors.join(u'|')));
+            QCOMPARE(s.manager.Currentview(), view);
+            QCOMPARE(s.model->memDaKopf->state(), TableState::Edit);
+            QTest::mouseClick(view->btnPosAbbrechen, Qt::LeftButton);
+        }
     }
 };
 

@@ -72,4 +72,16 @@ QStringList column(Table *table, const QString &name)
     return values;
 }
 
+ServerFault lostAnswer(const QString &command, const QString &how)
+{
+    ServerFault fault;
+    fault.command = command;
+    fault.times = 1;
+    fault.kind = how == u"drop"        ? ServerFault::Kind::DropConnection
+                 : how == u"dropafter" ? ServerFault::Kind::DropAfterCommand
+                                       : ServerFault::Kind::None;
+    fault.delayMs = how == u"timeout" ? 3000 : 0;
+    return fault;
+}
+
 } // namespace vaqtest

@@ -3,6 +3,7 @@
 #include "VaqTestAppl.h"
 
 #include "core/models/TvaqTarnModelBelege.h"
+#include "lib/TestAppServer.h"
 
 #include <QStringList>
 
@@ -45,5 +46,11 @@ struct BelegeEnv
 
 // The values of one column over the visible rows, as text.
 QStringList column(Table *table, const QString &name);
+
+// A fault that loses the answer of the next request of a command: "dropafter" (carried out,
+// then the connection closes), "drop" (the connection closes before it is carried out) or
+// "timeout" (carried out, answered after 3 s: lower the transport's time-out below that
+// while the request is sent).
+ServerFault lostAnswer(const QString &command, const QString &how);
 
 } // namespace vaqtest

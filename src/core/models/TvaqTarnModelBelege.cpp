@@ -4,6 +4,7 @@
 #include "core/base/TarnConstTypes.h"
 #include "core/base/TarnGuard.h"
 #include "core/base/TarnMainThread.h"
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/base/TvaqTarnAppl.h"
 #include "core/base/TvaqTarnLogCore.h"
 #include "core/base/TvaqTarnUserInfo.h"
@@ -252,6 +253,9 @@ void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandl
                 return;
             // The load ended every transaction level of the table.
             FPosSave[size_t(PosIndex(APosTyp))].EditLevel = false;
+            FLadeFehler[size_t(PosIndex(APosTyp))] =
+                AResult.FSuccess ? QString()
+                                 : (AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText);
             Guarded(QStringLiteral("LadeDaPosAsync"), [&] {
                 if (AResult.FSuccess) {
                     table->checkPoint();
@@ -268,6 +272,11 @@ void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandl
             if (handler)
                 handler(APosTyp, AResult.FSuccess);
         });
+}
+
+QString TvaqTarnModelBelege::PositionenLadeFehler() const
+{
+    return FLadeFehler[0].isEmpty() ? FLadeFehler[1] : FLadeFehler[0];
 }
 
 bool TvaqTarnModelBelege::PosFilterAktiv(TPosFilterMode AMode, TPosFilterMode AStored)
@@ -314,22 +323,74 @@ void TvaqTarnModelBelege::KopfAbbrechen()
 void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
+    const int dakId = memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
+    const int dabId = memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger();
+    const QString info3 = memDaKopf->field(QStringLiteral("dak_info3"))->asString();
     auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfUpdate"));
-    params.ParamList.Add(QStringLiteral("DakId"), memDaKopf->field(QStringLiteral("dak_id"))->asInteger());
-    params.ParamList.Add(QStringLiteral("dak_info3"), memDaKopf->field(QStringLiteral("dak_info3"))->asString(),
-                         TvaqCmdParam::ftString);
-    AppServerCore()->CmdAsync(params, [this, self = QPointer<TvaqTarnModelBelege>(this),
-                                       handler = std::move(AFinishedHandler)](const Result &AResult) {
-        if (!self)
-            return;
-        if (AResult.FSuccess)
+    params.ParamList.Add(QStringLiteral("DakId"), dakId);
+    params.ParamList.Add(QStringLiteral("dak_info3"), info3, TvaqCmdParam::ftString);
+    const auto beendet = [this, handler = std::move(AFinishedHandler)](bool ASuccess) {
+        if (ASuccess)
             Guarded(QStringLiteral("KopfSpeichern"), [this] {
-                if (memDaKopf->state() == TableState::Edit || memDaKopf->state() == TableState::Insert)
+                if (memDaKopf->isEditing())
                     memDaKopf->post();
             });
         if (handler)
-            handler(AResult.FSuccess);
+            handler(ASuccess);
+    };
+    AppServerCore()->CmdAsync(params, [this, self = QPointer<TvaqTarnModelBelege>(this), dakId, dabId, info3,
+                                       beendet](const Result &AResult) {
+        if (!self)
+            return;
+        if (AResult.FSuccess || !AResult.FOutcomeUnknown) {
+            beendet(AResult.FSuccess);
+            return;
+        }
+        // The text may have been stored: the head as the server keeps it decides.
+        LogCore()->LogWarnung(cTarnAusgangUnbekannt, AResult.FErrorText);
+        KopfLesen(dakId, dabId, [this, info3, beendet, fehler = AResult.FErrorText](Table *AKopf) {
+            bool gespeichert = false;
+            Guarded(QStringLiteral("KopfSpeichern"), [&] {
+                if (!AKopf || AKopf->isEmpty()) {
+                    LogCore()->LogFehler(cTarnStandUnbekannt, fehler);
+                    return;
+                }
+                gespeichert = GleicherText(AKopf->field(QStringLiteral("dak_info3"))->asString(), info3);
+                if (!gespeichert)
+                    LogCore()->LogFehler(cTarnNichtAusgefuehrt, fehler);
+            });
+            beendet(gespeichert);
+        });
     });
+}
+
+void TvaqTarnModelBelege::KopfLesen(int ADakId, int ADabId, std::function<void(Table *AKopf)> AFinishedHandler)
+{
+    auto *kopf = new Table(this);
+    kopf->createTableAs(*memDaKopf);
+    kopf->open();
+    auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfGet"));
+    params.ParamList.Add(QStringLiteral("DabId"), ADabId);
+    params.ParamList.Add(QStringLiteral("Restriction"), QStringLiteral("dak_id = %1").arg(ADakId),
+                         TvaqCmdParam::ftString);
+    // The table goes with the model: without it the model is gone and nobody is told.
+    AppServerCore()->CMDToDataSetAsync(
+        params, kopf, [kopf = QPointer<Table>(kopf), handler = std::move(AFinishedHandler)](const Result &AResult) {
+            if (!kopf)
+                return;
+            const auto weg = qScopeGuard([&kopf] { kopf->deleteLater(); });
+            handler(AResult.FSuccess ? kopf.data() : nullptr);
+        });
+}
+
+bool TvaqTarnModelBelege::GleicherText(const QString &A, const QString &B)
+{
+    const auto mitLf = [](QString AText) {
+        AText.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        AText.replace(u'\r', u'\n');
+        return AText;
+    };
+    return mitLf(A) == mitLf(B);
 }
 
 void TvaqTarnModelBelege::KannAuftragAbschliessen(TTextHandler AFinishedHandler)

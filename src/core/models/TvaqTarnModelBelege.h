@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What the input controls of the positions view do after a step of position entry.
 enum class TPosPostResultTyp { pprDisable, pprDisableAndReset, pprEnable };
@@ -91,8 +92,11 @@ public:
 // save of a new row. A save runs in a busy bracket that ends before OnPosPostResult and the
 // save's handler. The edit and its save form one transaction of the row's table: a successful
 // save commits it (and takes the head's code dak_fertig from the answer), a failed one rolls
-// the row back; a cancel rolls back what the edit opened. While a save or a batch runs (busy),
-// start no other position entry.
+// the row back; a cancel rolls back what the edit opened. A save whose outcome is unknown
+// (cTarnAusgangUnbekannt) reloads the kind's rows, and the head's code, before it reports:
+// the row as it was sent counts as saved, anything else as a failure (cTarnNichtAusgefuehrt);
+// when the rows cannot be read either (cTarnStandUnbekannt) the table stays empty. While a
+// save or a batch runs (busy), start no other position entry.
 //
 //     model->SetBereichTyp(TvaqDaBereichTyp::dbtKommissionieren);
 //     model->LadeDaBereichAsync([](bool ok) { ... });           // areas, then heads
@@ -196,6 +200,16 @@ public:
     // returns to the row number kept in the table's Tag (see position splitting), applies
     // pfmRefresh and calls AFinishedHandler. Another kind raises before anything is sent.
     void LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandler AFinishedHandler);
+    // Empty while the last loads of both kinds succeeded (or none failed yet); else the
+    // failure text of the last failed one. A list that failed to load is empty: no scan is
+    // checked against it and nothing is booked from it until a load succeeds.
+    QString PositionenLadeFehler() const;
+    bool PositionenGeladen() const { return PositionenLadeFehler().isEmpty(); }
+    // What the log says when a position could not be saved.
+    static inline const QString cFehlerSpeichern = QStringLiteral("Fehler beim speichern der Position");
+    // What the user is told when the positions could not be loaded.
+    static inline const QString cPositionenNichtGeladen =
+        QStringLiteral("Positionen konnten nicht geladen werden: bitte den Beleg neu öffnen");
 
     // fdtAelterAlsMorgen: heads dated not later than the day after now; fdtAlles: any date.
     // Reloads the heads (with AFinishedHandler) only with ALoadData.
@@ -205,7 +219,9 @@ public:
 
     // Edit, cancel and save the current head's third info text (dak_info3) through
     // "DaKopfUpdate". Only a successful save posts the edit; a failure leaves the head in
-    // edit mode. The handler gets the success in both cases.
+    // edit mode. The handler gets the success in both cases. When the outcome is unknown
+    // (cTarnAusgangUnbekannt), the head is read back first ("DaKopfGet" for its dak_id): the
+    // text stored counts as a success, anything else as a failure.
     void KopfBearbeiten();
     void KopfAbbrechen();
     void KopfSpeichern(TFinishedHandler AFinishedHandler);
@@ -218,6 +234,8 @@ public:
     void AuftragAbschliessen(bool AMitBelgErzeugen, TFinishedHandler AFinishedHandler = {});
     // For ptGfPosition whether the current position has sub-positions; false for other kinds.
     bool HasSubPos(TvaqLbPosTyp APosTyp) const;
+    // Whether two info texts are the same apart from their line ends (CR LF, CR or LF).
+    static bool GleicherText(const QString &A, const QString &B);
 
     // ---- position entry (screens pass ptGfPosition or ptGfPositionSub; another kind raises
     // "Ungültiger Positionstyp" where not said otherwise)
@@ -226,12 +244,13 @@ public:
     // mode nothing is sent and the handler runs before the call returns: APosID > 0 takes
     // the current row; else the row whose artnr is AInputString, else (for a GS1 code) the
     // row whose EAN is the decoded one ("Artikel nicht in Geschäftsfall vorhanden" when none,
-    // the decoder's text when the code does not decode). A found row with stock booking off
-    // goes into edit. In insert mode the article is looked up in the master-data model
-    // (AInputString as article number, the decoded EAN or reference; in picking areas with
-    // the setting "Kommissionieren"/"EinfuegeModusBedingung" of the current area) and added
-    // as a new position (PositionAddNew) with ANewPosition's quantities (Menge 0: the
-    // area type's default); the handler follows that save.
+    // the decoder's text when the code does not decode; cPositionenNichtGeladen while the
+    // list failed to load). A found row with stock booking off goes into edit. In insert mode
+    // the article is looked up in the master-data model (AInputString as article number, the
+    // decoded EAN or reference; in picking areas with the setting
+    // "Kommissionieren"/"EinfuegeModusBedingung" of the current area) and added as a new
+    // position (PositionAddNew) with ANewPosition's quantities (Menge 0: the area type's
+    // default); the handler follows that save.
     void PositionLadeEingabeV10Async(const QString &AInputString, int APosID, TvaqLbPosTyp APosTyp,
                                      const TTarnAddNewPositionParams &ANewPosition, TEingabeV10Handler AFinishedHandler);
     // Synchronous scan entry that also books the scan: finds the row (AFilter empty: the
@@ -290,6 +309,13 @@ private:
         bool Insert = false;
         double MengeKs = 0;
         QString Fertig;
+        // What else tells the row as sent from the row before, and a new row from the others.
+        double GewichtKs = 0;
+        int AnzScann = 0;
+        QString ArtNr;
+        int Sort = 0;
+        int SpId = 0;
+        int DakId = 0;
         // The edit or insert of the row opened a transaction level that is still open.
         bool EditLevel = false;
     };
@@ -303,8 +329,6 @@ private:
 
     // position entry (TvaqTarnModelBelegeEingabe.cpp, TvaqTarnModelBelegeScan.cpp)
     static int PosIndex(TvaqLbPosTyp APosTyp);
-    // What the log says when a position could not be saved.
-    static inline const QString cFehlerSpeichern = QStringLiteral("Fehler beim speichern der Position");
     static QString GuidField(TvaqLbPosTyp APosTyp);
     TXMLDaPosDeltaHandler *DeltaHandler(TvaqLbPosTyp APosTyp) const;
     void RaisePosPostResult(TPosPostResultTyp AResult);
@@ -321,6 +345,21 @@ private:
     void PosNeuUebernehmen(TvaqLbPosTyp APosTyp, const TvaqAppServerCmdResult &AResult);
     // Back on the row of a failed save; false when it is no longer visible.
     bool PosZurueck(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow);
+    // A save answered: the head's code, the log, then the busy end, OnPosPostResult and the
+    // save's handler.
+    void PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow, const std::optional<QString> &AKopfFertig);
+    void PosSpeichernBeendet(TPosPostResultTyp AResult, bool ASuccess);
+    // Unknown outcome of a save: the kind's rows (and for a saved position the head's code)
+    // read back decide whether it was saved.
+    void PosZuruecklesen(TvaqLbPosTyp APosTyp, const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode);
+    // Whether the rows read back hold the row as it was sent (for a new row: a row whose GUID
+    // none of AVorher had); the row becomes current when it is visible.
+    bool PosAusgefuehrt(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow, bool ANeu, const QStringList &AVorher);
+    // The GUIDs of every row of the kind, hidden ones included.
+    QStringList PosGuids(TvaqLbPosTyp APosTyp);
+    // Reads the head ADakId of area ADabId ("DaKopfGet") into a table of its own; the handler
+    // gets it (empty when the head is gone), or nullptr when the read failed.
+    void KopfLesen(int ADakId, int ADabId, std::function<void(Table *AKopf)> AFinishedHandler);
     void Speichern(TvaqLbPosTyp APosTyp, bool APosErledigt, TFinishedHandler AFinishedHandler);
     // Takes the handler of the save in progress and clears it with the flag, then calls it.
     void SpeichernBeendet(bool ASuccess);
@@ -349,6 +388,8 @@ private:
     TFinishedHandler FPositionSpeichernFinishedHandler;
     // Per position kind (positions, sub-positions): the row of the save in progress.
     std::array<TPosSaveRow, 2> FPosSave;
+    // Per position kind: the failure text of the last load, empty after a good one.
+    std::array<QString, 2> FLadeFehler;
     TPosPostResult FOnPosPostResult;
     TModelAsyncFinishedEvent FOnLadeDaKopfAsyncStart;
     TModelAsyncFinishedEvent FOnLadeDaKopfAsyncFinished;

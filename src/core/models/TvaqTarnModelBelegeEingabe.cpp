@@ -7,6 +7,7 @@
 #include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/appserver/TvaqTarnSettingsCache.h"
 #include "core/base/TarnMainThread.h"
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/base/TvaqTarnAppl.h"
 #include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TvaqTarnLogCore.h"
@@ -18,6 +19,9 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using Kind = TvaqLbPosTyp;
@@ -25,6 +29,12 @@ using Kind = TvaqLbPosTyp;
 bool editing(const Table *ATable)
 {
     return ATable->state() == TableState::Edit || ATable->state() == TableState::Insert;
+}
+
+// A quantity read back equals the one sent (it went through the answer's text).
+bool gleich(double A, double B)
+{
+    return std::abs(A - B) <= 1e-9 * std::max({1.0, std::abs(A), std::abs(B)});
 }
 
 } // namespace
@@ -120,6 +130,13 @@ void TvaqTarnModelBelege::PosBeforePost(TvaqLbPosTyp APosTyp)
     row.Insert = table->state() == TableState::Insert;
     row.MengeKs = mengeKs;
     row.Fertig = fertig;
+    row.GewichtKs = field("gewichtks")->asFloat();
+    row.AnzScann = field("anzscann")->asInteger();
+    row.ArtNr = field("artnr")->asString();
+    row.Sort = field("sort")->asInteger();
+    row.SpId = field("spid")->asInteger();
+    row.DakId = APosTyp == Kind::ptGfPosition ? field("dakid")->asInteger()
+                                              : memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
 }
 
 void TvaqTarnModelBelege::PosAfterPost(TvaqLbPosTyp APosTyp)
@@ -169,26 +186,29 @@ void TvaqTarnModelBelege::DaPosSubResolveFinished(const TvaqAppServerCmdResult &
 void TvaqTarnModelBelege::PosResolveFinished(TvaqLbPosTyp APosTyp, const TvaqAppServerCmdResult &AResult,
                                              TvaqResolveMode AMode)
 {
+    if (!AResult.FSuccess && AResult.FOutcomeUnknown) {
+        PosZuruecklesen(APosTyp, AResult, AMode);
+        return;
+    }
     Table *table = PosTable(APosTyp);
     const TPosSaveRow row = FPosSave[size_t(PosIndex(APosTyp))];
-    TPosPostResultTyp postResult = TPosPostResultTyp::pprDisableAndReset;
-    Guarded(QStringLiteral("PositionSpeichern"), [&] {
-        if (AResult.FSuccess) {
+    if (AResult.FSuccess) {
+        Guarded(QStringLiteral("PositionSpeichern"), [&] {
             if (table->transactionLevel() > 0)
                 table->commit();
             if (row.Guid.isEmpty() && AMode == rmInsert)
                 PosNeuUebernehmen(APosTyp, AResult);
-            // A save without change has no answer: the head keeps its code then.
-            const QString kopfFertig = QStringLiteral("dak_fertig");
-            if (APosTyp == Kind::ptGfPosition && AResult.FContentParamList.Find(kopfFertig) && !memDaKopf->isEmpty()) {
-                memDaKopf->edit();
-                memDaKopf->field(kopfFertig)->setAsString(AResult.FContentParamList.ValueAsString(kopfFertig));
-                memDaKopf->post();
-            }
-            LogCore()->LogInfoFormat(QStringLiteral("Position mit Menge %*.*n gespeichert"),
-                                     {8, AppServerCore()->SettingsCache().MengeNachkomma(), row.MengeKs}, QString());
-            return;
-        }
+        });
+        // A save without change has no answer: the head keeps its code then.
+        const QString kopfFertig = QStringLiteral("dak_fertig");
+        std::optional<QString> kopf;
+        if (AResult.FContentParamList.Find(kopfFertig))
+            kopf = AResult.FContentParamList.ValueAsString(kopfFertig);
+        PosGespeichert(APosTyp, row, kopf);
+        return;
+    }
+    TPosPostResultTyp postResult = TPosPostResultTyp::pprDisableAndReset;
+    Guarded(QStringLiteral("PositionSpeichern"), [&] {
         LogCore()->LogFehler(cFehlerSpeichern, AResult.FErrorText);
         if (table->transactionLevel() > 0)
             table->rollback();
@@ -198,9 +218,132 @@ void TvaqTarnModelBelege::PosResolveFinished(TvaqLbPosTyp APosTyp, const TvaqApp
             postResult = TPosPostResultTyp::pprEnable;
         }
     });
+    PosSpeichernBeendet(postResult, false);
+}
+
+void TvaqTarnModelBelege::PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow,
+                                         const std::optional<QString> &AKopfFertig)
+{
+    Guarded(QStringLiteral("PositionSpeichern"), [&] {
+        // Only the head of the row takes its code; the head table may have moved on meanwhile.
+        if (APosTyp == Kind::ptGfPosition && AKopfFertig && !memDaKopf->isEmpty()
+            && memDaKopf->field(QStringLiteral("dak_id"))->asInteger() == ARow.DakId) {
+            memDaKopf->edit();
+            memDaKopf->field(QStringLiteral("dak_fertig"))->setAsString(*AKopfFertig);
+            memDaKopf->post();
+        }
+        LogCore()->LogInfoFormat(QStringLiteral("Position mit Menge %*.*n gespeichert"),
+                                 {8, AppServerCore()->SettingsCache().MengeNachkomma(), ARow.MengeKs}, QString());
+    });
+    PosSpeichernBeendet(TPosPostResultTyp::pprDisableAndReset, true);
+}
+
+void TvaqTarnModelBelege::PosSpeichernBeendet(TPosPostResultTyp AResult, bool ASuccess)
+{
     FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
-    RaisePosPostResult(postResult);
-    SpeichernBeendet(AResult.FSuccess);
+    RaisePosPostResult(AResult);
+    SpeichernBeendet(ASuccess);
+}
+
+// The save's busy bracket stays open until the rows read back have decided.
+void TvaqTarnModelBelege::PosZuruecklesen(TvaqLbPosTyp APosTyp, const TvaqAppServerCmdResult &AResult,
+                                          TvaqResolveMode AMode)
+{
+    Table *table = PosTable(APosTyp);
+    const TPosSaveRow row = FPosSave[size_t(PosIndex(APosTyp))];
+    const bool neu = AMode == rmInsert || row.Insert;
+    const QString fehler = AResult.FErrorText;
+    QStringList vorher;
+    Guarded(QStringLiteral("PositionSpeichern"), [&] {
+        LogCore()->LogWarnung(cTarnAusgangUnbekannt, fehler);
+        if (table->transactionLevel() > 0)
+            table->rollback();
+        if (neu)
+            vorher = PosGuids(APosTyp);
+    });
+    LadeDaPosAsync(APosTyp, [this, row, neu, vorher, fehler](TvaqLbPosTyp AKind, bool ASuccess) {
+        TPosPostResultTyp postResult = TPosPostResultTyp::pprDisableAndReset;
+        bool gespeichert = false;
+        Guarded(QStringLiteral("PositionSpeichern"), [&] {
+            if (!ASuccess) {
+                // The table is empty now: nothing can be booked again from stale rows.
+                LogCore()->LogFehler(cTarnStandUnbekannt, fehler);
+                return;
+            }
+            gespeichert = PosAusgefuehrt(AKind, row, neu, vorher);
+            if (gespeichert)
+                return;
+            LogCore()->LogFehler(cTarnNichtAusgefuehrt, fehler);
+            // As after a refusal: a changed row goes back into edit, now with the server's values.
+            if (!neu && PosZurueck(AKind, row)) {
+                PosTable(AKind)->edit();
+                postResult = TPosPostResultTyp::pprEnable;
+            }
+        });
+        if (!gespeichert) {
+            PosSpeichernBeendet(postResult, false);
+            return;
+        }
+        const bool kopfAktuell = AKind == Kind::ptGfPosition && !memDaKopf->isEmpty()
+                                 && memDaKopf->field(QStringLiteral("dak_id"))->asInteger() == row.DakId;
+        if (!kopfAktuell) {
+            PosGespeichert(AKind, row, std::nullopt);
+            return;
+        }
+        KopfLesen(row.DakId, memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger(),
+                  [this, AKind, row](Table *AKopf) {
+                      std::optional<QString> kopfFertig;
+                      if (AKopf && !AKopf->isEmpty())
+                          kopfFertig = AKopf->field(QStringLiteral("dak_fertig"))->asString();
+                      PosGespeichert(AKind, row, kopfFertig);
+                  });
+    });
+}
+
+bool TvaqTarnModelBelege::PosAusgefuehrt(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow, bool ANeu,
+                                         const QStringList &AVorher)
+{
+    Table *table = PosTable(APosTyp);
+    const QString p = PosPrefix(APosTyp);
+    const QString guidField = GuidField(APosTyp);
+    const auto field = [&](const char *AName) { return table->field(p + QLatin1String(AName)); };
+    // Hidden rows count too: a saved row may now be one the filter hides.
+    const bool gefiltert = table->isFiltered();
+    table->setFiltered(false);
+    QString guid;
+    for (table->first(); !table->eof() && guid.isEmpty(); table->next()) {
+        const QString rowGuid = table->field(guidField)->asString();
+        const bool kandidat = ANeu ? !rowGuid.isEmpty() && !AVorher.contains(rowGuid)
+                                         && field("artnr")->asString() == ARow.ArtNr
+                                         && field("sort")->asInteger() == ARow.Sort
+                                         && field("spid")->asInteger() == ARow.SpId
+                                   : rowGuid == ARow.Guid;
+        if (!kandidat)
+            continue;
+        if (gleich(field("mengeks")->asFloat(), ARow.MengeKs) && field("fertig")->asString() == ARow.Fertig
+            && gleich(field("gewichtks")->asFloat(), ARow.GewichtKs) && field("anzscann")->asInteger() == ARow.AnzScann)
+            guid = rowGuid;
+        else if (!ANeu)
+            break;
+    }
+    table->setFiltered(gefiltert);
+    if (guid.isEmpty())
+        return false;
+    table->locate(guidField, guid);
+    return true;
+}
+
+QStringList TvaqTarnModelBelege::PosGuids(TvaqLbPosTyp APosTyp)
+{
+    Table *table = PosTable(APosTyp);
+    const QString guidField = GuidField(APosTyp);
+    const bool gefiltert = table->isFiltered();
+    table->setFiltered(false);
+    QStringList guids;
+    for (table->first(); !table->eof(); table->next())
+        guids << table->field(guidField)->asString();
+    table->setFiltered(gefiltert);
+    return guids;
 }
 
 void TvaqTarnModelBelege::PosNeuUebernehmen(TvaqLbPosTyp APosTyp, const TvaqAppServerCmdResult &AResult)

@@ -45,6 +45,12 @@ void TvaqTarnModelBelege::PositionLadeEingabeV10Async(const QString &AInputStrin
     const QString lbInaktiv = p + QStringLiteral("lb_inaktiv");
     Result result;
     result.Init();
+    if (!PositionenGeladen()) {
+        result.Info = cPositionenNichtGeladen;
+        if (AFinishedHandler)
+            AFinishedHandler(result);
+        return;
+    }
     if (APosID > 0 || table->locate(p + QStringLiteral("artnr"), AInputString)) {
         result.Success = true;
     } else {

@@ -4,6 +4,7 @@
 
 #include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/base/TvaqTarnAsyncCore.h"
+#include "core/base/TvaqTarnLogCore.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "screens/frames/TBelegInfoFrame.h"
 #include "screens/framework/TvaqNumblockFrame.h"
@@ -380,6 +381,7 @@ void TViewBelegDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, boo
     FBelegModel = cargo->BelegeModel.data();
     BindModel(FBelegModel);
     AAutoNotify = false;
+    FAngezeigt = true;
 
     vaqGuard(Where("PosFilter"), [&] {
         const TPosFilterMode filter = BelegDetailFilterBeimZeigen(cargo->NavigationZurueck, FBelegModel->PosFilter());
@@ -426,12 +428,10 @@ void TViewBelegDetail::ShowEinstellungen()
     actDrucken->setEnabled(!FDruckenDruckart.isEmpty());
     actDrucken->setVisible(!FDruckenDruckart.isEmpty());
 
-    const TBelegDetailAbschliessen abschliessen = BelegDetailAbschliessen(
-        modus, {actAbschliessenMitBelege->isEnabled(), actAbschliessenOhneBeleg->isEnabled()});
-    actAbschliessenMitBelege->setEnabled(abschliessen.MitBeleg);
-    actAbschliessenOhneBeleg->setEnabled(abschliessen.OhneBeleg);
-    actAbschliessenMitBelege->setVisible(abschliessen.MitBeleg);
-    actAbschliessenOhneBeleg->setVisible(abschliessen.OhneBeleg);
+    FAbschliessen = BelegDetailAbschliessen(modus, FAbschliessen);
+    actAbschliessenMitBelege->setVisible(FAbschliessen.MitBeleg);
+    actAbschliessenOhneBeleg->setVisible(FAbschliessen.OhneBeleg);
+    AktionenAktualisieren();
 
     FvaqTarnApplGui->GuiUtils()->FormatEditsAsMenge({edtMenge, edtMengeKS});
 
@@ -506,8 +506,13 @@ void TViewBelegDetail::EndShow()
         btvDaPos->expandAllRows();
         FocusGemerkteZeilen();
         OnPosPostResult(TPosPostResultTyp::pprDisableAndReset);
+        if (!PositionenGeladen())
+            FvaqTarnApplGui->LogCore()->LogFehler(TvaqTarnModelBelege::cPositionenNichtGeladen,
+                                                  FBelegModel->PositionenLadeFehler());
     });
     DoViewShowFinished();
+    if (const std::function<void()> nachDemLaden = std::exchange(FNachDemLaden, {}))
+        vaqGuard(Where("LagerAbgangUebernehmen"), nachDemLaden);
 }
 
 void TViewBelegDetail::TabellenFreigeben()
@@ -542,7 +547,8 @@ void TViewBelegDetail::GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoPara
     if (!FBelegModel)
         return;
     FBelegModel->SetOnPosPostResult({});
-    LagerAbgangPostLoesen();
+    // A booking-out post still pending keeps its receiver: its total goes into the position.
+    FAngezeigt = false;
     // A row left in edit is dropped, not carried into the next view.
     BearbeitungVerwerfen();
     if (cxSplitter1->sizes().value(0) > 1)

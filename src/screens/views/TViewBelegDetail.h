@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TViewBelegDetailRegeln.h"
+
 #include "core/models/TvaqTarnModelBelege.h"
 #include "screens/framework/TvaqTarnBaseView.h"
 #include "types/vaqLagerConstTypes.h"
@@ -39,7 +41,8 @@ enum class TLbsCheckAndPostStatus;
 // return restores the focused rows and the completed-rows filter, a fresh open starts with
 // the filter off at the first row. While the view is away the controls of the two position
 // tables stay off, so the views opened from here work on the same tables without repainting
-// this grid. Leaving with a row in edit drops that edit.
+// this grid. Leaving with a row in edit drops that edit. After a failed load the view says so
+// and keeps scanning, editing, insert mode and closing off until a load succeeds.
 //
 // Input states (one at a time):
 // - scan state: input field on (focused when "Allgemein"/"ScannModus" is set, else the grid),
@@ -50,6 +53,11 @@ enum class TLbsCheckAndPostStatus;
 //   state with the row in edit.
 // Keys typed into the quantity edit are kept as virtual-key codes; Enter decodes 13 or more
 // of them as a weight code or GS1 code.
+//
+// A booking-out post started here writes its booked total into its position and saves it
+// also when the answer comes after the view was left (or while it loads again); only the
+// focus and the input state wait for the view. When that save is refused, the row is back in
+// the quantity state with the booked total, so "Speichern" saves it.
 //
 // TViewBelegDetail holds all behaviour; the two registered subclasses differ only in their
 // view name. The input flow lives in TViewBelegDetailEingabe.cpp, the pure rules in
@@ -139,7 +147,8 @@ public:
     void SetEingabeFieldsDataBinding(TvaqLbPosTyp ABindingType);
     // Receiver of the documents model's OnPosPostResult while the view is shown.
     void OnPosPostResult(TPosPostResultTyp APosPostResult);
-    // Receiver of the stock model's post event, bound before each check-and-post.
+    // Receiver of the stock model's post event, bound before each check-and-post and kept
+    // until the post has answered.
     void OnLbsAbgangListCheckAndPostFinishedInt(bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
                                                 double AMengeGesamt, bool APosErledigt);
 
@@ -226,6 +235,11 @@ private:
     void LagerAbgangBuchen(const TPositionEingabeResultV10 &AResult);
     void LagerAbgangGeprueft(TLbsCheckAndPostStatus AStatus, int ALzrIdNr);
     void LagerAbgangPostLoesen();
+    // The booked total of a post into its position (found by its GUID), then saved.
+    void LagerAbgangUebernehmen(TvaqLbPosTyp APosTyp, const QString &APosGuid, double AMengeGesamt);
+    // The position's save after a booking was refused: the booked total again, in the
+    // quantity state (when the view is shown; otherwise the edit is dropped).
+    void LagerAbgangNichtGespeichert(TvaqLbPosTyp APosTyp, double AMengeGesamt);
     // Editing a row of the level (the row buttons, a double click, Ctrl+E).
     void PositionBearbeiten(TvaqLbPosTyp APosTyp);
     void BearbeitenAntwort(TvaqLbPosTyp APosTyp, const TPositionEingabeResultV10 &AResult, bool AEingefuegt);
@@ -238,6 +252,9 @@ private:
     void EditWerteUebernehmen();
     // Cancels a row left in edit or insert state.
     void BearbeitungVerwerfen();
+    // Scanning, editing, insert mode and closing only with the positions loaded.
+    void AktionenAktualisieren();
+    bool PositionenGeladen() const;
     QString Where(const char *AStep) const;
 
     QPointer<TvaqTarnModelBelege> FBelegModel; // not owned
@@ -256,6 +273,12 @@ private:
     bool FMengenEingabe = false;
     // The view's receiver is bound to the stock model's post event.
     bool FLagerAbgangGebunden = false;
+    // Between a show and leaving.
+    bool FAngezeigt = false;
+    // A booking that answered while the positions were loading: taken over when they are.
+    std::function<void()> FNachDemLaden;
+    // The close actions the close mode offers.
+    TBelegDetailAbschliessen FAbschliessen{true, true};
 };
 
 // The positions view of picking ("Kommissionieren").

@@ -234,11 +234,13 @@ void TViewBelegDetail::SetEingabeState(const TPositionEingabeResult &APositionEi
         gbNumBlock->show();
         return;
     }
-    edtArtNr->setEnabled(true);
+    // A list that failed to load takes no scan.
+    edtArtNr->setEnabled(PositionenGeladen());
     FocusScanField();
     edtMengeKS->setEnabled(false);
     gbEingabeGewicht->setEnabled(false);
     gbNumBlock->hide();
+    AktionenAktualisieren();
 }
 
 // Quantity state: the quantity; scan state: the input field, or the grid without "ScannModus".
@@ -251,7 +253,24 @@ QWidget *TViewBelegDetail::GetScanField() const
         scannModus = FvaqTarnApplGui->AppServerCore()->Settings()->ReadBoolean(QStringLiteral("Allgemein"),
                                                                               QStringLiteral("ScannModus"));
     });
-    return scannModus ? static_cast<QWidget *>(edtArtNr) : btvDaPos;
+    return scannModus && PositionenGeladen() ? static_cast<QWidget *>(edtArtNr) : btvDaPos;
+}
+
+bool TViewBelegDetail::PositionenGeladen() const
+{
+    return FBelegModel && FBelegModel->PositionenGeladen();
+}
+
+void TViewBelegDetail::AktionenAktualisieren()
+{
+    const bool geladen = PositionenGeladen();
+    actAbschliessenMitBelege->setEnabled(geladen && FAbschliessen.MitBeleg);
+    actAbschliessenOhneBeleg->setEnabled(geladen && FAbschliessen.OhneBeleg);
+    for (TvaqAction *action : {actPosBearbeiten, actSetPosBearbeiten, actPosSubBearbeiten})
+        action->setEnabled(geladen);
+    cbEinfuegeModus->setEnabled(geladen);
+    if (!geladen)
+        cbEinfuegeModus->setChecked(false);
 }
 
 void TViewBelegDetail::SetEingabeFieldsDataBinding(TvaqLbPosTyp ABindingType)
@@ -532,6 +551,8 @@ void TViewBelegDetail::LagerAbgangGeprueft(TLbsCheckAndPostStatus AStatus, int A
     case TLbsCheckAndPostStatus::cpsGebucht:
         break; // the post event follows
     case TLbsCheckAndPostStatus::cpsAuswahl:
+        // No post of ours follows: the detail view books and binds its own receiver.
+        LagerAbgangPostLoesen();
         KommissionierenDetailOeffnen(TvaqLbPosTyp::ptGfPosition, ALzrIdNr, true);
         break;
     }
@@ -539,18 +560,69 @@ void TViewBelegDetail::LagerAbgangGeprueft(TLbsCheckAndPostStatus AStatus, int A
 
 // The booked total becomes the position's picked quantity; a failed post keeps the scanned
 // text, selected, so the next scan replaces it.
-void TViewBelegDetail::OnLbsAbgangListCheckAndPostFinishedInt(bool ASuccess, TvaqLbPosTyp APosTyp, const QString &,
-                                                              double AMengeGesamt, bool)
+void TViewBelegDetail::OnLbsAbgangListCheckAndPostFinishedInt(bool ASuccess, TvaqLbPosTyp APosTyp,
+                                                              const QString &APosGuid, double AMengeGesamt, bool)
 {
     LagerAbgangPostLoesen();
     if (!ASuccess) {
+        if (!FAngezeigt)
+            return;
         if (edtArtNr->isEnabled())
             edtArtNr->setFocus(Qt::OtherFocusReason);
         edtArtNr->selectAll();
         return;
     }
-    if (FBelegModel)
-        FBelegModel->PositionUpdateMengeKs(APosTyp, AMengeGesamt, false, {});
+    // While the positions load, the row to write is the one they bring.
+    if (FShowOpen) {
+        FNachDemLaden = [this, APosTyp, APosGuid, AMengeGesamt] {
+            LagerAbgangUebernehmen(APosTyp, APosGuid, AMengeGesamt);
+        };
+        return;
+    }
+    LagerAbgangUebernehmen(APosTyp, APosGuid, AMengeGesamt);
+}
+
+void TViewBelegDetail::LagerAbgangUebernehmen(TvaqLbPosTyp APosTyp, const QString &APosGuid, double AMengeGesamt)
+{
+    if (!FBelegModel)
+        return;
+    // The view may have been left and shown again meanwhile: the cursor is not the post's row.
+    const QString guidFeld = APosTyp == TvaqLbPosTyp::ptGfPosition ? QStringLiteral("dap_faguid")
+                                                                  : QStringLiteral("das_fsguid");
+    Table *table = FBelegModel->PosTable(APosTyp);
+    if (table->field(guidFeld)->asString() != APosGuid && !table->locate(guidFeld, APosGuid)) {
+        FvaqTarnApplGui->LogCore()->LogFehler(TvaqTarnModelBelege::cFehlerSpeichern,
+                                              QStringLiteral("Position %1 nicht gefunden").arg(APosGuid));
+        return;
+    }
+    const auto gespeichert = [this, self = QPointer<TViewBelegDetail>(this), APosTyp, AMengeGesamt](bool ASuccess,
+                                                                                                 bool) {
+        if (self && !ASuccess)
+            LagerAbgangNichtGespeichert(APosTyp, AMengeGesamt);
+    };
+    FBelegModel->PositionUpdateMengeKs(APosTyp, AMengeGesamt, false, gespeichert);
+}
+
+void TViewBelegDetail::LagerAbgangNichtGespeichert(TvaqLbPosTyp APosTyp, double AMengeGesamt)
+{
+    Table *table = FBelegModel ? FBelegModel->PosTable(APosTyp) : nullptr;
+    // A refused change is back in edit with its old values; a row that is not (read-back
+    // failed, row gone) has nothing to take the total.
+    if (!inBearbeitung(table))
+        return;
+    if (!FAngezeigt) {
+        BearbeitungVerwerfen();
+        return;
+    }
+    table->field(TvaqTarnModelBelege::PosPrefix(APosTyp) + QStringLiteral("mengeks"))->setAsFloat(AMengeGesamt);
+    FPositionDatenTyp = APosTyp;
+    SetEingabeFieldsDataBinding(APosTyp);
+    // The edit reads its field on a new row or state only: it shows the total as the value
+    // it is entered with.
+    edtMengeKS->setValue(AMengeGesamt);
+    TPositionEingabeResult menge;
+    menge.Finished = false;
+    SetEingabeState(menge);
 }
 
 void TViewBelegDetail::LagerAbgangPostLoesen()

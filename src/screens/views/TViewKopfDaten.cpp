@@ -55,7 +55,7 @@ TViewKopfDaten::TViewKopfDaten(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui
 
 bool TViewKopfDaten::SameText(const QString &A, const QString &B)
 {
-    return withLf(A) == withLf(B);
+    return TvaqTarnModelBelege::GleicherText(A, B);
 }
 
 QString TViewKopfDaten::WithCrLf(const QString &AText)
