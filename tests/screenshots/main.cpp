@@ -29,7 +29,8 @@ QTextStream &out()
     return stream;
 }
 
-// One state: a fresh main form, its steps, its picture. False when the state was not reached.
+// One state: a fresh main form, its steps, its picture at the window's real size. False when
+// the state was not reached or the window grew past the screen.
 bool Capture(const ScreenshotState &AState, const QString &AFile, TestAppServer &AServer)
 {
     TFormMain form;
@@ -38,15 +39,21 @@ bool Capture(const ScreenshotState &AState, const QString &AFile, TestAppServer 
     form.activateWindow();
     ScreenshotContext context(form, AServer);
     const bool reached = AState.Steps(context);
-    const bool saved = reached && form.grab().save(AFile);
+    const QSize size = form.size();
+    const bool saved = reached && form.grab(QRect(QPoint(0, 0), size)).save(AFile);
+    const bool fits = size.width() <= cScreenSize.width() && size.height() <= cScreenSize.height();
     AServer.clearFaults();
     if (!reached)
         out() << "  FEHLER " << AState.Name << ": " << context.Error << Qt::endl;
     else if (!saved)
         out() << "  FEHLER " << AState.Name << ": nicht gespeichert: " << AFile << Qt::endl;
+    else if (!fits)
+        out() << "  FEHLER " << AState.Name << ": Fenster " << size.width() << " x " << size.height()
+              << ", größer als " << cScreenSize.width() << " x " << cScreenSize.height() << ": "
+              << QFileInfo(AFile).fileName() << Qt::endl;
     else
         out() << "  " << QFileInfo(AFile).fileName() << Qt::endl;
-    return saved;
+    return saved && fits;
 }
 
 int Run(const QStringList &AArguments)

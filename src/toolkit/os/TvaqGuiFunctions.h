@@ -3,6 +3,10 @@
 class QObject;
 class QWidget;
 
+// The least height of a control a finger taps on the terminal; a check box counts with its label.
+inline constexpr int cTouchHoehe = 40;
+inline constexpr int cTouchHoeheCheckBox = 32;
+
 // Sizes scaled to the screen and the visibility of a control's form.
 class TvaqGuiFunctions
 {
