@@ -645,6 +645,7 @@ void TViewBelegDetail::AuftragAbschliessen(bool AMitBeleg)
                 frage.setObjectName(QStringLiteral("AbschliessenFrage"));
                 frage.setTextFormat(Qt::PlainText);
                 frage.setDefaultButton(QMessageBox::No);
+                TvaqGuiFunctions::SetTouchSize(frage);
                 if (frage.exec() != QMessageBox::Yes)
                     return;
             }

@@ -1,5 +1,8 @@
 #pragma once
 
+class QAbstractButton;
+class QComboBox;
+class QMessageBox;
 class QObject;
 class QWidget;
 
@@ -18,4 +21,11 @@ public:
     // False for null and for a control that no widget owns (a data
     // module, say); otherwise whether the window holding it is visible.
     static bool IsOwnerFormVisible(const QObject *AControl);
+
+    // A finger's size: a check box or radio button with a larger box, cTouchHoeheCheckBox high.
+    static void SetTouchSize(QAbstractButton *ACheckOrRadio);
+    // The combo box and the rows of its drop-down list cTouchHoehe high.
+    static void SetTouchSize(QComboBox *ACombo);
+    // The dialog's buttons cTouchHoehe high and wide enough to hit.
+    static void SetTouchSize(QMessageBox &ABox);
 };
