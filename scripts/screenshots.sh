@@ -2,7 +2,8 @@
 # Pictures of the screens: builds the project, then runs the screenshot program on a virtual
 # X server (xvfb-run) at 1280 x 800. Each state starts the real main form afresh against the
 # test application server (in the program, with its sample data) and is saved as one PNG into
-# a folder, which is printed at the end.
+# a folder, which is printed at the end. A picture has the window's real size: a state whose
+# window grew past 1280 x 800 is saved whole and reported as an error (FEHLER).
 #
 #     bash scripts/screenshots.sh [folder] [state ...]
 #
@@ -18,8 +19,8 @@
 #      WaitError(), Type(text), Press(key), Tap(widget), Find<T>(object name) in the current
 #      view. Return false, with the reason in Error, when the state is not reached.
 #   2. Declare the function in ScreenshotStates.h and add it to AllScreenshotStates().
-# CTest (screenshots_smoke) runs every state offscreen, so a state that no longer works fails
-# the tests. Look at the pictures as a warehouse user would.
+# CTest (screenshots_smoke) runs every state offscreen, so a state that no longer works or no
+# longer fits 1280 x 800 fails the tests. Look at the pictures as a warehouse user would.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VAQ_BUILD_DIR:-$root/build}"

@@ -35,6 +35,9 @@ private Q_SLOTS:
     {
         QVERIFY2(m_fixture.start(), qPrintable(m_fixture.server().errorString()));
         AppServerTransport::setCaFile(m_fixture.server().certificatePath());
+        // A set value without content, against the definition's default true.
+        m_fixture.server().query(
+            QStringLiteral("UPDATE config SET ValueBool = NULL WHERE SType = 'S' AND cfg_key = 'HMNachmagazinierung'"));
         m_settings = std::make_unique<TvaqXmlSettings>(nullptr, m_fixture.url().toString(), QStringLiteral("vaqTarn"));
         const std::optional<Outcome> outcome = loadAsync(*m_settings);
         QVERIFY(outcome.has_value());

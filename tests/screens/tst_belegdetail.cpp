@@ -81,11 +81,17 @@ void onNextModal(std::function<void(T *)> AHandle)
     poll->start();
 }
 
-// Answers the next message box with the button; keeps its text and text format.
-void answerNextQuestion(QMessageBox::StandardButton AButton, QString *AText)
+// Answers the next message box with the button; keeps its text and text format, and the height
+// of its lowest button.
+void answerNextQuestion(QMessageBox::StandardButton AButton, QString *AText, int *AButtonHeight = nullptr)
 {
-    onNextModal<QMessageBox>([AButton, AText](QMessageBox *ABox) {
+    onNextModal<QMessageBox>([AButton, AText, AButtonHeight](QMessageBox *ABox) {
         *AText = ABox->text() + QStringLiteral("|") + QString::number(int(ABox->textFormat()));
+        if (AButtonHeight) {
+            *AButtonHeight = QWIDGETSIZE_MAX;
+            for (const QAbstractButton *button : ABox->buttons())
+                *AButtonHeight = std::min(*AButtonHeight, button->height());
+        }
         ABox->button(AButton)->click();
     });
 }
@@ -340,17 +346,20 @@ private Q_SLOTS:
         QCOMPARE(view->cxSplitter1->sizes().value(0), 150);
     }
 
-    // Closing asks a question with the server's reason as plain text; "No" sends nothing.
+    // Closing asks a question with the server's reason as plain text, its buttons a finger's
+    // size; "No" sends nothing.
     // "Yes" closes and goes back once the server has answered, also after a refused close.
     void closeQuestion()
     {
         PositionenScreen s(m_env);
         QVERIFY(s.open(1001));
         QString question;
-        answerNextQuestion(QMessageBox::No, &question);
+        int buttonHeight = 0;
+        answerNextQuestion(QMessageBox::No, &question, &buttonHeight);
         s.view()->btnAbschliessenMitBelege->click();
         QVERIFY(QTest::qWaitFor([&] { return !question.isEmpty(); }, 15000));
         QCOMPARE(question, QStringLiteral("Es ist keine Position abgeschlossen|%1").arg(int(Qt::PlainText)));
+        QVERIFY2(buttonHeight >= 40, qPrintable(QString::number(buttonHeight))); // a finger's size
         QVERIFY(m_env.settled());
         QCOMPARE(m_env.count("DaKopfUpdate"), 0);
         QVERIFY(s.view());

@@ -117,11 +117,17 @@ struct Harness
     void busyStart() { appl()->AsyncCore()->NotifyAsyncWorkStart(); }
     void busyEnd() { appl()->AsyncCore()->NotifyAsyncWorkEnd(); }
     bool overlayShown() const { return form.FehlerMeldungsForm()->isVisible(); }
-    // Typed on the keyboard: through the window to whatever has the focus.
+    // Typed on the keyboard: through the window to whatever has the focus ("\n" Enter, "\t" Tab).
     void type(const QString &AText)
     {
-        for (const QChar c : AText)
-            QTest::keyClick(form.windowHandle(), c.toLatin1());
+        for (const QChar c : AText) {
+            if (c == u'\n')
+                QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+            else if (c == u'\t')
+                QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+            else
+                QTest::keyClick(form.windowHandle(), c.toLatin1());
+        }
     }
     void press(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
@@ -318,35 +324,59 @@ private Q_SLOTS:
         QVERIFY(!h.form.dxActivityIndicator1->isVisible());
     }
 
-    // What becomes of keys typed during a busy phase, by what the completion that ends it does.
+    // What becomes of keys typed during a busy phase ("\n" Enter, "\t" Tab), by what the
+    // completion that ends it does. Enter in the scan edit moves on to the quantity, as a view
+    // does; the warning is the status line after the keys were handed on (and after "OK").
     void heldKeys_data()
     {
+        QTest::addColumn<QString>("before"); // in the scan edit before the busy phase
+        QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("completion");
         QTest::addColumn<QString>("scanText");
         QTest::addColumn<QString>("mengeText");
+        QTest::addColumn<int>("enters"); // Enter presses the scan edit saw
+        QTest::addColumn<QString>("warning");
 
-        QTest::newRow("nothing: the scan arrives whole") << "" << cScan << "";
-        QTest::newRow("the answer focuses the quantity: dropped") << "focus" << "" << "";
-        QTest::newRow("a new phase begins: held until it ends") << "phase" << cScan << "";
-        QTest::newRow("an error: dropped") << "error" << "" << "";
+        const QString fokus = QStringLiteral("das Feld, in das sie getippt wurden, hat den Fokus nicht mehr");
+        QTest::newRow("nothing: the scan arrives whole") << "" << cScan << "" << cScan << "" << 0 << "";
+        QTest::newRow("Enter moves the focus: the rest follows it") << "" << "12\n34" << "" << "12" << "34" << 1 << "";
+        QTest::newRow("Tab moves the focus: the rest follows it") << "" << "12\t34" << "" << "12" << "34" << 0 << "";
+        QTest::newRow("the answer focuses the quantity: dropped")
+            << "" << "12\n34" << "focus" << "" << "" << 0 << "5 Tasten verworfen: " + fokus;
+        QTest::newRow("a new phase begins: held until it ends") << "" << cScan << "phase" << cScan << "" << 0 << "";
+        QTest::newRow("an error: dropped, reported after OK")
+            << "" << "12\n34" << "error" << "" << "" << 0 << "5 Tasten verworfen: eine Fehlermeldung wurde gezeigt";
+        QTest::newRow("a second Enter into the field the answer emptied does nothing")
+            << "4711" << "\n" << "clear" << "" << "" << 0 << "";
+        QTest::newRow("an Enter into a field that was empty is handed on") << "" << "\n" << "clear" << "" << "" << 1 << "";
     }
 
     void heldKeys()
     {
+        QFETCH(QString, before);
+        QFETCH(QString, keys);
         QFETCH(QString, completion);
         QFETCH(QString, scanText);
         QFETCH(QString, mengeText);
+        QFETCH(int, enters);
+        QFETCH(QString, warning);
 
         Harness h;
         QVERIFY(h.reach(fnHauptmenue));
         QLineEdit *scan = h.edit(QStringLiteral("edtScan"));
         QLineEdit *menge = h.edit(QStringLiteral("edtMenge"));
+        int scanEnters = 0;
+        connect(scan, &QLineEdit::returnPressed, menge, [&] {
+            ++scanEnters;
+            menge->setFocus();
+        });
+        scan->setText(before);
         scan->setFocus();
         QTRY_VERIFY(scan->hasFocus());
 
         h.busyStart();
-        h.type(cScan);
-        QCOMPARE(h.form.Input()->HeldCount(), 2 * cScan.size());
+        h.type(keys);
+        QVERIFY(h.form.Input()->HeldCount() >= 2 * keys.size());
         h.busyEnd();
         // The completion runs after the busy end, before the held keys are handed on.
         if (completion == u"focus")
@@ -355,6 +385,8 @@ private Q_SLOTS:
             h.busyStart();
         else if (completion == u"error")
             h.appl()->LogCore()->LogFehler(QStringLiteral("Fehler"), QString());
+        else if (completion == u"clear")
+            scan->clear();
 
         QTest::qWait(50);
         if (completion == u"phase") {
@@ -363,8 +395,17 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(h.form.Input()->HeldCount(), 0);
         QTest::qWait(20);
+        if (completion == u"error")
+            h.click(h.form.FehlerMeldungsForm()->btnOk);
         QCOMPARE(scan->text(), scanText);
         QCOMPARE(menge->text(), mengeText);
+        QCOMPARE(scanEnters, enters);
+        if (warning.isEmpty()) {
+            QVERIFY2(!h.form.lblStatusText->text().contains(u"verworfen"), qPrintable(h.form.lblStatusText->text()));
+        } else {
+            QCOMPARE(h.form.lblStatusText->text(), warning);
+            QCOMPARE(h.form.ImgStatus->property("Tag").toInt(), 9);
+        }
     }
 
     // While the error overlay shows: keys and clicks reach no view, the actions are suspended

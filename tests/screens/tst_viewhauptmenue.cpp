@@ -77,8 +77,6 @@ private Q_SLOTS:
         QVERIFY2(m_fixture.start(), qPrintable(server().errorString()));
         AppServerTransport::setCaFile(server().certificatePath());
         m_gui = std::make_unique<TGuiSystem>();
-        // The sample leaves restocking unset (off); here every tile starts visible.
-        server().query(QStringLiteral("UPDATE config SET ValueBool = 1 WHERE SType = 'S' AND cfg_key = 'HMNachmagazinierung'"));
     }
 
     void cleanupTestCase()

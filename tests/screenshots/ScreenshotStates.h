@@ -8,8 +8,9 @@
 #include <functional>
 
 // One picture: the program is started afresh (a new main form against the test server, 1280 x
-// 800), Steps drives it into the state, then the form is saved as "<nn>-<Name>.png". Steps
-// returns false (with the reason in AContext.Error) when the state was not reached.
+// 800), Steps drives it into the state, then the form is saved as "<nn>-<Name>.png" at its
+// real size. Steps returns false (with the reason in AContext.Error) when the state was not
+// reached; a window that grew past 1280 x 800 fails the state too.
 struct ScreenshotState
 {
     QString Name;        // file name part and command-line selector, e.g. "login"
@@ -20,7 +21,7 @@ struct ScreenshotState
 // The states of each group of screens, one function per file (states_<group>.cpp).
 QList<ScreenshotState> StartStates(); // initialization, login, main menu, busy
 QList<ScreenshotState> BelegeStates(); // document overviews, document head view
-QList<ScreenshotState> PositionenStates(); // positions view: scan and quantity state, insert mode, filter
+QList<ScreenshotState> PositionenStates(); // positions view: scan and quantity state (with all functions), insert mode, filter
 QList<ScreenshotState> DvwStates();    // document files, preview, camera
 QList<ScreenshotState> StockStates();  // stock overview
 QList<ScreenshotState> UmbuchenStates(); // restocking, transfer

@@ -1,5 +1,6 @@
 // Saves one picture of the main form per state of the screens, against the test server, into a
-// folder: scripts/screenshots.sh runs it on a virtual X server; CTest runs it offscreen.
+// folder: scripts/screenshots.sh runs it on a virtual X server; CTest runs it offscreen. A
+// state fails when its window grew past 1280 x 800 or a control on it is too small to tap.
 //
 //     vaqScreenshots <folder> [state ...]    only the states named (all without)
 //     vaqScreenshots --list                  the states with their descriptions
@@ -15,8 +16,15 @@
 #include "screens/main/TFormMain.h"
 #include "screens/main/VaqApplication.h"
 #include "screens/main/VaqProgramSetup.h"
+#include "toolkit/edit/TvaqcxDateEdit.h"
+#include "toolkit/os/TvaqGuiFunctions.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTextStream>
 
 namespace {
@@ -29,7 +37,31 @@ QTextStream &out()
     return stream;
 }
 
-// One state: a fresh main form, its steps, its picture. False when the state was not reached.
+// The first control on the form that is too small for a finger, as "name (class) W x H": a
+// check box or radio button lower than 32 pixels, any other button, combo box or date edit
+// lower than 40 (a button inside an edit counts with its edit).
+QString TooSmallForAFinger(const QWidget &AForm)
+{
+    for (const QWidget *widget : AForm.findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        int least = 0;
+        if (qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget))
+            least = cTouchHoeheCheckBox;
+        else if (qobject_cast<const QComboBox *>(widget) || qobject_cast<const TvaqcxDateEdit *>(widget)
+                 || (qobject_cast<const QAbstractButton *>(widget) && !qobject_cast<const QLineEdit *>(widget->parentWidget())))
+            least = cTouchHoehe;
+        if (widget->height() < least)
+            return QStringLiteral("%1 (%2) %3 x %4")
+                .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()))
+                .arg(widget->width())
+                .arg(widget->height());
+    }
+    return QString();
+}
+
+// One state: a fresh main form, its steps, its picture at the window's real size. False when
+// the state was not reached or the window grew past the screen.
 bool Capture(const ScreenshotState &AState, const QString &AFile, TestAppServer &AServer)
 {
     TFormMain form;
@@ -38,15 +70,25 @@ bool Capture(const ScreenshotState &AState, const QString &AFile, TestAppServer 
     form.activateWindow();
     ScreenshotContext context(form, AServer);
     const bool reached = AState.Steps(context);
-    const bool saved = reached && form.grab().save(AFile);
+    const QSize size = form.size();
+    const bool saved = reached && form.grab(QRect(QPoint(0, 0), size)).save(AFile);
+    const bool fits = size.width() <= cScreenSize.width() && size.height() <= cScreenSize.height();
+    const QString tooSmall = reached ? TooSmallForAFinger(form) : QString();
     AServer.clearFaults();
     if (!reached)
         out() << "  FEHLER " << AState.Name << ": " << context.Error << Qt::endl;
     else if (!saved)
         out() << "  FEHLER " << AState.Name << ": nicht gespeichert: " << AFile << Qt::endl;
+    else if (!fits)
+        out() << "  FEHLER " << AState.Name << ": Fenster " << size.width() << " x " << size.height()
+              << ", größer als " << cScreenSize.width() << " x " << cScreenSize.height() << ": "
+              << QFileInfo(AFile).fileName() << Qt::endl;
+    else if (!tooSmall.isEmpty())
+        out() << "  FEHLER " << AState.Name << ": zu klein für den Finger: " << tooSmall << ": "
+              << QFileInfo(AFile).fileName() << Qt::endl;
     else
         out() << "  " << QFileInfo(AFile).fileName() << Qt::endl;
-    return saved;
+    return saved && fits && tooSmall.isEmpty();
 }
 
 int Run(const QStringList &AArguments)

@@ -39,6 +39,19 @@ bool Versandartikel(ScreenshotContext &c)
     return c.WaitForView(fnBelegeVersandartikel);
 }
 
+bool Wareneingang(ScreenshotContext &c, int ADapId)
+{
+    if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
+        return false;
+    TvaqTarnModelBelege *model = OpenModel(c, TvaqDaBereichTyp::dbtWareneingang, 2001, ADapId);
+    if (!model)
+        return false;
+    auto cargo = std::make_shared<TvaqTarnCargoParamsWareneingangDetail>();
+    cargo->BelegeModel = model;
+    c.Form.ViewManager()->ShowView(fnBelegePositionenWareneingangDetail, false, cargo);
+    return c.WaitForView(fnBelegePositionenWareneingangDetail);
+}
+
 bool Kommissionieren(ScreenshotContext &c)
 {
     if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
@@ -90,16 +103,9 @@ QList<ScreenshotState> DetailStates()
              return c.WaitFor([&] { return frame->EingabeAktiv(); }, QStringLiteral("Eingabe"));
          }},
         {QStringLiteral("wareneingang-detail"), QStringLiteral("Wareneingang: Zubuchen einer Position"),
-         [](ScreenshotContext &c) {
-             if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
-                 return false;
-             TvaqTarnModelBelege *model = OpenModel(c, TvaqDaBereichTyp::dbtWareneingang, 2001, 20011);
-             if (!model)
-                 return false;
-             auto cargo = std::make_shared<TvaqTarnCargoParamsWareneingangDetail>();
-             cargo->BelegeModel = model;
-             c.Form.ViewManager()->ShowView(fnBelegePositionenWareneingangDetail, false, cargo);
-             return c.WaitForView(fnBelegePositionenWareneingangDetail);
-         }},
+         [](ScreenshotContext &c) { return Wareneingang(c, 20011); }},
+        {QStringLiteral("wareneingang-detail-charge"),
+         QStringLiteral("Wareneingang: Zubuchen eines Artikels mit Charge und Datum (MHD)"),
+         [](ScreenshotContext &c) { return Wareneingang(c, 20013); }},
     };
 }

@@ -9,6 +9,8 @@
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/edit/TvaqcxCheckBox.h"
 
+#include <QStatusBar>
+
 using enum TTarnViewName;
 
 namespace {
@@ -45,6 +47,30 @@ bool OpenBeleg(ScreenshotContext &c, int ADakId, bool AWareneingang = false)
     return c.WaitForView(view);
 }
 
+// The quantity entry with every function of the area: the number pad, "Speichern" and
+// "Verwerfen" are whole on screen; the upper functions keep a finger's height (they scroll).
+bool MengenEingabeGanz(ScreenshotContext &c)
+{
+    auto *view = qobject_cast<TViewBelegDetail *>(c.CurrentView());
+    if (!c.WaitFor([&] { return view && view->gbNumBlock->isVisible(); }, QStringLiteral("Ziffernblock")))
+        return false;
+    const QRect screen(QPoint(0, 0), c.Form.size());
+    for (QWidget *whole : std::initializer_list<QWidget *>{view->gbNumBlock, view->btnPosSpeichern, view->btnPosAbbrechen,
+                                                           c.Form.dxStatusBar1}) {
+        const QRect onForm(whole->mapTo(&c.Form, QPoint(0, 0)), whole->size());
+        if (whole->visibleRegion() != QRegion(whole->rect()) || !screen.contains(onForm)) {
+            c.Error = QStringLiteral("nicht ganz sichtbar: %1").arg(whole->objectName());
+            return false;
+        }
+    }
+    for (TvaqcxButton *button : view->gbFunktionenOben->findChildren<TvaqcxButton *>())
+        if (button->isVisible() && button->height() < 40) {
+            c.Error = QStringLiteral("niedriger als 40: %1").arg(button->objectName());
+            return false;
+        }
+    return true;
+}
+
 } // namespace
 
 QList<ScreenshotState> PositionenStates()
@@ -60,6 +86,25 @@ QList<ScreenshotState> PositionenStates()
              c.Press(Qt::Key_Return);
              return c.WaitFor([&] { return c.Find<QWidget>(QStringLiteral("gbNumBlock"))->isVisible(); },
                               QStringLiteral("Ziffernblock"));
+         }},
+        {QStringLiteral("positionen-menge-drucken"),
+         QStringLiteral("Positionen: Mengeneingabe in einem Bereich mit \"Drucken\" (alle Funktionen)"),
+         [](ScreenshotContext &c) {
+             if (!OpenBeleg(c, 1001))
+                 return false;
+             c.Type(QStringLiteral("9010"));
+             c.Press(Qt::Key_Return);
+             return MengenEingabeGanz(c);
+         }},
+        {QStringLiteral("positionen-wareneingang-menge"),
+         QStringLiteral("Positionen eines Wareneingangs mit \"Drucken\": Mengeneingabe eines eingefügten Versandartikels"),
+         [](ScreenshotContext &c) {
+             if (!OpenBeleg(c, 2001, true))
+                 return false;
+             c.Tap(c.Find<TvaqcxCheckBox>(QStringLiteral("cbEinfuegeModus")));
+             c.Type(QStringLiteral("9002"));
+             c.Press(Qt::Key_Return);
+             return MengenEingabeGanz(c);
          }},
         {QStringLiteral("positionen-einfuegen"), QStringLiteral("Positionen: Einfüge-Modus eingeschaltet"),
          [](ScreenshotContext &c) {

@@ -57,11 +57,7 @@ QList<ScreenshotState> UmbuchenStates()
     return {
         {QStringLiteral("nachmagazinierung"), QStringLiteral("Nachmagazinierung: alle Vorschläge je Ziel-Lagerort"),
          [](ScreenshotContext &c) {
-             // The sample's client hides the restocking tile: opened as the tile would open it.
-             if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
-                 return false;
-             c.Form.ViewManager()->ShowView(fnNachmagazinierung, false, nullptr);
-             if (!c.WaitForView(fnNachmagazinierung))
+             if (!c.OpenTile(QStringLiteral("cxButton4"), fnNachmagazinierung))
                  return false;
              c.Settle(400);
              return true;

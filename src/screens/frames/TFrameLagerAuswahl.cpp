@@ -11,6 +11,7 @@
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/edit/TvaqcxCheckBox.h"
 #include "toolkit/grid/GridView.h"
+#include "toolkit/os/TvaqGuiFunctions.h"
 #include "util/VaqExceptionGuard.h"
 
 #include <QComboBox>
@@ -60,6 +61,7 @@ TFrameLagerAuswahl::TFrameLagerAuswahl(QWidget *AOwner)
     cbFilterPaletten = new QComboBox(gbFilterLagerlaetze);
     cbFilterPaletten->setObjectName(QStringLiteral("cbFilterPaletten"));
     cbFilterPaletten->setMinimumWidth(180);
+    TvaqGuiFunctions::SetTouchSize(cbFilterPaletten);
     filter->addWidget(cbFilterNurFreie);
     filter->addWidget(cbFilterNurFuerArtikel);
     filter->addWidget(cbFilterPaletten);

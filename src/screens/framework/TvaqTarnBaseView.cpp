@@ -1,5 +1,6 @@
 #include "TvaqTarnBaseView.h"
 
+#include "screens/framework/SidebarScrollArea.h"
 #include "screens/framework/TvaqTarnViewManager.h"
 #include "toolkit/actions/TvaqcxGroupBox.h"
 #include "util/VaqExceptionGuard.h"
@@ -154,7 +155,7 @@ TvaqTarnBaseViewWithSidebar::TvaqTarnBaseViewWithSidebar(QWidget *AOwner, TvaqTa
     auto *sidebar = new QVBoxLayout(pnlSidebar);
     gbFunktionenOben = functionGroup(QStringLiteral("gbFunktionenOben"), pnlSidebar);
     gbFunktionenUnten = functionGroup(QStringLiteral("gbFunktionenUnten"), pnlSidebar);
-    sidebar->addWidget(gbFunktionenOben);
+    sidebar->addWidget(new SidebarScrollArea(gbFunktionenOben, pnlSidebar));
     sidebar->addStretch(1);
     sidebar->addWidget(gbFunktionenUnten);
     layout()->addWidget(pnlSidebar);

@@ -160,7 +160,8 @@ private:
 
 // A view with a function sidebar on the right (185 px, white) holding the group boxes
 // "Funktionen" at its top and at its bottom; pBaseViewContainer takes the remaining width.
-// Both group boxes have a vertical layout for the view's buttons.
+// Both group boxes have a vertical layout for the view's buttons. The upper group scrolls
+// where the sidebar is too short for all of it (SidebarScrollArea).
 class TvaqTarnBaseViewWithSidebar : public TvaqTarnBaseView
 {
     Q_OBJECT

@@ -127,6 +127,10 @@ TFormMain::TFormMain(QWidget *AOwner) : TvaqIndividualForm(AOwner)
 
     FInput = new TFormMainInput(this, pViewContainer, FFehlerMeldungsForm);
     FInput->OnKeyPreview = [this](int &AKey, Qt::KeyboardModifiers AShift) { return FormKeyDown(AKey, AShift); };
+    FInput->OnKeysDropped = [](const QString &AShort, const QString &ALong) {
+        if (TvaqTarnApplGui *appl = GetTarnApplGui())
+            appl->LogCore()->LogWarnung(AShort, ALong);
+    };
 
     connect(this, &TvaqIndividualForm::OnShow, this, [this] { FormShow(); });
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -44,6 +45,23 @@ bool IsTypedKey(const QEvent *AEvent)
     return AEvent->type() == QEvent::KeyPress || AEvent->type() == QEvent::Shortcut;
 }
 
+bool IsEnter(const QEvent *AEvent)
+{
+    if (AEvent->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(AEvent)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool IsLineEditWithText(const QWidget *AWidget)
+{
+    const auto *edit = qobject_cast<const QLineEdit *>(AWidget);
+    return edit && !edit->text().isEmpty();
+}
+
+const QString cGrundFokus = QStringLiteral("das Feld, in das sie getippt wurden, hat den Fokus nicht mehr");
+const QString cGrundFehler = QStringLiteral("eine Fehlermeldung wurde gezeigt");
+
 } // namespace
 
 TFormMainInput::TFormMainInput(QWidget *AForm, QWidget *AViewContainer, QWidget *AErrorOverlay)
@@ -76,11 +94,12 @@ void TFormMainInput::SetErrorShown(bool AShown)
 {
     FErrorShown = AShown;
     if (AShown) {
-        DropHeld(QStringLiteral("eine Fehlermeldung wird gezeigt"));
+        // Reported when the overlay closes: its text stays in the status line meanwhile.
+        DropHeld();
     } else if (FDroppedUnderError > 0) {
-        siMain().logWarning(QStringLiteral("%1 Tasten verworfen: sie kamen, während eine Fehlermeldung gezeigt wurde")
-                                .arg(FDroppedUnderError));
+        const int dropped = FDroppedUnderError;
         FDroppedUnderError = 0;
+        ReportDropped(dropped, cGrundFehler);
     }
 }
 
@@ -129,7 +148,8 @@ bool TFormMainInput::eventFilter(QObject *AWatched, QEvent *AEvent)
         return true;
     }
     if (FBusy) {
-        FHeld.push_back({std::unique_ptr<QEvent>(AEvent->clone()), AWatched, FocusNow()});
+        QWidget *focus = FocusNow();
+        FHeld.push_back({std::unique_ptr<QEvent>(AEvent->clone()), AWatched, focus, IsLineEditWithText(focus)});
         return true;
     }
     return type == QEvent::KeyPress && KeyPreview(AEvent);
@@ -147,34 +167,65 @@ bool TFormMainInput::KeyPreview(QEvent *AEvent)
     return taken;
 }
 
+QWidget *TFormMainInput::ReplayTarget(QWidget *AFocus) const
+{
+    return AFocus && AFocus == FReplayFrom ? FReplayTo.data() : AFocus;
+}
+
 void TFormMainInput::ReleaseHeld()
 {
     FReleaseQueued = false;
     int dropped = 0;
+    QWidget *typedInto = nullptr; // the target of the last key of this run
     // A key that starts a new busy phase keeps the rest held; one that brings up an error
     // drops them (SetErrorShown).
     while (!FHeld.empty() && !FBusy && !FErrorShown) {
         THeld held = std::move(FHeld.front());
         FHeld.pop_front();
-        if (!held.Receiver || !held.Focus || held.Focus != FocusNow()) {
-            if (IsTypedKey(held.Event.get()))
+        const bool typed = IsTypedKey(held.Event.get());
+        const bool shortcut = held.Event->type() == QEvent::Shortcut;
+        QWidget *target = ReplayTarget(held.Focus);
+        if ((shortcut && !held.Receiver) || !target || target != FocusNow()) {
+            if (typed)
                 ++dropped;
             continue;
         }
-        QCoreApplication::sendEvent(held.Receiver, held.Event.get());
+        // A second Enter after a scan, into the field its answer emptied: not a new input.
+        if (IsEnter(held.Event.get()) && held.Focus == target && held.FocusHadText && typedInto != target
+            && !IsLineEditWithText(target) && qobject_cast<QLineEdit *>(target)) {
+            siMain().logMessage(QStringLiteral("Enter verworfen: das Feld wurde inzwischen geleert"));
+            continue;
+        }
+        QObject *receiver = shortcut ? held.Receiver.data() : target;
+        QCoreApplication::sendEvent(receiver, held.Event.get());
+        if (typed)
+            typedInto = target;
+        FReplayFrom = held.Focus;
+        FReplayTo = FocusNow();
+    }
+    if (FHeld.empty()) {
+        FReplayFrom = nullptr;
+        FReplayTo = nullptr;
     }
     if (dropped > 0)
-        siMain().logWarning(
-            QStringLiteral("%1 Tasten verworfen: das Feld, in das sie getippt wurden, hat den Fokus nicht mehr").arg(dropped));
+        ReportDropped(dropped, cGrundFokus);
 }
 
-void TFormMainInput::DropHeld(const QString &AReason)
+void TFormMainInput::DropHeld()
 {
-    int dropped = 0;
     for (const THeld &held : FHeld)
         if (IsTypedKey(held.Event.get()))
-            ++dropped;
+            ++FDroppedUnderError;
     FHeld.clear();
-    if (dropped > 0)
-        siMain().logWarning(QStringLiteral("%1 Tasten verworfen: %2").arg(dropped).arg(AReason));
+    FReplayFrom = nullptr;
+    FReplayTo = nullptr;
+}
+
+void TFormMainInput::ReportDropped(int ACount, const QString &AReason)
+{
+    const QString kurz =
+        ACount == 1 ? QStringLiteral("1 Taste verworfen:") : QStringLiteral("%1 Tasten verworfen:").arg(ACount);
+    siMain().logWarning(kurz + QLatin1Char(' ') + AReason);
+    if (const TKeysDropped handler = OnKeysDropped)
+        vaqGuard(QStringLiteral("TFormMain.KeysDropped"), [&] { handler(kurz, AReason); });
 }

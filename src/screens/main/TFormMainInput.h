@@ -20,11 +20,14 @@ class QWidget;
 //   where it is. Key events aimed at the form, shortcuts included, are held in order, each with
 //   the widget that had the focus when it was typed. When the busy phase has ended they are
 //   handed on from the event loop (after the completion that ended it), through the key
-//   preview, as long as no new busy phase began (then they stay held), and only while that
-//   widget still has the focus; otherwise they are dropped and the drop is logged. So a scan
-//   typed during a load arrives whole, and never lands in an edit the answer focused.
-// - Error shown: all input to the views is dropped, held keys included; the error overlay's
-//   own button still works.
+//   preview, as long as no new busy phase began (then they stay held), in order to where they
+//   would have gone without the busy phase: the widget they were typed into, or where a
+//   replayed key (Enter, Tab) moved the focus from there. A key whose widget no longer has the
+//   focus because the program moved it (an answer focused the quantity, another view came) is
+//   dropped, so a scan never lands in a field the answer chose. A held Enter into a line edit
+//   the program emptied meanwhile does nothing. Dropped keys are reported (OnKeysDropped).
+// - Error shown: all input to the views is dropped, held keys included, and reported when the
+//   error overlay closes; the error overlay's own button still works.
 //
 // No key text is ever logged (it may be a password).
 class TFormMainInput : public QObject
@@ -33,6 +36,7 @@ class TFormMainInput : public QObject
 
 public:
     using TKeyPreview = std::function<bool(int &AKey, Qt::KeyboardModifiers AShift)>;
+    using TKeysDropped = std::function<void(const QString &AShort, const QString &ALong)>;
 
     // Installed as an application event filter until destroyed.
     TFormMainInput(QWidget *AForm, QWidget *AViewContainer, QWidget *AErrorOverlay);
@@ -40,6 +44,8 @@ public:
 
     // True when the key was taken.
     TKeyPreview OnKeyPreview;
+    // Typed keys were dropped: their count, the reason.
+    TKeysDropped OnKeysDropped;
 
     bool Busy() const { return FBusy; }
     void SetBusy(bool ABusy);
@@ -56,6 +62,7 @@ private:
         std::unique_ptr<QEvent> Event;
         QPointer<QObject> Receiver;
         QPointer<QWidget> Focus; // had the focus when the key was typed
+        bool FocusHadText = false; // that focus was a line edit with text
     };
 
     // The widget key events of the form go to first: its focused control, else the form.
@@ -63,8 +70,11 @@ private:
     bool IsKeyForForm(QObject *AWatched, QEvent *AEvent) const;
     bool IsPointerForViews(QObject *AWatched) const;
     bool KeyPreview(QEvent *AEvent);
+    // Where a held key typed into AFocus goes now.
+    QWidget *ReplayTarget(QWidget *AFocus) const;
     void ReleaseHeld();
-    void DropHeld(const QString &AReason);
+    void DropHeld();
+    void ReportDropped(int ACount, const QString &AReason);
 
     QPointer<QWidget> FForm;
     QPointer<QWidget> FViewContainer;
@@ -74,4 +84,8 @@ private:
     bool FReleaseQueued = false;
     int FDroppedUnderError = 0;
     std::deque<THeld> FHeld;
+    // A replayed key moved the focus from FReplayFrom to FReplayTo: the keys typed into
+    // FReplayFrom follow it.
+    QPointer<QWidget> FReplayFrom;
+    QPointer<QWidget> FReplayTo;
 };

@@ -23,6 +23,7 @@
 #include "toolkit/edit/TvaqcxCheckBox.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridView.h"
+#include "toolkit/os/TvaqGuiFunctions.h"
 #include "util/TvaqStringFunctions.h"
 #include "util/VaqExceptionGuard.h"
 
@@ -295,16 +296,13 @@ void TViewBelegDetail::BuildSidebar()
     btnBelegDetails = button(gbFunktionenOben, "btnBelegDetails", actBelegDetails);
     btnVersandartikel = button(gbFunktionenOben, "btnVersandartikel", actVersandartikel);
     btnDrucken = button(gbFunktionenOben, "btnDrucken", actDrucken);
-    // The upper group gives way to the number pad in the quantity state (the window keeps
-    // its height on a screen of 800 pixels).
+    // The upper group scrolls to make room for the number pad in the quantity state; its
+    // buttons keep a finger's height, two-line captions both lines.
     for (TvaqcxButton *b : {btnDvw, btnAbschliessenOhneBeleg, btnAbschliessenMitBelege, btnPosFilter, btnBelegDetails,
                             btnVersandartikel, btnDrucken}) {
-        b->setMinimumHeight(22);
+        b->setMinimumHeight(std::max(cTouchHoehe, 2 * b->fontMetrics().lineSpacing() + 6));
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
-    // Two-line captions stay readable when the group gives way.
-    for (TvaqcxButton *b : {btnAbschliessenOhneBeleg, btnAbschliessenMitBelege})
-        b->setMinimumHeight(2 * b->fontMetrics().lineSpacing() + 6);
 
     gbFunktionenUnten->setTitle(QStringLiteral("Pos-Funktionen"));
     cbEinfuegeModus = new TvaqcxCheckBox(QStringLiteral("Einfüge Modus"), gbFunktionenUnten);
@@ -315,7 +313,7 @@ void TViewBelegDetail::BuildSidebar()
     btnPosSpeichern = button(gbFunktionenUnten, "btnPosSpeichern", actPosSpeichern);
     btnPosAbbrechen = button(gbFunktionenUnten, "btnPosAbbrechen", actPosAbbrechen);
     for (TvaqcxButton *b : {btnPosSpeichern, btnPosAbbrechen}) {
-        b->setMinimumHeight(34);
+        b->setMinimumHeight(cTouchHoehe);
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
 
@@ -653,6 +651,7 @@ void TViewBelegDetail::AuftragAbschliessen(bool AMitBeleg)
                 frage.setObjectName(QStringLiteral("AbschliessenFrage"));
                 frage.setTextFormat(Qt::PlainText);
                 frage.setDefaultButton(QMessageBox::No);
+                TvaqGuiFunctions::SetTouchSize(frage);
                 if (frage.exec() != QMessageBox::Yes)
                     return;
             }

@@ -15,6 +15,7 @@
 #include "toolkit/actions/TvaqActionList.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/edit/TvaqcxComboBox.h"
+#include "toolkit/os/TvaqGuiFunctions.h"
 #include "util/VaqExceptionGuard.h"
 
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ TViewHautpmenue::TViewHautpmenue(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplG
 
     pMandant = new TvaqPanel(pBaseViewContainer);
     pMandant->setObjectName(QStringLiteral("pMandant"));
-    pMandant->setFixedHeight(43);
+    pMandant->setFixedHeight(cTouchHoehe + 8); // the box a finger's height, within the row's margins
     pMandant->hide(); // until a client list needs it
     cbMandant = new TvaqcxComboBox(pMandant);
     cbMandant->setObjectName(QStringLiteral("cbMandant"));

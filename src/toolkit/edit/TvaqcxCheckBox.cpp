@@ -1,6 +1,7 @@
 #include "TvaqcxCheckBox.h"
 
 #include "log/VaqLog.h"
+#include "toolkit/os/TvaqGuiFunctions.h"
 
 #include <QFocusEvent>
 #include <QStyle>
@@ -9,6 +10,7 @@
 TvaqcxCheckBox::TvaqcxCheckBox(QWidget *parent) : QCheckBox(parent)
 {
     setAutoFillBackground(false);
+    TvaqGuiFunctions::SetTouchSize(this);
 }
 
 TvaqcxCheckBox::TvaqcxCheckBox(const QString &text, QWidget *parent) : TvaqcxCheckBox(parent)
@@ -32,6 +34,11 @@ void TvaqcxCheckBox::applyFocusFont(bool focused)
         f.setBold(bold);
         setFont(f);
     }
+}
+
+bool TvaqcxCheckBox::hitButton(const QPoint &pos) const
+{
+    return rect().contains(pos);
 }
 
 void TvaqcxCheckBox::focusInEvent(QFocusEvent *event)

@@ -3,7 +3,8 @@
 #include <QCheckBox>
 
 // The program's check box: transparent, sizes itself; with FocusedBold it refits its width
-// when it gains or loses the focus.
+// when it gains or loses the focus. A finger's size: a larger box, the box with its label
+// cTouchHoeheCheckBox high, and a tap anywhere on it hits.
 class TvaqcxCheckBox : public QCheckBox
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
     void SetFocusedBold(bool Value);
 
 protected:
+    bool hitButton(const QPoint &pos) const override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 

@@ -1,9 +1,12 @@
 #include "TvaqcxComboBox.h"
 
+#include "toolkit/os/TvaqGuiFunctions.h"
+
 TvaqcxComboBox::TvaqcxComboBox(QWidget *parent) : VaqEdit<QComboBox>(parent)
 {
     setvaqPropertiesObject(new TvaqVorLableEditProperties);
     vaqProperties()->SetMasterControl(this);
+    TvaqGuiFunctions::SetTouchSize(this);
 }
 
 void TvaqcxComboBox::vaqSetDisplayValue(const QVariant &value)

@@ -5,7 +5,8 @@
 
 #include <QComboBox>
 
-// The program's combo box (client-company selection); its items are never owner-drawn.
+// The program's combo box (client-company selection); its items are never owner-drawn. The box
+// and the rows of its list are a finger's height.
 class TvaqcxComboBox : public VaqEdit<QComboBox>
 {
     Q_OBJECT

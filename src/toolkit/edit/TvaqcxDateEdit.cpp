@@ -1,11 +1,15 @@
 #include "TvaqcxDateEdit.h"
 
-#include <QAction>
+#include "toolkit/os/TvaqGuiFunctions.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -151,8 +155,15 @@ bool TvaqDateEditProperties::IsBlank() const
 
 TvaqcxDateEdit::TvaqcxDateEdit(QWidget *parent) : VaqEdit<QLineEdit>(parent)
 {
-    QAction *drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    connect(drop, &QAction::triggered, this, &TvaqcxDateEdit::showCalendar);
+    setMinimumHeight(cTouchHoehe);
+    m_drop = new QToolButton(this);
+    m_drop->setObjectName(QStringLiteral("btnKalender"));
+    m_drop->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_drop->setIconSize(QSize(24, 24));
+    m_drop->setAutoRaise(true);
+    m_drop->setFocusPolicy(Qt::NoFocus);
+    m_drop->setCursor(Qt::ArrowCursor);
+    connect(m_drop, &QToolButton::clicked, this, &TvaqcxDateEdit::showCalendar);
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9. ]{0,10}")), this));
     setvaqPropertiesObject(new TvaqDateEditProperties);
     vaqProperties()->SetMasterControl(this);
@@ -274,9 +285,20 @@ void TvaqcxDateEdit::showCalendar()
         setDate(date);
         calendar->close();
     });
+    // Eight columns (week number and seven days) and eight rows (month, day names, six weeks).
+    calendar->setMinimumSize(8 * cTouchHoehe, 8 * cTouchHoehe);
     calendar->move(mapToGlobal(QPoint(0, height())));
     calendar->show();
     calendar->setFocus(Qt::PopupFocusReason);
+}
+
+void TvaqcxDateEdit::resizeEvent(QResizeEvent *event)
+{
+    VaqEdit<QLineEdit>::resizeEvent(event);
+    // Square, the edit's height, inside its frame.
+    const int side = std::max(0, height() - 2);
+    m_drop->setGeometry(width() - side - 1, 1, side, side);
+    setTextMargins(0, 0, side, 0);
 }
 
 bool TvaqcxDateEdit::vaqEditKey(QKeyEvent *event)

@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolButton>
 #include <QTime>
 
 #include <functional>
@@ -40,7 +41,8 @@ private:
 
 // A date edit that can be empty: German input ("24.12.2023", "24.12.23", "24.12.",
 // "24122023"), shown as "dd.MM.yyyy", read when the edit is left; a calendar with week
-// numbers drops down on Alt+Down, F4 or the edit's button. Ctrl+Y clears.
+// numbers drops down on Alt+Down, F4 or the edit's button. Ctrl+Y clears. The edit, its
+// button and the calendar's days are a finger's size.
 class TvaqcxDateEdit : public VaqEdit<QLineEdit>, public IvaqCustomEdit
 {
     Q_OBJECT
@@ -64,6 +66,8 @@ public:
     bool isEmpty() const { return !m_date.isValid(); }
     void clear() { setvaqDate(0); }
     void showCalendar();
+    // The button that drops the calendar down, at the edit's right end.
+    QToolButton *dropButton() const { return m_drop; }
     // Takes a readable typed text as the date (before a date key works on it).
     void readText();
 
@@ -84,8 +88,10 @@ Q_SIGNALS:
 
 protected:
     bool vaqEditKey(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QToolButton *m_drop = nullptr;
     QDate m_date;
     QTime m_time;
     TDateTime m_enterDate = 0;

@@ -1,5 +1,7 @@
 #include "TvaqcxRadioGroup.h"
 
+#include "toolkit/os/TvaqGuiFunctions.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -25,6 +27,7 @@ void TvaqcxRadioGroup::setItems(const QStringList &captions)
     }
     for (int i = 0; i < captions.size(); ++i) {
         auto *button = new QRadioButton(captions.at(i), this);
+        TvaqGuiFunctions::SetTouchSize(button);
         m_group->addButton(button, i);
     }
     placeButtons();

@@ -6,7 +6,8 @@
 class QButtonGroup;
 class QGridLayout;
 
-// A group of radio buttons, one per item; item index -1 when none is selected.
+// A group of radio buttons, one per item; item index -1 when none is selected. The buttons
+// are a finger's size.
 class TvaqcxRadioGroup : public QGroupBox
 {
     Q_OBJECT

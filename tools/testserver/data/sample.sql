@@ -96,7 +96,9 @@ INSERT INTO config (SType, cfg_kz, cfg_section, cfg_key, cfd_mandant, ValueBool)
 -- values that were set (general client '')
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('S', 'Allgemein', 'AnzahlKommaMenge', '', 3);
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueString) VALUES ('S', 'Allgemein', 'ArtikelCustomField1', '', 'al_lagerhinweis');
-INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueBool) VALUES ('S', 'Allgemein', 'HMNachmagazinierung', '', NULL);
+-- the restocking tile is on (the client reads the general value only: its settings are loaded
+-- before the login); restocking proposals exist in client 01
+INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueBool) VALUES ('S', 'Allgemein', 'HMNachmagazinierung', '', 1);
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('S', 'Kommissionieren', 'FertigProzUeberbucht', '', 10);
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueInt) VALUES ('S', 'Kommissionieren', 'FertigProzUnterbucht', '', 5);
 INSERT INTO config (SType, cfg_section, cfg_key, cfd_mandant, ValueBool) VALUES ('S', 'Kommissionieren', 'MengeVorschlagLautBestand', '', 1);
