@@ -597,6 +597,11 @@ private Q_SLOTS:
         QTest::newRow("kind 1, date missing: manual")
             << 1001 << Pos << 0 << noSql << ScanMehlOhneMhd << false << false << "" << false << true << "" << pos10015
             << QVariantList{0.0, "", 0, ""} << "W:Bitte fehlende Daten manuell eingeben!";
+        // A zero date is no best-before date: the weight alone books the scan.
+        QTest::newRow("kind 1, zero best-before date: booked")
+            << 1001 << Pos << 0 << "UPDATE dapos SET dap_mhd = '1899-12-30' WHERE dap_id = 10015" << ScanMehlOhneMhd
+            << true << false << "" << false << false << "DaPosUpdate" << pos10015 << QVariantList{1.25, "", 1, "T"}
+            << "";
         QTest::newRow("kind 1 by article number: manual") << 1001 << Pos << 0 << noSql << "5002" << false << false << ""
                                                           << false << true << "" << pos10015
                                                           << QVariantList{0.0, "", 0, ""} << "";

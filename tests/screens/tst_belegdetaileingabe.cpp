@@ -208,13 +208,14 @@ private Q_SLOTS:
         QCOMPARE(state(v), QStringLiteral("scan"));
         QVERIFY(m_env.commands().isEmpty());
 
-        // Leaving with a row in edit drops the edit; the return is in the scan state.
+        // Leaving ("Zurück") with a row in edit drops the edit; the return is in the scan state.
         scan(QStringLiteral("9002"));
         type(QStringLiteral("7"));
-        QVERIFY(s.navigate([&] { v->btnBelegDetails->click(); }));
-        QCOMPARE(positionen->state(), TableState::Browse);
-        QCOMPARE(positionen->field(QStringLiteral("dap_mengeks"))->asFloat(), 0.0);
         QVERIFY(s.back());
+        QCOMPARE(positionen->state(), TableState::Browse);
+        QVERIFY(positionen->locate(QStringLiteral("dap_id"), 10091));
+        QCOMPARE(positionen->field(QStringLiteral("dap_mengeks"))->asFloat(), 0.0);
+        QVERIFY(s.open(1009));
         QCOMPARE(state(v), QStringLiteral("scan"));
         QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 0);
     }
@@ -464,6 +465,120 @@ private Q_SLOTS:
         QCOMPARE(pos(10012, "dap_mengeks").toDouble(), vorher + 5);
         QCOMPARE(reserviert(cGuid10012), vorher + 5);
         QCOMPARE(state(v), QStringLiteral("scan"));
+    }
+
+    // A quantity typed by hand with corrections is saved as the edit shows it: editing keys
+    // in the key buffer make it no scan, however long it is.
+    void correctedQuantity()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1009));
+        TViewBelegDetail *v = s.view();
+        scan(QStringLiteral("9002"));
+        type(QStringLiteral("1234567"));
+        for (int i = 0; i < 6; ++i)
+            press(Qt::Key_Backspace);
+        type(QStringLiteral("3"));
+        QCOMPARE(v->MengeKSBuffer().size(), 14);
+        press(Qt::Key_Return);
+        QVERIFY(m_env.settled());
+        QVERIFY2(!m_env.log.contains(QStringLiteral("W:Barcode konnte nicht decodiert werden")),
+                 qPrintable(m_env.log.join(u'|')));
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QCOMPARE(pos(10091, "dap_mengeks").toDouble(), 13.0);
+    }
+
+    // During quantity entry the actions that move or refilter the rows are off; save,
+    // discard and the pad stay. A tap on "Erledigt Filter" then drops nothing.
+    void actionsDuringQuantityEntry()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1001));
+        TViewBelegDetail *v = s.view();
+        const QList<QAction *> bewegen{v->actPosFilter,    v->actAbschliessenMitBelege, v->actAbschliessenOhneBeleg,
+                                       v->actBelegDetails, v->actVersandartikel,        v->actDrucken,
+                                       v->actDvw};
+        const auto an = [&] {
+            QStringList namen;
+            for (QAction *a : bewegen)
+                if (a->isEnabled())
+                    namen << a->objectName();
+            if (v->cbEinfuegeModus->isEnabled())
+                namen << v->cbEinfuegeModus->objectName();
+            return namen;
+        };
+        const QStringList vorher = an();
+        QVERIFY2(vorher.size() == 8, qPrintable(vorher.join(u' ')));
+        scan(QStringLiteral("9010"));
+        QCOMPARE(state(v), QStringLiteral("menge"));
+        QCOMPARE(an(), QStringList());
+        QVERIFY(v->actPosSpeichern->isEnabled() && v->actPosAbbrechen->isEnabled() && v->gbNumBlock->isVisible());
+        type(QStringLiteral("2"));
+        tap(v->btnPosFilter);
+        QCOMPARE(v->BelegModel()->memDaPos->state(), TableState::Edit);
+        press(Qt::Key_Return);
+        QVERIFY(m_env.settled());
+        QCOMPARE(pos(10016, "dap_mengeks").toDouble(), 2.0);
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QCOMPARE(an(), vorher);
+    }
+
+    // Insert mode applies to the next scan only: "Bearbeiten" of a sub-position with text
+    // left in the input field edits that sub-position and inserts nothing.
+    void editNeverInserts()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1002));
+        TViewBelegDetail *v = s.view();
+        v->edtArtNr->setText(QStringLiteral("9002"));
+        tap(v->cbEinfuegeModus);
+        QVERIFY(v->cbEinfuegeModus->isChecked());
+        v->btvDaPos->focusDetailRow(1, 2);
+        m_env.server().clearRequests();
+        QVERIFY(s.navigate([&] { v->actPosSubBearbeiten->trigger(); }));
+        QCOMPARE(m_env.count(QStringLiteral("DaPosInsert")), 0);
+        QCOMPARE(s.current(), QStringLiteral("fnBelegePositionenKommissionierenDetail"));
+        const auto detail =
+            std::dynamic_pointer_cast<TvaqTarnCargoParamsKommissionierenDetail>(s.fake()->Shows.last().Cargo);
+        QVERIFY(detail);
+        QCOMPARE(detail->PosGuid, QStringLiteral("{B0000000-0000-4000-8000-000000100223}"));
+        QCOMPARE(detail->PosDatenTyp, TvaqLbPosTyp::ptGfPositionSub);
+        QVERIFY(s.back());
+    }
+
+    // The weight edit shows what the row holds once editing starts: a position with a weight
+    // saves its weight as the picked one.
+    void weightOfTheRow()
+    {
+        m_env.value(QStringLiteral("UPDATE dapos SET dap_mengeks = 0, dap_gewichtks = 0 WHERE dap_id = 10092"));
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1009));
+        TViewBelegDetail *v = s.view();
+        scan(QStringLiteral("5002"));
+        QCOMPARE(state(v), QStringLiteral("menge"));
+        QCOMPARE(v->edtGewichtKs->value(), 1.25);
+        type(QStringLiteral("1"));
+        press(Qt::Key_Return);
+        QVERIFY(m_env.settled());
+        QCOMPARE(pos(10092, "dap_mengeks").toDouble(), 1.0);
+        QCOMPARE(pos(10092, "dap_gewichtks").toDouble(), 1.25);
+    }
+
+    // A scanned receipt on a partly picked position is booked with the open quantity
+    // (ordered less picked): 100 ordered, 40 picked.
+    void bookingOutSendsTheOpenQuantity()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1005));
+        scan(cNuesse5008);
+        QVERIFY(m_env.settled());
+        const auto requests = m_env.server().requests(QStringLiteral("LbsAbgangListeGefall"));
+        QCOMPARE(requests.size(), 2);
+        for (const auto &request : requests) {
+            QCOMPARE(request.params.text(QStringLiteral("Guid")), QStringLiteral("{A0000000-0000-4000-8000-000000010052}"));
+            QCOMPARE(request.params.text(QStringLiteral("Bestellt")).toDouble(), 100.0);
+            QCOMPARE(request.params.text(QStringLiteral("Offen")).toDouble(), 60.0);
+        }
     }
 
     // (Last: it closes the document the others work on.) A document picked by scanning alone:

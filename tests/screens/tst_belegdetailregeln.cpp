@@ -46,7 +46,8 @@ private Q_SLOTS:
     }
 
     // Enter in the quantity edit: fewer than 13 keys save the edit's value; 13 or more are
-    // decoded (a weight code, a GS1 weight) or, when they do not decode, save nothing.
+    // decoded (a weight code, a GS1 weight) or, when they do not decode, save nothing if they
+    // look like a scan and the edit's value if they were typed with corrections.
     void mengeKSEnter_data()
     {
         QTest::addColumn<QString>("buffer");
@@ -60,8 +61,19 @@ private Q_SLOTS:
         QTest::newRow("13 keys, not a weight code") << "4012345678901" << int(TMengeKSEnter::NichtDecodiert) << 7.0;
         QTest::newRow("keypad digits stay codes") << keypad + "3456012505" << int(TMengeKSEnter::NichtDecodiert)
                                                   << 7.0;
-        QTest::newRow("a Backspace among them") << "21234560125" + QString(QChar(8)) + "5"
-                                                << int(TMengeKSEnter::NichtDecodiert) << 7.0;
+        const QString backspace(QChar(8));
+        const QString shift(QChar(16));
+        QTest::newRow("a Backspace among them") << "21234560125" + backspace + "5" << int(TMengeKSEnter::Speichern)
+                                                << 7.0;
+        QTest::newRow("typed, six Backspaces, typed") << "1234567" + backspace.repeated(6) + "3"
+                                                      << int(TMengeKSEnter::Speichern) << 7.0;
+        QTest::newRow("an arrow key") << "401234567890" + QString(QChar(37)) << int(TMengeKSEnter::Speichern) << 7.0;
+        QTest::newRow("Delete") << "40123456789" + QString(QChar(46)) + "0" << int(TMengeKSEnter::Speichern) << 7.0;
+        QTest::newRow("Home and End") << QString(QChar(36)) + "40123456789" + QString(QChar(35))
+                                      << int(TMengeKSEnter::Speichern) << 7.0;
+        QTest::newRow("Shift on its own") << "401234567890" + shift << int(TMengeKSEnter::Speichern) << 7.0;
+        QTest::newRow("shifted letters of a batch") << "010401234567890110" + shift + "A" + shift + "B"
+                                                    << int(TMengeKSEnter::NichtDecodiert) << 7.0;
     }
     void mengeKSEnter()
     {

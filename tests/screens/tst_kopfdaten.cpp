@@ -246,16 +246,19 @@ private Q_SLOTS:
 
     void refusedSave_data()
     {
-        QTest::addColumn<bool>("leave");
-        QTest::newRow("Verwerfen") << false;
-        QTest::newRow("leaving") << true;
+        QTest::addColumn<QString>("then");
+        QTest::newRow("Verwerfen") << "Verwerfen";
+        QTest::newRow("leaving") << "leave";
+        QTest::newRow("Speichern again") << "retry";
     }
 
     // A refused save keeps the view with the head in edit; "Verwerfen" or leaving the view
-    // puts the saved text back into the head row.
+    // puts the saved text back into the head row. "Speichern" again sends the text again
+    // (compared with the text last loaded or saved, not with the head's edit buffer), and the
+    // retry saves it and goes back.
     void refusedSave()
     {
-        QFETCH(bool, leave);
+        QFETCH(QString, then);
         ServerFault fault;
         fault.kind = ServerFault::Kind::ErrorEnvelope;
         fault.command = QStringLiteral("DaKopfUpdate");
@@ -266,16 +269,26 @@ private Q_SLOTS:
         QVERIFY(view);
         const QString saved = s.info3();
         typeAtEnd(view, QStringLiteral(" (eilt)"));
+        const QString expected = kSaved + QStringLiteral(" (eilt)");
         QTest::mouseClick(view->btnPosSpeichern, Qt::LeftButton);
         QVERIFY(settled());
         QVERIFY(QTest::qWaitFor([&] { return !m_views->errors.isEmpty(); }, 15000));
         QCOMPARE(m_views->errors, QStringList{"Testfehler"});
         QCOMPARE(s.manager.Currentview(), view);
         QCOMPARE(s.model->memDaKopf->state(), TableState::Edit);
-        QVERIFY(TViewKopfDaten::SameText(s.info3(), kSaved + QStringLiteral(" (eilt)")));
+        QVERIFY(TViewKopfDaten::SameText(s.info3(), expected));
         QCOMPARE(storedInfo3(), kSaved);
 
-        if (leave) {
+        if (then == u"retry") {
+            QVERIFY(s.navigate([&] { QTest::mouseClick(view->btnPosSpeichern, Qt::LeftButton); }));
+            QCOMPARE(s.currentName(), QStringLiteral("positionen"));
+            QCOMPARE(m_fixture.server().requests(QStringLiteral("DaKopfUpdate")).size(), 2);
+            QVERIFY(TViewKopfDaten::SameText(storedInfo3(), expected));
+            QVERIFY(TViewKopfDaten::SameText(s.info3(), expected));
+            QCOMPARE(s.model->memDaKopf->state(), TableState::Browse);
+            return;
+        }
+        if (then == u"leave") {
             QVERIFY(s.navigate([&] { s.manager.ShowLastView(); }));
             QCOMPARE(s.currentName(), QStringLiteral("positionen"));
         } else {

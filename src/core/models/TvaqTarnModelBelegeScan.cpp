@@ -14,6 +14,7 @@
 #include "settings/TvaqXmlSettings.h"
 #include "table/Table.h"
 #include "util/DisplayFormat.h"
+#include "util/TDateTime.h"
 
 #include <QPointer>
 
@@ -187,7 +188,8 @@ TPositionEingabeResult TvaqTarnModelBelege::PositionLadeEingabe(const QString &A
     // Sub-positions keep the kind as a one-letter text.
     const int ktyp = field("ktyp")->asString().trimmed().toInt();
     if (ktyp == 1) {
-        result.HasMHD = field("mhd")->asDate().isValid();
+        // The answer reader gives a missing date as 1899-12-30, the date 0.
+        result.HasMHD = DateTimeValue::fromQDate(field("mhd")->asDate()) > 0;
         if (!hasEan(decoded)) {
             manuell();
             return result;

@@ -406,24 +406,16 @@ void TViewBelegDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, boo
 void TViewBelegDetail::ShowEinstellungen()
 {
     TvaqXmlSettings *settings = FvaqTarnApplGui->AppServerCore()->Settings();
-    const bool dvwKopf = settings->ReadBoolean(cDokumentenVerwaltung, QStringLiteral("AktivBelegeKopf"));
-    actDvw->setEnabled(dvwKopf);
-    actDvw->setVisible(dvwKopf);
+    FDvwAktiv = settings->ReadBoolean(cDokumentenVerwaltung, QStringLiteral("AktivBelegeKopf"));
+    actDvw->setVisible(FDvwAktiv);
 
     const QString bereich = IstWareneingang() ? cWareneingang : cKommissionieren;
     const int modus = settings->ReadInteger(bereich, QStringLiteral("BelegAbschliessenModus"));
-    if (IstWareneingang()) {
-        actVersandartikel->setEnabled(false);
-        actVersandartikel->setVisible(false);
-    } else {
-        TvaqTarnDatenModel *daten = GetTarnDatenModel();
-        const bool versand = daten && daten->memVersandartikel->recordCount() > 0;
-        actVersandartikel->setEnabled(versand);
-        actVersandartikel->setVisible(versand);
-    }
+    TvaqTarnDatenModel *daten = GetTarnDatenModel();
+    FVersandAktiv = !IstWareneingang() && daten && daten->memVersandartikel->recordCount() > 0;
+    actVersandartikel->setVisible(FVersandAktiv);
     FDruckenDruckart = settings->ReadStringSuffix(
         bereich, FBelegModel->memDaKopf->field(QStringLiteral("dak_dabid"))->asString(), QStringLiteral("DruckenDruckart"));
-    actDrucken->setEnabled(!FDruckenDruckart.isEmpty());
     actDrucken->setVisible(!FDruckenDruckart.isEmpty());
 
     FAbschliessen = BelegDetailAbschliessen(modus, FAbschliessen);

@@ -48,9 +48,9 @@ enum class TLbsCheckAndPostStatus;
 // - scan state: input field on (focused when "Allgemein"/"ScannModus" is set, else the grid),
 //   quantity edit and weight off, pad hidden;
 // - quantity state: the row is in edit; input field off, quantity edit focused with its text
-//   selected, weight on, "Erledigt" unchecked, pad shown. Enter or Page Down saves, Escape
-//   discards; both end in the scan state, or, after a refused save, back in the quantity
-//   state with the row in edit.
+//   selected, weight on, "Erledigt" unchecked, pad shown; the actions that would move or
+//   refilter the rows are off. Enter or Page Down saves, Escape discards; both end in the
+//   scan state, or, after a refused save, back in the quantity state with the row in edit.
 // Keys typed into the quantity edit are kept as virtual-key codes; Enter decodes 13 or more
 // of them as a weight code or GS1 code.
 //
@@ -240,9 +240,10 @@ private:
     // The position's save after a booking was refused: the booked total again, in the
     // quantity state (when the view is shown; otherwise the edit is dropped).
     void LagerAbgangNichtGespeichert(TvaqLbPosTyp APosTyp, double AMengeGesamt);
-    // Editing a row of the level (the row buttons, a double click, Ctrl+E).
+    // Editing a row of the level (the row buttons, a double click, Ctrl+E); never in insert
+    // mode.
     void PositionBearbeiten(TvaqLbPosTyp APosTyp);
-    void BearbeitenAntwort(TvaqLbPosTyp APosTyp, const TPositionEingabeResultV10 &AResult, bool AEingefuegt);
+    void BearbeitenAntwort(TvaqLbPosTyp APosTyp, const TPositionEingabeResultV10 &AResult);
     void KommissionierenDetailOeffnen(TvaqLbPosTyp APosTyp, int ALzrIdNr, bool ADoFinishAfterPost);
     void WareneingangDetailOeffnen();
     // Enter, Page Down and Escape in the quantity edit.
@@ -250,9 +251,12 @@ private:
     void MengeKSEscape();
     // Writes what the quantity and weight edits show into the row being edited.
     void EditWerteUebernehmen();
+    // The data-bound edits show the row's values again (at the start of quantity entry).
+    void EingabeFelderNeuLaden();
     // Cancels a row left in edit or insert state.
     void BearbeitungVerwerfen();
-    // Scanning, editing, insert mode and closing only with the positions loaded.
+    // The actions the settings offer; scanning, editing, insert mode and closing only with the
+    // positions loaded; nothing that moves or refilters the rows during quantity entry.
     void AktionenAktualisieren();
     bool PositionenGeladen() const;
     QString Where(const char *AStep) const;
@@ -277,8 +281,11 @@ private:
     bool FAngezeigt = false;
     // A booking that answered while the positions were loading: taken over when they are.
     std::function<void()> FNachDemLaden;
-    // The close actions the close mode offers.
+    // What the settings offer: the close actions of the close mode, the document files and
+    // the shipping articles (printing: FDruckenDruckart).
     TBelegDetailAbschliessen FAbschliessen{true, true};
+    bool FDvwAktiv = false;
+    bool FVersandAktiv = false;
 };
 
 // The positions view of picking ("Kommissionieren").

@@ -225,6 +225,7 @@ void TViewBelegDetail::SetEingabeState(const TPositionEingabeResult &APositionEi
     FMengenEingabe = zustand.MengenEingabe;
     if (FMengenEingabe) {
         FMengeKSBuffer.clear();
+        EingabeFelderNeuLaden();
         // The quantity edit takes the focus before the input field goes off.
         edtMengeKS->setEnabled(true);
         FocusScanField();
@@ -232,6 +233,7 @@ void TViewBelegDetail::SetEingabeState(const TPositionEingabeResult &APositionEi
         gbEingabeGewicht->setEnabled(true);
         cbPosErledigt->setChecked(false);
         gbNumBlock->show();
+        AktionenAktualisieren();
         return;
     }
     // A list that failed to load takes no scan.
@@ -264,11 +266,18 @@ bool TViewBelegDetail::PositionenGeladen() const
 void TViewBelegDetail::AktionenAktualisieren()
 {
     const bool geladen = PositionenGeladen();
-    actAbschliessenMitBelege->setEnabled(geladen && FAbschliessen.MitBeleg);
-    actAbschliessenOhneBeleg->setEnabled(geladen && FAbschliessen.OhneBeleg);
+    // A filter, another view or a closed document would drop the quantity being entered.
+    const bool frei = !FMengenEingabe;
+    actPosFilter->setEnabled(frei);
+    actBelegDetails->setEnabled(frei);
+    actDvw->setEnabled(frei && FDvwAktiv);
+    actVersandartikel->setEnabled(frei && FVersandAktiv);
+    actDrucken->setEnabled(frei && !FDruckenDruckart.isEmpty());
+    actAbschliessenMitBelege->setEnabled(frei && geladen && FAbschliessen.MitBeleg);
+    actAbschliessenOhneBeleg->setEnabled(frei && geladen && FAbschliessen.OhneBeleg);
     for (TvaqAction *action : {actPosBearbeiten, actSetPosBearbeiten, actPosSubBearbeiten})
         action->setEnabled(geladen);
-    cbEinfuegeModus->setEnabled(geladen);
+    cbEinfuegeModus->setEnabled(frei && geladen);
     if (!geladen)
         cbEinfuegeModus->setChecked(false);
 }
@@ -309,6 +318,16 @@ void TViewBelegDetail::SetEingabeFieldsDataBinding(TvaqLbPosTyp ABindingType)
             b.Bind(source, prefix + QString::fromLatin1(b.Name));
     }
     FEingabeFieldsDataBindingType = ABindingType;
+}
+
+// The edits read their field on a new row or table state only; the edit's start (AfterEdit)
+// may have set the weight since. Bound anew, they show what the row holds, as unchanged.
+void TViewBelegDetail::EingabeFelderNeuLaden()
+{
+    const TvaqLbPosTyp bindung = std::exchange(FEingabeFieldsDataBindingType, TvaqLbPosTyp::ptNone);
+    SetEingabeFieldsDataBinding(bindung);
+    for (TvaqcxDBCurrencyEdit *edit : {edtMengeKS, edtGewichtKs})
+        edit->vaqResetModified();
 }
 
 void TViewBelegDetail::OnPosPostResult(TPosPostResultTyp APosPostResult)
@@ -617,9 +636,6 @@ void TViewBelegDetail::LagerAbgangNichtGespeichert(TvaqLbPosTyp APosTyp, double 
     table->field(TvaqTarnModelBelege::PosPrefix(APosTyp) + QStringLiteral("mengeks"))->setAsFloat(AMengeGesamt);
     FPositionDatenTyp = APosTyp;
     SetEingabeFieldsDataBinding(APosTyp);
-    // The edit reads its field on a new row or state only: it shows the total as the value
-    // it is entered with.
-    edtMengeKS->setValue(AMengeGesamt);
     TPositionEingabeResult menge;
     menge.Finished = false;
     SetEingabeState(menge);
@@ -656,27 +672,25 @@ void TViewBelegDetail::PositionBearbeiten(TvaqLbPosTyp APosTyp)
         return;
     FPositionDatenTyp = APosTyp;
     SetEingabeFieldsDataBinding(APosTyp);
+    // Insert mode belongs to the next scan: editing a row never adds one.
     TTarnAddNewPositionParams params;
     params.Init();
-    params.AddNewPosition = cbEinfuegeModus->isChecked();
     const int id = FBelegModel->PosTable(APosTyp)->field(TvaqTarnModelBelege::PosPrefix(APosTyp) + QStringLiteral("id"))
                        ->asInteger();
     FBelegModel->PositionLadeEingabeV10Async(
         edtArtNr->text(), id, APosTyp, params,
-        [this, self = QPointer<TViewBelegDetail>(this), APosTyp, eingefuegt = params.AddNewPosition](
-            const TPositionEingabeResultV10 &AResult) {
+        [this, self = QPointer<TViewBelegDetail>(this), APosTyp](const TPositionEingabeResultV10 &AResult) {
             if (self)
-                vaqGuard(Where("BearbeitenAntwort"), [&] { BearbeitenAntwort(APosTyp, AResult, eingefuegt); });
+                vaqGuard(Where("BearbeitenAntwort"), [&] { BearbeitenAntwort(APosTyp, AResult); });
         });
 }
 
-void TViewBelegDetail::BearbeitenAntwort(TvaqLbPosTyp APosTyp, const TPositionEingabeResultV10 &AResult,
-                                         bool AEingefuegt)
+void TViewBelegDetail::BearbeitenAntwort(TvaqLbPosTyp APosTyp, const TPositionEingabeResultV10 &AResult)
 {
     if (!AResult.Success)
         return;
     if (AResult.LbInaktiv) {
-        MengenEingabeBeginnen(AEingefuegt);
+        MengenEingabeBeginnen(false);
     } else if (APosTyp == TvaqLbPosTyp::ptGfPosition) {
         if (IstWareneingang())
             WareneingangDetailOeffnen();

@@ -44,6 +44,23 @@ const QHash<int, int> &keypadKeys()
 
 constexpr int cMindestBarcode = 13;
 
+// Codes of the keys that change what was typed: Backspace, End, Home, the arrows, Delete.
+bool istEditierTaste(int ACode)
+{
+    return ACode == 8 || (ACode >= 35 && ACode <= 40) || ACode == 46;
+}
+
+bool istModifier(int ACode)
+{
+    return ACode >= 16 && ACode <= 18;
+}
+
+// Digits (also those of the keypad) and letters: what a scanner types.
+bool istZeichen(int ACode)
+{
+    return (ACode >= 48 && ACode <= 57) || (ACode >= 65 && ACode <= 90) || (ACode >= 96 && ACode <= 105);
+}
+
 } // namespace
 
 TBelegDetailEingabeZustand BelegDetailEingabeZustand(const TPositionEingabeResult &AResult)
@@ -80,6 +97,21 @@ int BelegDetailVirtualKey(int AKey, Qt::KeyboardModifiers AShift)
     return virtualKeys().value(AKey, 0xFFFD);
 }
 
+bool BelegDetailWieScan(const QString &ABuffer)
+{
+    if (ABuffer.size() < cMindestBarcode)
+        return false;
+    for (qsizetype i = 0; i < ABuffer.size(); ++i) {
+        const int code = ABuffer.at(i).unicode();
+        if (istEditierTaste(code))
+            return false;
+        // A shifted letter of a batch comes with its Shift; a modifier on its own does not.
+        if (istModifier(code) && (i + 1 == ABuffer.size() || !istZeichen(ABuffer.at(i + 1).unicode())))
+            return false;
+    }
+    return true;
+}
+
 TMengeKSEnter BelegDetailMengeKSEnter(const QString &ABuffer, double AMenge)
 {
     TMengeKSEnter enter;
@@ -90,7 +122,7 @@ TMengeKSEnter BelegDetailMengeKSEnter(const QString &ABuffer, double AMenge)
     if (TvaqEAN128::DecodeMengeFromBarcode(ABuffer, menge)) {
         enter.Art = TMengeKSEnter::Decodiert;
         enter.Menge = menge;
-    } else {
+    } else if (BelegDetailWieScan(ABuffer)) {
         enter.Art = TMengeKSEnter::NichtDecodiert;
     }
     return enter;

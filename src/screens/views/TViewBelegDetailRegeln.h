@@ -38,9 +38,15 @@ TBelegDetailPostZustand BelegDetailPostZustand(TPosPostResultTyp AResult);
 // without a code gives 0xFFFD (it is buffered all the same).
 int BelegDetailVirtualKey(int AKey, Qt::KeyboardModifiers AShift);
 
+// Whether a key buffer looks like a scan: 13 or more keys, none of them an editing key
+// (Backspace, Delete, the arrows, Home, End) or a modifier on its own (Shift, Ctrl, Alt not
+// followed by a digit or letter). Digits of the keypad and letters count as typed keys.
+bool BelegDetailWieScan(const QString &ABuffer);
+
 // Enter (or Page Down) in the quantity edit: a buffer of fewer than 13 keys saves the edit's
 // value; 13 or more are decoded as a weight code or a GS1 code, whose quantity is saved; a
-// long buffer that does not decode saves nothing.
+// buffer that looks like a scan but does not decode saves nothing, any other saves the
+// edit's value.
 struct TMengeKSEnter
 {
     enum TArt { Speichern, Decodiert, NichtDecodiert };

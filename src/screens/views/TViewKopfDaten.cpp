@@ -74,10 +74,12 @@ void TViewKopfDaten::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool 
         FBelegModel = cargo->BelegeModel;
         FKopfInEdit = false;
         BelegInfoFrame1->setAlwaysShowEdits(true);
+        FGespeichert.clear();
         if (FBelegModel) {
             Table *kopf = FBelegModel->memDaKopf;
+            FGespeichert = kopf->field(cInfo3)->asString();
             BelegInfoFrame1->InitWithCustomValues(kopf->field(cInfo)->asString(), kopf->field(cInfo2)->asString(),
-                                                  kopf->field(cInfo3)->asString());
+                                                  FGespeichert);
         } else {
             BelegInfoFrame1->InitWithCustomValues(QString(), QString(), QString());
         }
@@ -96,17 +98,23 @@ void TViewKopfDaten::actSpeichernExecute()
     // Without a current head there is nothing to save (an edit would start a new row).
     if (!FBelegModel || FBelegModel->memDaKopf->isEmpty())
         return;
-    TableField *info3 = FBelegModel->memDaKopf->field(cInfo3);
+    // Compared with what the server holds: after a refused save the head's edit buffer
+    // already holds the text, and the retry must still be sent.
     const QString text = BelegInfoFrame1->reRechts->toPlainText();
-    if (SameText(text, info3->asString()))
+    if (SameText(text, FGespeichert)) {
+        if (FKopfInEdit)
+            KopfAbbrechen();
         return;
+    }
     FBelegModel->KopfBearbeiten();
     FKopfInEdit = true;
-    info3->setAsString(WithCrLf(text));
-    FBelegModel->KopfSpeichern([this, self = QPointer<TViewKopfDaten>(this)](bool ASuccess) {
+    const QString gesendet = WithCrLf(text);
+    FBelegModel->memDaKopf->field(cInfo3)->setAsString(gesendet);
+    FBelegModel->KopfSpeichern([this, self = QPointer<TViewKopfDaten>(this), gesendet](bool ASuccess) {
         if (!self || !ASuccess)
             return; // the head stays in edit with the new text
         FKopfInEdit = false;
+        FGespeichert = gesendet;
         DoFinishBack();
     });
 }

@@ -11,7 +11,8 @@ class TvaqcxButton;
 class TvaqTarnModelBelege;
 
 // The head of a document: its three info texts over the whole view, the third one editable
-// and saved on the server ("Speichern"), or a failed save's edit dropped ("Verwerfen").
+// and saved on the server ("Speichern": only a text that differs from the one last loaded or
+// saved), or a failed save's edit dropped ("Verwerfen").
 // Shown by the positions view with a TvaqTarnCargoParamsKopfDaten carrying the documents
 // model; every show takes the model and the texts anew.
 class TViewKopfDaten : public TvaqTarnBaseViewWithSidebar
@@ -49,4 +50,6 @@ private:
     QPointer<TvaqTarnModelBelege> FBelegModel; // not owned
     // The head is in edit from a save of this view that the server refused.
     bool FKopfInEdit = false;
+    // The third text as last loaded or saved.
+    QString FGespeichert;
 };
