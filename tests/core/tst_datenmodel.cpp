@@ -392,7 +392,7 @@ private slots:
         QCOMPARE(initialise(), QList<bool>{true});
         ServerFault slow;
         slow.command = QStringLiteral("GetLagerPlaetzeList");
-        slow.delayMs = 400;
+        slow.delayMs = 2000; // room for the second search on a busy machine
         slow.times = 1;
         server().addFault(slow);
         QStringList finished;

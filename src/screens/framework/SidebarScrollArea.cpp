@@ -12,6 +12,10 @@ SidebarScrollArea::SidebarScrollArea(QWidget *AGroup, QWidget *AParent) : QScrol
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setWidgetResizable(true);
+    // A tap beside a button (or on a disabled one) must not take the focus from the field
+    // being typed into.
+    setFocusPolicy(Qt::NoFocus);
+    verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
     // Transparent: the sidebar's white shows through.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
