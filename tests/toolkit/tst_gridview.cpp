@@ -1,8 +1,10 @@
 #include "VaqTestMain.h"
 
 #include "ReportSpy.h"
+#include "VaqGridText.h"
 
 #include "toolkit/grid/GridDataController.h"
+#include "toolkit/grid/GridDelegate.h"
 #include "toolkit/grid/GridHeader.h"
 #include "toolkit/grid/GridModel.h"
 #include "toolkit/grid/GridView.h"
@@ -125,6 +127,8 @@ private Q_SLOTS:
     void autoWidthFillsTheView();
     void contentStyleSizesShownRows();
     void oneLineCellShowsLineBreaksAsBlanks();
+    void numberTooWideIsCutWithMark_data();
+    void numberTooWideIsCutWithMark();
     void failedPostRefusesTheMove_data();
     void failedPostRefusesTheMove();
     void masterDetailThroughPattern();
@@ -498,6 +502,54 @@ void TestGridView::oneLineCellShowsLineBreaksAsBlanks()
     QCOMPARE(cell(0), blanks);
     QCOMPARE(cell(2), blanks);
     QVERIFY(cell(3) != blanks);
+}
+
+void TestGridView::numberTooWideIsCutWithMark_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one-line cell") << 1;
+    QTest::newRow("two-line cell") << 2;
+}
+
+// A number wider than its cell, in a cell of one line or spanning two, is cut at the end and
+// marked with "…", never drawn past the cell with its leading digits clipped; one that fits is
+// shown as it is.
+void TestGridView::numberTooWideIsCutWithMark()
+{
+    QFETCH(int, lines);
+    Table t;
+    fillStock(t, {{1, "HL", "4711", 4800}, {2, "KL", "4712", 1200}, {3, "KL", "5001", 1900}, {4, "HL", "5002", 7}});
+    TableItemModel model(&t);
+    GridView view(GridViewKind::Banded);
+    view.setDataSource(&t, &model);
+    view.addBand(QStringLiteral("Mengen"));
+    GridColumn *menge = view.addColumn(QStringLiteral("menge"), QStringLiteral("menge"));
+    menge->setProperties(GridProperties::Currency);
+    menge->setDisplayFormat(QStringLiteral("#,##0.000"));
+    menge->setAlignment(Qt::AlignRight);
+    menge->setPosition(0, 0, 0, lines);
+    menge->setWidth(90);
+    view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"))->setPosition(0, 1, 0);
+    view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"))->setPosition(0, 1, 1);
+    GridStyle touch;
+    touch.font = view.font();
+    touch.font->setPixelSize(24);
+    view.setContentStyle(touch);
+    view.resize(400, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QList<vaqtest::GridCellText> cells = vaqtest::shownCells(&view, {QStringLiteral("menge")});
+    QCOMPARE(cells.size(), 4);
+    for (const vaqtest::GridCellText &c : cells) {
+        QVERIFY2(c.whole, qPrintable(vaqtest::cutCells({c}).join(u'\n')));
+        if (c.value == QStringLiteral("7,000")) {
+            QCOMPARE(c.shown, c.value);
+        } else {
+            QVERIFY2(c.shown.endsWith(u'\u2026'), qPrintable(c.shown));
+            QVERIFY2(c.value.startsWith(c.shown.chopped(1)), qPrintable(c.shown));
+        }
+    }
 }
 
 void TestGridView::buttonClickMakesRowCurrent()
