@@ -129,6 +129,7 @@ private Q_SLOTS:
     void oneLineCellShowsLineBreaksAsBlanks();
     void numberTooWideIsCutWithMark_data();
     void numberTooWideIsCutWithMark();
+    void wholeTextsGetTheirWidthFirst();
     void failedPostRefusesTheMove_data();
     void failedPostRefusesTheMove();
     void masterDetailThroughPattern();
@@ -550,6 +551,82 @@ void TestGridView::numberTooWideIsCutWithMark()
             QVERIFY2(c.value.startsWith(c.shown.chopped(1)), qPrintable(c.shown));
         }
     }
+}
+
+// Auto width gives whole-text columns the width of their widest text, detail rows included,
+// and takes it from the others, whose texts end in "…"; a longer text posted later widens
+// its column again.
+void TestGridView::wholeTextsGetTheirWidthFirst()
+{
+    // Positions and their detail rows: key, place, description, quantity.
+    const auto fill = [](Table &ATable, const QString &AKey, const QList<std::tuple<int, QString, QString, double>> &ARows) {
+        ATable.addField(AKey, FieldType::Integer);
+        ATable.addField(QStringLiteral("lp_kz"), FieldType::String, 20);
+        ATable.addField(QStringLiteral("bez"), FieldType::String, 60);
+        ATable.addField(QStringLiteral("menge"), FieldType::Float);
+        ATable.open();
+        for (const auto &[id, platz, bez, menge] : ARows) {
+            ATable.append();
+            ATable.field(AKey)->setAsInteger(id);
+            ATable.field(QStringLiteral("lp_kz"))->setAsString(platz);
+            ATable.field(QStringLiteral("bez"))->setAsString(bez);
+            ATable.field(QStringLiteral("menge"))->setAsFloat(menge);
+            ATable.post();
+        }
+    };
+    const QString lang = QStringLiteral("Schrauben M6x40 verzinkt, DIN 933, im Karton");
+    Table pos, sub;
+    fill(pos, QStringLiteral("dap_id"), {{1, "K-A-01", lang, 2400}, {2, "01-01-2", lang, 5}});
+    fill(sub, QStringLiteral("das_dapid"), {{1, "HL 01-01-2 Regal", QString(), 12}});
+    TableItemModel posModel(&pos), subModel(&sub);
+
+    GridStyle touch;
+    const auto addColumns = [&touch](GridView &AView) {
+        touch.font = AView.font();
+        touch.font->setPixelSize(24);
+        AView.setContentStyle(touch);
+        AView.addColumn(AView.objectName() + QStringLiteral("_lp"), QStringLiteral("lp_kz"))->setWidth(40);
+        AView.addColumn(AView.objectName() + QStringLiteral("_bez"), QStringLiteral("bez"))->setWidth(300);
+        GridColumn *menge = AView.addColumn(AView.objectName() + QStringLiteral("_menge"), QStringLiteral("menge"));
+        menge->setProperties(GridProperties::Currency);
+        menge->setDisplayFormat(QStringLiteral("#,##0.000"));
+        menge->setAlignment(Qt::AlignRight);
+        menge->setWidth(40);
+        for (GridColumn *c : AView.columns())
+            c->setWholeText(c->fieldName() != QStringLiteral("bez"));
+    };
+    GridView view;
+    view.setObjectName(QStringLiteral("pos"));
+    view.setDataSource(&pos, &posModel);
+    addColumns(view);
+    GridView pattern;
+    pattern.setObjectName(QStringLiteral("sub"));
+    pattern.setDataSource(&sub, &subModel);
+    addColumns(pattern);
+    pattern.setColumnHeaderVisible(false);
+    view.setDetail(&pattern, QStringLiteral("dap_id"), QStringLiteral("das_dapid"));
+    view.setColumnAutoWidth(true);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.expandAllRows();
+
+    const QStringList whole{QStringLiteral("lp_kz"), QStringLiteral("menge")};
+    QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(&view, whole)), QStringList());
+    const QList<vaqtest::GridCellText> bez = vaqtest::shownCells(&view, {QStringLiteral("bez")});
+    QCOMPARE(bez.size(), 3); // two positions, one detail row
+    QVERIFY2(bez.first().shown.endsWith(u'\u2026'), qPrintable(bez.first().shown));
+    QVERIFY(bez.first().whole);
+    int total = 0;
+    for (int s = 0; s < view.header()->count(); ++s)
+        total += view.header()->sectionSize(s);
+    QVERIFY(total <= view.viewport()->width());
+
+    pos.first();
+    pos.edit();
+    pos.field(QStringLiteral("menge"))->setAsFloat(1234567.5);
+    pos.post();
+    QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(&view, whole)), QStringList());
 }
 
 void TestGridView::buttonClickMakesRowCurrent()

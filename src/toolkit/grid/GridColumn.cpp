@@ -115,6 +115,23 @@ void GridColumn::setPosition(int band, int col, int row, int lines)
     changed(true);
 }
 
+void GridColumn::setWholeText(bool on)
+{
+    if (m_wholeText == on)
+        return;
+    m_wholeText = on;
+    changed(false);
+}
+
+void GridColumn::setMinWidth(int width)
+{
+    width = std::max(0, width);
+    if (m_minWidth == width)
+        return;
+    m_minWidth = width;
+    changed(false);
+}
+
 void GridColumn::setSortOrder(GridSortOrder order)
 {
     if (m_sortOrder == order)
