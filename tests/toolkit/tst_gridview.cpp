@@ -130,6 +130,7 @@ private Q_SLOTS:
     void numberTooWideIsCutWithMark_data();
     void numberTooWideIsCutWithMark();
     void wholeTextsGetTheirWidthFirst();
+    void imageKeepsItsWidthBesideTheIndentation();
     void failedPostRefusesTheMove_data();
     void failedPostRefusesTheMove();
     void masterDetailThroughPattern();
@@ -554,8 +555,8 @@ void TestGridView::numberTooWideIsCutWithMark()
 }
 
 // Auto width gives whole-text columns the width of their widest text, detail rows included,
-// and takes it from the others, whose texts end in "…"; a longer text posted later widens
-// its column again.
+// and the others (descriptions) the rest, where texts that do not fit end in "…"; a longer
+// text posted later widens its column again.
 void TestGridView::wholeTextsGetTheirWidthFirst()
 {
     // Positions and their detail rows: key, place, description, quantity.
@@ -591,7 +592,7 @@ void TestGridView::wholeTextsGetTheirWidthFirst()
         menge->setProperties(GridProperties::Currency);
         menge->setDisplayFormat(QStringLiteral("#,##0.000"));
         menge->setAlignment(Qt::AlignRight);
-        menge->setWidth(40);
+        menge->setWidth(200);
         for (GridColumn *c : AView.columns())
             c->setWholeText(c->fieldName() != QStringLiteral("bez"));
     };
@@ -617,16 +618,46 @@ void TestGridView::wholeTextsGetTheirWidthFirst()
     QCOMPARE(bez.size(), 3); // two positions, one detail row
     QVERIFY2(bez.first().shown.endsWith(u'\u2026'), qPrintable(bez.first().shown));
     QVERIFY(bez.first().whole);
-    int total = 0;
-    for (int s = 0; s < view.header()->count(); ++s)
-        total += view.header()->sectionSize(s);
-    QVERIFY(total <= view.viewport()->width());
+    // The whole texts get just their width, the description the rest of the view.
+    QCOMPARE(view.header()->sectionSize(0), view.sectionNeed(0));
+    QCOMPARE(view.header()->sectionSize(2), view.sectionNeed(2));
+    QVERIFY(qAbs(view.header()->length() - view.viewport()->width()) <= 1);
 
     pos.first();
     pos.edit();
     pos.field(QStringLiteral("menge"))->setAsFloat(1234567.5);
     pos.post();
     QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(&view, whole)), QStringList());
+}
+
+// An image in the first column of a grouped view keeps its width beside the indentation of
+// its rows.
+void TestGridView::imageKeepsItsWidthBesideTheIndentation()
+{
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    GridColumn *image = view.addColumn(QStringLiteral("status"), QStringLiteral("id"));
+    image->setProperties(GridProperties::ImageComboBox);
+    image->setWidth(10);
+    view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"))->setWidth(500);
+    GridColumn *lo = view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"));
+    lo->setVisible(false);
+    lo->setGroupIndex(0);
+    GridStyle touch; // rows high enough for images of 32 pixels
+    touch.font = view.font();
+    touch.font->setPixelSize(24);
+    view.setContentStyle(touch);
+    view.setColumnAutoWidth(true);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.expandAllGroups();
+    const QModelIndex record = view.gridModel()->indexOfSourceRow(0);
+    QCOMPARE(view.gridModel()->kind(record.parent()), GridModel::NodeKind::Group);
+    QVERIFY(view.visualRect(record).width() >= 32);
 }
 
 void TestGridView::buttonClickMakesRowCurrent()

@@ -109,6 +109,19 @@ bool GridSizing::measureCells(const QModelIndex &index, int depth)
     return grew;
 }
 
+bool GridSizing::sizedByContent(int section) const
+{
+    for (const GridView *v : {m_view, m_view->patternView()}) {
+        if (!v || section >= int(v->sections().size()))
+            continue;
+        for (const GridColumn *c : v->sections()[size_t(section)]) {
+            if (!c->wholeText() && !isGlyph(c))
+                return false;
+        }
+    }
+    return true;
+}
+
 int GridSizing::need(int section)
 {
     if (!m_measured)
@@ -117,32 +130,37 @@ int GridSizing::need(int section)
     if (section < 0 || section >= int(sections.size()))
         return 0;
     int need = section < int(m_textNeeds.size()) ? m_textNeeds[size_t(section)] : 0;
-    if (section == 0 && need > 0 && m_view->rootIsDecorated())
-        need += m_view->indentation();
+    // The first section holds the tree: its cells are indented by their row's level.
+    const int rootIndent = m_view->rootIsDecorated() ? m_view->indentation() : 0;
+    const int groupLevels = int(m_view->groupColumns().size());
+    if (section == 0 && need > 0)
+        need += rootIndent;
 
     const int lineHeight = m_view->gridDelegate()->lineHeight(m_view);
     const GridHeader *header = m_view->gridHeader();
     const int headerMargin = 2 * m_view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
-    const auto columnsNeed = [&](const GridView *v, bool captions) {
+    const auto columnsNeed = [&](const GridView *v, bool captions, int level) {
         if (!v || section >= int(v->sections().size()))
             return;
+        const int indent = section == 0 ? rootIndent + level * m_view->indentation() : 0;
         for (const GridColumn *c : v->sections()[size_t(section)]) {
             need = std::max(need, c->minWidth());
             const int box = lineHeight * c->lineCount();
             if (c->properties() == GridProperties::ImageComboBox) {
-                need = std::max(need, std::min(box - 4, 32) + 8);
+                need = std::max(need, indent + std::min(box - 4, 32) + 8);
             } else if (c->properties() == GridProperties::ButtonEdit) {
                 int button = std::min(box - 8, 32) + 16;
                 if (!c->buttonsOnly() && c->action())
                     button += v->fontMetrics().horizontalAdvance(c->action()->text().remove(u'&')) + 8;
-                need = std::max(need, button);
-            } else if (captions && c->wholeText()) {
-                need = std::max(need, header->fontMetrics().horizontalAdvance(c->displayCaption()) + headerMargin);
+                need = std::max(need, indent + button);
             }
+            // The caption says what a whole text or a glyph is.
+            if (captions && (c->wholeText() || isGlyph(c)))
+                need = std::max(need, header->fontMetrics().horizontalAdvance(c->displayCaption()) + headerMargin);
         }
     };
-    columnsNeed(m_view, m_view->columnHeaderVisible());
-    columnsNeed(m_view->patternView(), false);
+    columnsNeed(m_view, m_view->columnHeaderVisible(), groupLevels);
+    columnsNeed(m_view->patternView(), false, groupLevels + 1);
     return need;
 }
 
@@ -162,13 +180,26 @@ std::vector<int> GridSizing::widths(int count)
         if (held[i])
             heldTotal += result[i];
     }
-    const int available = m_view->viewport()->width() - heldTotal;
+    int available = m_view->viewport()->width() - heldTotal;
     if (!m_view->columnAutoWidth() || available <= 0)
         return result;
 
+    // Sections of whole texts and glyphs only get what they need when others (descriptions)
+    // can take the rest; otherwise all share.
+    std::vector<bool> atNeed(n, false);
+    std::vector<bool> byContent(n, false);
+    bool othersShare = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (held[i])
+            continue;
+        byContent[i] = sizedByContent(int(i));
+        othersShare = othersShare || !byContent[i];
+    }
+    if (othersShare)
+        atNeed = byContent;
+
     // Shares in proportion to the stored widths; a section whose share is below its need gets
     // its need, and the others share again what is left.
-    std::vector<bool> atNeed(n, false);
     for (bool again = true; again;) {
         again = false;
         qint64 rest = available, weight = 0;
