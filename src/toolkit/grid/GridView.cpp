@@ -199,6 +199,14 @@ GridColumn *GridView::columnByFieldName(const QString &fieldName) const
     return nullptr;
 }
 
+void GridView::setWholeTextFields(const QStringList &fieldNames)
+{
+    for (GridColumn *c : std::as_const(m_columns)) {
+        if (fieldNames.contains(c->fieldName(), Qt::CaseInsensitive))
+            c->setWholeText(true);
+    }
+}
+
 void GridView::moveColumn(GridColumn *column, int index)
 {
     const int from = int(m_columns.indexOf(column));

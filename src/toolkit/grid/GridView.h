@@ -87,6 +87,8 @@ public:
     GridColumn *columnAt(int index) const;
     GridColumn *column(const QString &name) const; // by component name, ignoring case
     GridColumn *columnByFieldName(const QString &fieldName) const;
+    // Every column bound to one of the fields (ignoring case) shows its texts whole.
+    void setWholeTextFields(const QStringList &fieldNames);
     void moveColumn(GridColumn *column, int index);
     // A component name not yet used in the owner: the view's name and the field name.
     QString uniqueColumnName(const QString &fieldName) const;
