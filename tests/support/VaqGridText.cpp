@@ -140,6 +140,7 @@ QList<GridCellText> shownCells(GridView *AView, const QStringList &AFields)
                     c.whole = c.whole && t.rect.left() >= c.box.left() - 1 && t.rect.right() <= c.box.right() + 2;
                 }
                 c.shown = lines.join(u'\n');
+                c.whole = c.whole && c.box.left() >= area.left() && c.box.right() <= area.right();
                 cells << c;
             }
         }

@@ -31,7 +31,9 @@ struct GridCellText
     QRect box;     // the column's line of the cell, in the viewport
     QString shown; // the texts painted there
     QString value;
-    bool whole = true; // every text painted there lies inside the box (nothing clipped)
+    // The box lies across the viewport and every text painted there inside the box: nothing
+    // clipped, nothing scrolled out to the side.
+    bool whole = true;
 };
 
 // The cells of the columns bound to AFields in every data and detail row the view shows in its
