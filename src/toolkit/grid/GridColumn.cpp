@@ -123,15 +123,6 @@ void GridColumn::setWholeText(bool on)
     changed(false);
 }
 
-void GridColumn::setMinWidth(int width)
-{
-    width = std::max(0, width);
-    if (m_minWidth == width)
-        return;
-    m_minWidth = width;
-    changed(false);
-}
-
 void GridColumn::setSortOrder(GridSortOrder order)
 {
     if (m_sortOrder == order)

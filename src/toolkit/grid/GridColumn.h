@@ -58,9 +58,6 @@ public:
     // column the width of its widest text and caption first and takes from the others.
     bool wholeText() const { return m_wholeText; }
     void setWholeText(bool on);
-    // The column's section is never narrower; 0: no minimum.
-    int minWidth() const { return m_minWidth; }
-    void setMinWidth(int width);
 
     // ---- sorting and grouping
     GridSortOrder sortOrder() const { return m_sortOrder; }
@@ -145,7 +142,6 @@ private:
     int m_rowIndex = 0;
     int m_lineCount = 1;
     bool m_wholeText = false;
-    int m_minWidth = 0;
     GridSortOrder m_sortOrder = GridSortOrder::None;
     int m_sortIndex = -1;
     int m_groupIndex = -1;

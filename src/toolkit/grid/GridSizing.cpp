@@ -144,7 +144,6 @@ int GridSizing::need(int section)
             return;
         const int indent = section == 0 ? rootIndent + level * m_view->indentation() : 0;
         for (const GridColumn *c : v->sections()[size_t(section)]) {
-            need = std::max(need, c->minWidth());
             const int box = lineHeight * c->lineCount();
             if (c->properties() == GridProperties::ImageComboBox) {
                 need = std::max(need, indent + std::min(box - 4, 32) + 8);

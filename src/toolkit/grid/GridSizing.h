@@ -8,12 +8,12 @@ class GridView;
 
 // The widths of a view's sections. A section never gets less than it needs: the widest text
 // of its whole-text columns (measured over all rows, detail rows too), its images and
-// buttons, the captions of these columns, its columns' minimum widths. With auto width the
-// sections share the view's width in proportion to their stored widths; a section that would
-// get less than it needs gets its need first and the others share the rest. A section of
-// whole texts and glyphs only gets just its need while sections of other texts (descriptions)
-// take the rest. Sections that hold their width keep it (at least their need). When the needs
-// alone are wider than the view, the view scrolls: a whole text is never cut.
+// buttons, the captions of these columns. With auto width the sections share the view's width
+// in proportion to their stored widths; a section that would get less than it needs gets its
+// need first and the others share the rest. A section of whole texts and glyphs only gets
+// just its need while sections of other texts (descriptions) take the rest. Sections that
+// hold their width keep it (at least their need). When the needs alone are wider than the
+// view, the view scrolls: a whole text is never cut.
 class GridSizing
 {
 public:
