@@ -4,9 +4,16 @@
 #include "core/models/TvaqTarnModelBelege.h"
 #include "lib/TestAppServer.h"
 #include "screens/frames/TFrameLbsAbgangBuchen.h"
+#include "screens/frames/TFrameLbsZugangBuchen.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/main/TFormMain.h"
 #include "screens/views/TViewBelegeVersandartikel.h"
+#include "screens/views/TViewWareneingangDetail.h"
+#include "table/Table.h"
+#include "toolkit/edit/TvaqcxCurrencyEdit.h"
+#include "toolkit/edit/TvaqcxDateEdit.h"
+#include "toolkit/edit/TvaqcxTextEdit.h"
+#include "toolkit/grid/GridView.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 
@@ -68,6 +75,28 @@ bool Kommissionieren(ScreenshotContext &c)
     return c.WaitForView(fnBelegePositionenKommissionierenDetail);
 }
 
+bool Wareneingang(ScreenshotContext &c, int ADapId)
+{
+    if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
+        return false;
+    TvaqTarnModelBelege *model = OpenModel(c, TvaqDaBereichTyp::dbtWareneingang, 2001, ADapId);
+    if (!model)
+        return false;
+    auto cargo = std::make_shared<TvaqTarnCargoParamsWareneingangDetail>();
+    cargo->BelegeModel = model;
+    c.Form.ViewManager()->ShowView(fnBelegePositionenWareneingangDetail, false, cargo);
+    return c.WaitForView(fnBelegePositionenWareneingangDetail);
+}
+
+// Typed into the field as a user does: the field tapped, the text, and Enter when asked.
+void Eingeben(ScreenshotContext &c, QWidget *AField, const QString &AText, bool AEnter = false)
+{
+    AField->setFocus();
+    c.Type(AText);
+    if (AEnter)
+        c.Press(Qt::Key_Return);
+}
+
 } // namespace
 
 QList<ScreenshotState> DetailStates()
@@ -107,5 +136,24 @@ QList<ScreenshotState> DetailStates()
         {QStringLiteral("wareneingang-detail-charge"),
          QStringLiteral("Wareneingang: Zubuchen eines Artikels mit Charge und Datum (MHD)"),
          [](ScreenshotContext &c) { return Wareneingang(c, 20013); }},
+        // Books on the server: the last state, so that no other picture shows the new stock.
+        {QStringLiteral("wareneingang-gebucht"),
+         QStringLiteral("Wareneingang: eine Position mit Charge und MHD auf einen Lagerplatz gebucht"),
+         [](ScreenshotContext &c) {
+             if (!Wareneingang(c, 20013))
+                 return false;
+             TFrameLbsZugangBuchen *frame =
+                 static_cast<TViewWareneingangDetail *>(c.CurrentView())->FrameLbsZugangBuchen1;
+             Eingeben(c, frame->edtScannLagerplatz, QStringLiteral("9500000102"), true);
+             Eingeben(c, frame->edtMenge1, QStringLiteral("5"));
+             Eingeben(c, frame->edtAECharge, QStringLiteral("CH-2410-A"));
+             Eingeben(c, frame->edtAEChargenDatum, QStringLiteral("31.10.2025"));
+             c.Tap(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")));
+             const bool booked = c.WaitFor(
+                 [&] { return frame->tvLbsZugangList->table()->recordCount() == 1 && c.Form.AsyncWorkCount() <= 0; },
+                 QStringLiteral("Buchung in der Liste"));
+             c.Settle();
+             return booked;
+         }},
     };
 }

@@ -55,6 +55,13 @@ QList<ScreenshotState> StockStates()
                     return Uebersicht(c)->LagerOrtBestandInfoFrame();
                 });
             }},
+        {QStringLiteral("lager-lagerort-hauptlager"),
+            QStringLiteral("Lagerübersicht: Bestand des Hauptlagers, vierstellige Mengen"),
+            [](ScreenshotContext &c) {
+                return OpenUebersicht(c) && Suche(c, QStringLiteral("961"), [&c]() -> TBaseFrame * {
+                    return Uebersicht(c)->LagerOrtBestandInfoFrame();
+                });
+            }},
         {QStringLiteral("lager-lo-auswahl"), QStringLiteral("Lagerübersicht: Auswahl des Lagerorts"),
             [](ScreenshotContext &c) {
                 if (!OpenUebersicht(c))

@@ -112,8 +112,11 @@ QPoint gridCellCentre(GridView *AView, GridColumn *AColumn, int ARow)
     const auto &sections = AView->sections();
     for (int section = 0; section < int(sections.size()); ++section)
         for (GridColumn *column : sections[size_t(section)])
-            if (column == AColumn)
-                return AView->visualRect(AView->gridModel()->indexOfSourceRow(ARow, section)).center();
+            if (column == AColumn) {
+                const QModelIndex cell = AView->gridModel()->indexOfSourceRow(ARow, section);
+                AView->scrollTo(cell);
+                return AView->visualRect(cell).center();
+            }
     return {};
 }
 

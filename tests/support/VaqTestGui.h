@@ -62,7 +62,8 @@ private:
     QString m_error;
 };
 
-// The centre of a column's cell in the grid row that shows the table row ARow (0-based).
+// The centre of a column's cell in the grid row that shows the table row ARow (0-based), the
+// cell scrolled into view first as a user would (a grid wider than its window scrolls).
 QPoint gridCellCentre(GridView *AView, GridColumn *AColumn, int ARow);
 // The first table row (0-based, visible rows) whose field holds the value; -1 for none.
 int tableRowOf(Table *ATable, const QString &AField, const QVariant &AValue);

@@ -1,8 +1,10 @@
 #include "VaqTestMain.h"
 
 #include "ReportSpy.h"
+#include "VaqGridText.h"
 
 #include "toolkit/grid/GridDataController.h"
+#include "toolkit/grid/GridDelegate.h"
 #include "toolkit/grid/GridHeader.h"
 #include "toolkit/grid/GridModel.h"
 #include "toolkit/grid/GridView.h"
@@ -125,6 +127,10 @@ private Q_SLOTS:
     void autoWidthFillsTheView();
     void contentStyleSizesShownRows();
     void oneLineCellShowsLineBreaksAsBlanks();
+    void numberTooWideIsCutWithMark_data();
+    void numberTooWideIsCutWithMark();
+    void wholeTextsGetTheirWidthFirst();
+    void imageKeepsItsWidthBesideTheIndentation();
     void failedPostRefusesTheMove_data();
     void failedPostRefusesTheMove();
     void masterDetailThroughPattern();
@@ -498,6 +504,160 @@ void TestGridView::oneLineCellShowsLineBreaksAsBlanks()
     QCOMPARE(cell(0), blanks);
     QCOMPARE(cell(2), blanks);
     QVERIFY(cell(3) != blanks);
+}
+
+void TestGridView::numberTooWideIsCutWithMark_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one-line cell") << 1;
+    QTest::newRow("two-line cell") << 2;
+}
+
+// A number wider than its cell, in a cell of one line or spanning two, is cut at the end and
+// marked with "…", never drawn past the cell with its leading digits clipped; one that fits is
+// shown as it is.
+void TestGridView::numberTooWideIsCutWithMark()
+{
+    QFETCH(int, lines);
+    Table t;
+    fillStock(t, {{1, "HL", "4711", 4800}, {2, "KL", "4712", 1200}, {3, "KL", "5001", 1900}, {4, "HL", "5002", 7}});
+    TableItemModel model(&t);
+    GridView view(GridViewKind::Banded);
+    view.setDataSource(&t, &model);
+    view.addBand(QStringLiteral("Mengen"));
+    GridColumn *menge = view.addColumn(QStringLiteral("menge"), QStringLiteral("menge"));
+    menge->setProperties(GridProperties::Currency);
+    menge->setDisplayFormat(QStringLiteral("#,##0.000"));
+    menge->setAlignment(Qt::AlignRight);
+    menge->setPosition(0, 0, 0, lines);
+    menge->setWidth(90);
+    view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"))->setPosition(0, 1, 0);
+    view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"))->setPosition(0, 1, 1);
+    GridStyle touch;
+    touch.font = view.font();
+    touch.font->setPixelSize(24);
+    view.setContentStyle(touch);
+    view.resize(400, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QList<vaqtest::GridCellText> cells = vaqtest::shownCells(&view, {QStringLiteral("menge")});
+    QCOMPARE(cells.size(), 4);
+    for (const vaqtest::GridCellText &c : cells) {
+        QVERIFY2(c.whole, qPrintable(vaqtest::cutCells({c}).join(u'\n')));
+        if (c.value == QStringLiteral("7,000")) {
+            QCOMPARE(c.shown, c.value);
+        } else {
+            QVERIFY2(c.shown.endsWith(u'\u2026'), qPrintable(c.shown));
+            QVERIFY2(c.value.startsWith(c.shown.chopped(1)), qPrintable(c.shown));
+        }
+    }
+}
+
+// Auto width gives whole-text columns the width of their widest text, detail rows included,
+// and the others (descriptions) the rest, where texts that do not fit end in "…"; a longer
+// text posted later widens its column again.
+void TestGridView::wholeTextsGetTheirWidthFirst()
+{
+    // Positions and their detail rows: key, place, description, quantity.
+    const auto fill = [](Table &ATable, const QString &AKey, const QList<std::tuple<int, QString, QString, double>> &ARows) {
+        ATable.addField(AKey, FieldType::Integer);
+        ATable.addField(QStringLiteral("lp_kz"), FieldType::String, 20);
+        ATable.addField(QStringLiteral("bez"), FieldType::String, 60);
+        ATable.addField(QStringLiteral("menge"), FieldType::Float);
+        ATable.open();
+        for (const auto &[id, platz, bez, menge] : ARows) {
+            ATable.append();
+            ATable.field(AKey)->setAsInteger(id);
+            ATable.field(QStringLiteral("lp_kz"))->setAsString(platz);
+            ATable.field(QStringLiteral("bez"))->setAsString(bez);
+            ATable.field(QStringLiteral("menge"))->setAsFloat(menge);
+            ATable.post();
+        }
+    };
+    const QString lang = QStringLiteral("Schrauben M6x40 verzinkt, DIN 933, im Karton");
+    Table pos, sub;
+    fill(pos, QStringLiteral("dap_id"), {{1, "K-A-01", lang, 2400}, {2, "01-01-2", lang, 5}});
+    fill(sub, QStringLiteral("das_dapid"), {{1, "HL 01-01-2 Regal", QString(), 12}});
+    TableItemModel posModel(&pos), subModel(&sub);
+
+    GridStyle touch;
+    const auto addColumns = [&touch](GridView &AView) {
+        touch.font = AView.font();
+        touch.font->setPixelSize(24);
+        AView.setContentStyle(touch);
+        AView.addColumn(AView.objectName() + QStringLiteral("_lp"), QStringLiteral("lp_kz"))->setWidth(40);
+        AView.addColumn(AView.objectName() + QStringLiteral("_bez"), QStringLiteral("bez"))->setWidth(300);
+        GridColumn *menge = AView.addColumn(AView.objectName() + QStringLiteral("_menge"), QStringLiteral("menge"));
+        menge->setProperties(GridProperties::Currency);
+        menge->setDisplayFormat(QStringLiteral("#,##0.000"));
+        menge->setAlignment(Qt::AlignRight);
+        menge->setWidth(200);
+        for (GridColumn *c : AView.columns())
+            c->setWholeText(c->fieldName() != QStringLiteral("bez"));
+    };
+    GridView view;
+    view.setObjectName(QStringLiteral("pos"));
+    view.setDataSource(&pos, &posModel);
+    addColumns(view);
+    GridView pattern;
+    pattern.setObjectName(QStringLiteral("sub"));
+    pattern.setDataSource(&sub, &subModel);
+    addColumns(pattern);
+    pattern.setColumnHeaderVisible(false);
+    view.setDetail(&pattern, QStringLiteral("dap_id"), QStringLiteral("das_dapid"));
+    view.setColumnAutoWidth(true);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.expandAllRows();
+
+    const QStringList whole{QStringLiteral("lp_kz"), QStringLiteral("menge")};
+    QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(&view, whole)), QStringList());
+    const QList<vaqtest::GridCellText> bez = vaqtest::shownCells(&view, {QStringLiteral("bez")});
+    QCOMPARE(bez.size(), 3); // two positions, one detail row
+    QVERIFY2(bez.first().shown.endsWith(u'\u2026'), qPrintable(bez.first().shown));
+    QVERIFY(bez.first().whole);
+    // The whole texts get just their width, the description the rest of the view.
+    QCOMPARE(view.header()->sectionSize(0), view.sectionNeed(0));
+    QCOMPARE(view.header()->sectionSize(2), view.sectionNeed(2));
+    QVERIFY(qAbs(view.header()->length() - view.viewport()->width()) <= 1);
+
+    pos.first();
+    pos.edit();
+    pos.field(QStringLiteral("menge"))->setAsFloat(1234567.5);
+    pos.post();
+    QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(&view, whole)), QStringList());
+}
+
+// An image in the first column of a grouped view keeps its width beside the indentation of
+// its rows.
+void TestGridView::imageKeepsItsWidthBesideTheIndentation()
+{
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(&t, &model);
+    GridColumn *image = view.addColumn(QStringLiteral("status"), QStringLiteral("id"));
+    image->setProperties(GridProperties::ImageComboBox);
+    image->setWidth(10);
+    view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"))->setWidth(500);
+    GridColumn *lo = view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"));
+    lo->setVisible(false);
+    lo->setGroupIndex(0);
+    GridStyle touch; // rows high enough for images of 32 pixels
+    touch.font = view.font();
+    touch.font->setPixelSize(24);
+    view.setContentStyle(touch);
+    view.setColumnAutoWidth(true);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.expandAllGroups();
+    const QModelIndex record = view.gridModel()->indexOfSourceRow(0);
+    QCOMPARE(view.gridModel()->kind(record.parent()), GridModel::NodeKind::Group);
+    QVERIFY(view.visualRect(record).width() >= 32);
 }
 
 void TestGridView::buttonClickMakesRowCurrent()

@@ -51,6 +51,8 @@ TFrameBestandsInfoArtikel::TFrameBestandsInfoArtikel(QWidget *AOwner)
     vBestandsinfoArtikel_Umbuchen = addButtonColumn(view, QStringLiteral("vBestandsinfoArtikel_Umbuchen"),
                                                     QStringLiteral("Umbuchen"), actUmlagern, 1);
     vBestandsinfoArtikel_Umbuchen->setWidth(90);
+    view->setWholeTextFields({QStringLiteral("lp_kz"), QStringLiteral("lbs_lzr_idnr"), QStringLiteral("BelegNr"),
+                              QStringLiteral("lew_charge"), QStringLiteral("lew_datum")});
     layout->addWidget(view, 1);
 }
 

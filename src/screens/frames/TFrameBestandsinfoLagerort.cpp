@@ -65,6 +65,8 @@ TFrameBestandsinfoLagerort::TFrameBestandsinfoLagerort(QWidget *AOwner)
     view->column(QStringLiteral("vBestandsInfoLagerort_art_bez2"))->setWidth(220);
     view->columnByFieldName(QStringLiteral("lew_charge"))->setWidth(150); // batch keys in full
     view->columnByFieldName(QStringLiteral("BelegNr"))->setWidth(130);
+    view->setWholeTextFields({QStringLiteral("artnr"), QStringLiteral("lbs_lzr_idnr"), QStringLiteral("lew_charge"),
+                              QStringLiteral("BelegNr")});
     vBestandsInfoLagerort_ArtikelInfo = addButtonColumn(view, QStringLiteral("vBestandsInfoLagerort_ArtikelInfo"),
                                                         QStringLiteral("Artikel Info"), actBestandsinfoArtikel, 8);
     vBestandsInfoLagerort_ArtikelInfo->setPosition(4, 0, 0, 2);

@@ -84,6 +84,9 @@ TFrameLagerAuswahl::TFrameLagerAuswahl(QWidget *AOwner)
                                                 QStringLiteral("Auswahl"), actLPUebernehmen, 2);
     tvLagerplaetze_ActAuswahl->setButtonsOnly(true);
     tvLagerplaetze_ActAuswahl->setWidth(90);
+    tvLagerorte->setWholeTextFields({QStringLiteral("lo_kz")});
+    tvLagerplaetze->setWholeTextFields(
+        {QStringLiteral("lp_kz"), QStringLiteral("Bestand4Artikel"), QStringLiteral("lp_fix_artnr")});
     plaetze->addWidget(tvLagerplaetze, 1);
     layout->addWidget(gbLagerplaetze, 1);
 

@@ -103,6 +103,8 @@ TFrameLbsAbgangBuchen::TFrameLbsAbgangBuchen(QWidget *AOwner)
     tvLbsAbgangList_Bearbeiten = addButtonColumn(view, QStringLiteral("tvLbsAbgangList_Funktionen"),
                                                  QStringLiteral("Bearbeiten"), actBearbeiten, 9);
     tvLbsAbgangList_Bearbeiten->setPosition(3, 0, 0, 2);
+    view->setWholeTextFields({QStringLiteral("lo_kz"), QStringLiteral("lp_kz"), QStringLiteral("lzr_id"),
+                              QStringLiteral("lew_charge"), QStringLiteral("lew_datum")});
     connect(view, &QAbstractItemView::doubleClicked, this,
             vaqGuarded(QStringLiteral("TFrameLbsAbgangBuchen.DblClick"), [this](const QModelIndex &) {
                 if (tvLbsAbgangList->focusedRecordIndex() >= 0)

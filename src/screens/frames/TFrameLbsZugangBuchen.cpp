@@ -83,6 +83,11 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     addDataColumn(view, "menge_buchen_leh", QStringLiteral("Menge LEH"));
     tvLbsZugangList_Loeschen = addButtonColumn(view, QStringLiteral("tvLbsZugangList_Loeschen"),
                                                QStringLiteral("Löschen"), actLoeschen, 3);
+    view->setWholeTextFields({QStringLiteral("lo_kz"), QStringLiteral("lp_kz"), QStringLiteral("lzr_id"),
+                              QStringLiteral("lew_charge"),
+                              QStringLiteral("lew_datum"), QStringLiteral("lbs_menge"), QStringLiteral("menge_res"),
+                              QStringLiteral("menge_wa"), QStringLiteral("menge_buchen"),
+                              QStringLiteral("menge_buchen_leh")});
     buchen->addWidget(view, 1);
 
     fpnlEingabe = new TvaqPanel(tsLbsZugangBuchen);

@@ -158,6 +158,7 @@ void TvaqTarnGuiUtils::FormatColumnAsMenge(bool AInitDone, GridColumn *AField) c
     AField->setDecimalPlaces(cache.MengeNachkomma());
     AField->setUseDisplayFormatWhenEditing(true);
     AField->setAlignLeftWhenEditing(false);
+    AField->setWholeText(true);
 }
 
 void TvaqTarnGuiUtils::FormatEditsAsMenge(std::initializer_list<TvaqcxCurrencyEdit *> AEdits) const

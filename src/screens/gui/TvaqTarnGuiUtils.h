@@ -54,7 +54,8 @@ public:
     // An image column: not editable, no buttons, the images without descriptions.
     void SetDefaultImageControlSettings(GridColumn *AColumn, bool AInitDone) const;
     // A quantity column: right-aligned number in the settings cache's MengeFormat with
-    // MengeNachkomma decimals. Nothing for a null column or one that uses a repository item.
+    // MengeNachkomma decimals, always shown whole. Nothing for a null column or one that uses
+    // a repository item.
     void FormatColumnAsMenge(bool AInitDone, GridColumn *AField) const;
     // Quantity edits: the settings cache's MengeFormat and MengeNachkomma decimals.
     void FormatEditsAsMenge(std::initializer_list<TvaqcxCurrencyEdit *> AEdits) const;

@@ -42,13 +42,14 @@ void noMargins(QLayout *ALayout)
     ALayout->setContentsMargins(0, 0, 0, 0);
 }
 
-// One column of a grid level: its band, its slot in the band and its width.
+// One column of a grid level: its band, its slot in the band (over both lines of a row) and
+// its width.
 GridColumn *addColumn(GridView *AView, const QString &AName, const QString &AField, const QString &ACaption, int ABand,
                       int ASlot, int AWidth)
 {
     GridColumn *column = AView->addColumn(AView->objectName() + u'_' + AName, AField);
     column->setCaption(ACaption);
-    column->setPosition(ABand, ASlot, 0);
+    column->setPosition(ABand, ASlot, 0, 2);
     column->setWidth(AWidth);
     return column;
 }
@@ -96,6 +97,7 @@ struct TLevelColumns
     QString Bez2Caption;
     const QHash<QString, int> &Fertig;
     QAction *Dvw;
+    bool Bez2IsBatch; // sub-positions name their batch in the second description
 };
 
 // The bands and the columns both levels share, in the same bands and slots, so the detail
@@ -129,6 +131,18 @@ void addLevelColumns(GridView *AView, const TLevelColumns &ALevel)
     imageColumn(addColumn(v, QStringLiteral("HasInfo"), QStringLiteral("HasInfo"), QStringLiteral("Info"), bInfo, 2, 60),
                 cHasInfo);
     GridColumn *dvw = addColumn(v, QStringLiteral("AnzDvw"), QStringLiteral("AnzDvw"), QStringLiteral("Dvw"), bInfo, 3, 60);
+    // Rows of two lines, as the touch font leaves no room for one: the place under its
+    // location and the second description under the first.
+    v->columnByFieldName(QStringLiteral("lo_kz"))->setPosition(bLagerort, 0, 0);
+    v->columnByFieldName(QStringLiteral("lp_kz"))->setPosition(bLagerort, 0, 1);
+    v->columnByFieldName(p + QStringLiteral("bez1"))->setPosition(bArtikel, 1, 0);
+    v->columnByFieldName(p + QStringLiteral("bez2"))->setPosition(bArtikel, 1, 1);
+    QStringList whole{QStringLiteral("lo_kz"), QStringLiteral("lp_kz"), p + QStringLiteral("artnr"),
+                      p + QStringLiteral("menge"), p + QStringLiteral("einh"), p + QStringLiteral("mengeks"),
+                      QStringLiteral("LagerbestandGesamt")};
+    if (ALevel.Bez2IsBatch)
+        whole << p + QStringLiteral("bez2");
+    v->setWholeTextFields(whole);
     buttonColumn(dvw, ALevel.Dvw);
     dvw->setButtonEnabled([](const GridRow &ARow) { return ARow.value(QStringLiteral("AnzDvw")).toBool(); });
 }
@@ -253,7 +267,7 @@ void TViewBelegDetail::BuildPositionColumns()
     GridView *v = btvDaPos;
     v->beginUpdate(false);
     addLevelColumns(v, {QStringLiteral("dap_"), QStringLiteral("Artikel-Nr"), QStringLiteral("Bezeichnung2"),
-                        cFertigPos, actPosDvw});
+                        cFertigPos, actPosDvw, false});
     // One button for both kinds of position; a position with sub-positions shows another
     // picture and runs actPosBearbeiten through actSetPosBearbeiten.
     GridColumn *bearbeiten = addColumn(v, QStringLiteral("ActionPosBearbeiten"), QString(),
@@ -275,7 +289,7 @@ void TViewBelegDetail::BuildSubPositionColumns()
     GridView *v = btvDaPosSub;
     v->beginUpdate(false);
     addLevelColumns(v, {QStringLiteral("das_"), QStringLiteral("Artikelnummer"), QStringLiteral("Bezeichnung 2"),
-                        cFertigSub, actPosSubDvw});
+                        cFertigSub, actPosSubDvw, true});
     buttonColumn(addColumn(v, QStringLiteral("ActionPosSubBearbeiten"), QString(), QStringLiteral("Bearbeiten"),
                            bActions, 0, 90),
                  actPosSubBearbeiten);

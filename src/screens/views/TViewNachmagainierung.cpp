@@ -94,6 +94,8 @@ TViewNachmagainierung::TViewNachmagainierung(QWidget *AOwner, TvaqTarnApplGui *A
         column->setPosition(spalte.Band, spalte.Spalte, 0);
         column->setWidth(spalte.Breite);
     }
+    view->setWholeTextFields({QStringLiteral("ZuLpKz"), QStringLiteral("artnr"), QStringLiteral("VonLoKz"),
+                              QStringLiteral("VonLoMenge"), QStringLiteral("art_einh"), QStringLiteral("VorschlagMenge")});
     GridColumn *ziel = view->columnByFieldName(QStringLiteral("LoKz"));
     ziel->setGroupIndex(0);
     ziel->setVisible(false);

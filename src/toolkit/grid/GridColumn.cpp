@@ -115,6 +115,14 @@ void GridColumn::setPosition(int band, int col, int row, int lines)
     changed(true);
 }
 
+void GridColumn::setWholeText(bool on)
+{
+    if (m_wholeText == on)
+        return;
+    m_wholeText = on;
+    changed(false);
+}
+
 void GridColumn::setSortOrder(GridSortOrder order)
 {
     if (m_sortOrder == order)

@@ -54,6 +54,10 @@ public:
     int lineCount() const { return m_lineCount; }
     void setLineCount(int lines);
     void setPosition(int band, int col, int row, int lines = 1);
+    // Texts never cut (places, articles, quantities, units, batches): the view gives the
+    // column the width of its widest text and caption first and takes from the others.
+    bool wholeText() const { return m_wholeText; }
+    void setWholeText(bool on);
 
     // ---- sorting and grouping
     GridSortOrder sortOrder() const { return m_sortOrder; }
@@ -137,6 +141,7 @@ private:
     int m_colIndex = 0;
     int m_rowIndex = 0;
     int m_lineCount = 1;
+    bool m_wholeText = false;
     GridSortOrder m_sortOrder = GridSortOrder::None;
     int m_sortIndex = -1;
     int m_groupIndex = -1;

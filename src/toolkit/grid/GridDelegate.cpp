@@ -9,6 +9,35 @@
 
 GridDelegate::GridDelegate(GridView *view) : QStyledItemDelegate(view), m_view(view) {}
 
+QStringList GridDelegate::textLines(const QString &text, int lineCount)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    if (lineCount <= 1)
+        return {t.replace(u'\n', u' ')};
+    return t.split(u'\n');
+}
+
+QString GridDelegate::fittedText(const QString &text, int lineCount, const QFontMetrics &metrics,
+                                 const QSize &box)
+{
+    static const QString mark(u'\u2026');
+    QStringList lines = textLines(text, lineCount);
+    const int fit = std::max(1, box.height() / std::max(1, metrics.lineSpacing()));
+    const bool dropped = lines.size() > fit;
+    if (dropped)
+        lines = lines.mid(0, fit);
+    for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, box.width());
+    if (dropped && !lines.last().endsWith(mark)) {
+        QString &last = lines.last();
+        while (!last.isEmpty() && metrics.horizontalAdvance(last + mark) > box.width())
+            last.chop(1);
+        last += mark;
+    }
+    return lines.join(u'\n');
+}
+
 int GridDelegate::lineHeight(const GridView *view) const
 {
     QFont f = view->font();
@@ -84,14 +113,9 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
             break;
         }
         default: {
-            const QRect textRect = r.adjusted(4, 0, -4, 0);
-            QString text = view->displayText(c, value);
-            if (c->lineCount() <= 1) {
-                // One line: line breaks read as blanks, what does not fit ends in "…".
-                text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-                text.replace(u'\n', u' ').replace(u'\r', u' ');
-                text = painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
-            }
+            const QRect textRect = r.adjusted(cTextMargin, 0, -cTextMargin, 0);
+            const QString text = fittedText(view->displayText(c, value), c->lineCount(),
+                                            painter->fontMetrics(), textRect.size());
             painter->drawText(textRect, int(c->alignment() | Qt::AlignVCenter), text);
             break;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFontMetrics>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 class GridColumn;
@@ -18,6 +20,15 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+
+    // Space left and right of a cell's text.
+    static constexpr int cTextMargin = 4;
+    // The lines of a text cell: a cell of one line shows line breaks as blanks.
+    static QStringList textLines(const QString &text, int lineCount);
+    // What a text cell of the box shows: every line that is too wide cut and ended with "…", and
+    // when not all lines fit, the last one shown ended with "…". A number is never cut unmarked.
+    static QString fittedText(const QString &text, int lineCount, const QFontMetrics &metrics,
+                              const QSize &box);
 
     int lineHeight(const GridView *view) const;
     // Where a column's line of a cell lies.

@@ -4,6 +4,7 @@
 #include "GridDelegate.h"
 #include "GridHeader.h"
 #include "GridModel.h"
+#include "GridSizing.h"
 
 #include "table/Table.h"
 #include "table/TableItemModel.h"
@@ -52,6 +53,16 @@ GridView::GridView(GridViewKind kind, QWidget *parent)
     setModel(m_model);
     m_delegate = new GridDelegate(this);
     setItemDelegate(m_delegate);
+    m_sizing = std::make_unique<GridSizing>(this);
+    // New or changed rows may need wider sections.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        if (m_sizing->rowsChanged(parent, first, last))
+            applyWidths();
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        if (m_sizing->rowsChanged(from.parent(), from.row(), to.row()))
+            applyWidths();
+    });
     m_dataController = new GridDataController(this);
     m_overlay = new GridLockOverlay(this);
     m_headerMenu = new QMenu(this);
@@ -188,6 +199,14 @@ GridColumn *GridView::columnByFieldName(const QString &fieldName) const
     return nullptr;
 }
 
+void GridView::setWholeTextFields(const QStringList &fieldNames)
+{
+    for (GridColumn *c : std::as_const(m_columns)) {
+        if (fieldNames.contains(c->fieldName(), Qt::CaseInsensitive))
+            c->setWholeText(true);
+    }
+}
+
 void GridView::moveColumn(GridColumn *column, int index)
 {
     const int from = int(m_columns.indexOf(column));
@@ -318,6 +337,7 @@ void GridView::setCustomization(const GridCustomization &options)
 void GridView::setContentStyle(const std::optional<GridStyle> &style)
 {
     m_contentStyle = style;
+    contentChanged();
     // The font decides the rows' height: lay them out again.
     if (m_master)
         m_master->scheduleDelayedItemsLayout();
@@ -328,6 +348,7 @@ void GridView::setOddEvenStyles(const std::optional<GridStyle> &odd, const std::
 {
     m_oddStyle = odd;
     m_evenStyle = even;
+    contentChanged();
     viewport()->update();
 }
 
@@ -633,6 +654,9 @@ void GridView::columnChanged(GridColumn *column, bool structure)
         if (m_master)
             m_master->m_model->invalidate();
     } else {
+        m_sizing->invalidate();
+        if (m_master)
+            m_master->contentChanged();
         if (!m_applyingWidths)
             applyWidths();
         m_header->viewport()->update();
@@ -691,6 +715,7 @@ void GridView::modelRebuilt()
     const bool grouped = m_model->rowCount() > 0
                          && m_model->kind(m_model->index(0, 0)) == GridModel::NodeKind::Group;
     setRootIsDecorated(grouped || m_pattern != nullptr);
+    m_sizing->invalidate();
     applyHeader();
     if (m_table && m_table->recNo() > 0)
         followTable(m_table->recNo() - 1, false);
@@ -746,22 +771,24 @@ void GridView::applyWidths()
     const int n = std::min(m_header->count(), int(m_sections.size()));
     if (n == 0)
         return;
-    std::vector<int> widths(size_t(n), 0);
-    int total = 0, fixedTotal = 0;
-    for (int i = 0; i < n; ++i) {
-        for (GridColumn *c : m_sections[size_t(i)])
-            widths[size_t(i)] = std::max(widths[size_t(i)], c->width());
-        (sectionHoldsWidth(i) ? fixedTotal : total) += widths[size_t(i)];
-    }
+    const std::vector<int> widths = m_sizing->widths(n);
     m_applyingWidths = true;
-    const int avail = viewport()->width() - fixedTotal;
-    for (int i = 0; i < n; ++i) {
-        int w = widths[size_t(i)];
-        if (m_columnAutoWidth && total > 0 && avail > 0 && !sectionHoldsWidth(i))
-            w = int(qint64(w) * avail / total);
-        m_header->resizeSection(i, std::max(8, w));
-    }
+    for (int i = 0; i < n; ++i)
+        m_header->resizeSection(i, std::max(8, widths[size_t(i)]));
     m_applyingWidths = false;
+}
+
+void GridView::contentChanged()
+{
+    m_sizing->invalidate();
+    applyWidths();
+    if (m_master)
+        m_master->contentChanged(); // its detail rows are this view's rows
+}
+
+int GridView::sectionNeed(int section) const
+{
+    return m_sizing->need(section);
 }
 
 // Auto width shares the view's width among the sections; a section keeps its width only when

@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <memory>
 #include <vector>
 
 class GridDataController;
 class GridDelegate;
 class GridHeader;
+class GridSizing;
 class GridLockOverlay;
 class GridModel;
 class GridStoredProperties;
@@ -85,6 +87,8 @@ public:
     GridColumn *columnAt(int index) const;
     GridColumn *column(const QString &name) const; // by component name, ignoring case
     GridColumn *columnByFieldName(const QString &fieldName) const;
+    // Every column bound to one of the fields (ignoring case) shows its texts whole.
+    void setWholeTextFields(const QStringList &fieldNames);
     void moveColumn(GridColumn *column, int index);
     // A component name not yet used in the owner: the view's name and the field name.
     QString uniqueColumnName(const QString &fieldName) const;
@@ -187,6 +191,9 @@ public:
     // ---- internals shared with the model, header and delegate
     GridModel *gridModel() const { return m_model; }
     GridHeader *gridHeader() const { return m_header; }
+    GridDelegate *gridDelegate() const { return m_delegate; }
+    // What a section needs at least: see GridSizing.
+    int sectionNeed(int section) const;
     // Columns shown per section: bands in order, slots in a band, lines in a slot.
     const std::vector<std::vector<GridColumn *>> &sections() const { return m_sections; }
     int sectionBand(int section) const;
@@ -214,9 +221,11 @@ protected:
 private:
     friend class GridColumn;
     friend class GridModel;
+    friend class GridSizing;
     void rebuildSections();
     void applyHeader();
     void applyWidths();
+    void contentChanged(); // texts or fonts: widths measured again
     bool sectionHoldsWidth(int section) const;
     void applyLock();
     void syncFromTable(int index);
@@ -274,6 +283,7 @@ private:
     GridModel *m_model;
     GridHeader *m_header;
     GridDelegate *m_delegate;
+    std::unique_ptr<GridSizing> m_sizing;
     GridDataController *m_dataController;
     GridLockOverlay *m_overlay;
     QMenu *m_headerMenu;
