@@ -75,19 +75,6 @@ bool Kommissionieren(ScreenshotContext &c)
     return c.WaitForView(fnBelegePositionenKommissionierenDetail);
 }
 
-bool Wareneingang(ScreenshotContext &c, int ADapId)
-{
-    if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
-        return false;
-    TvaqTarnModelBelege *model = OpenModel(c, TvaqDaBereichTyp::dbtWareneingang, 2001, ADapId);
-    if (!model)
-        return false;
-    auto cargo = std::make_shared<TvaqTarnCargoParamsWareneingangDetail>();
-    cargo->BelegeModel = model;
-    c.Form.ViewManager()->ShowView(fnBelegePositionenWareneingangDetail, false, cargo);
-    return c.WaitForView(fnBelegePositionenWareneingangDetail);
-}
-
 // Typed into the field as a user does: the field tapped, the text, and Enter when asked.
 void Eingeben(ScreenshotContext &c, QWidget *AField, const QString &AText, bool AEnter = false)
 {
