@@ -392,13 +392,16 @@ private slots:
         QCOMPARE(initialise(), QList<bool>{true});
         ServerFault slow;
         slow.command = QStringLiteral("GetLagerPlaetzeList");
-        slow.delayMs = 2000; // room for the second search on a busy machine
+        slow.delayMs = 1000;
         slow.times = 1;
         server().addFault(slow);
         QStringList finished;
         int events = 0;
         m->SetOnRefreshLagerplaetzeFreiFinished([&] { ++events; });
+        const qsizetype sent = server().requests(QStringLiteral("GetLagerPlaetzeList")).size();
         m->DoRefreshLagerplaetzeFrei([&] { finished << "HL"; });
+        // Each request has its own connection: the slow answer must be the first search's.
+        QTRY_COMPARE(server().requests(QStringLiteral("GetLagerPlaetzeList")).size(), sent + 1);
         QVERIFY(m->memLagerorte->locate("lo_kz", "KL"));
         m->DoRefreshLagerplaetzeFrei([&] { finished << "KL"; });
         QTRY_COMPARE(finished, (QStringList{"KL", "HL"}));
