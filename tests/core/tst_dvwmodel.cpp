@@ -410,7 +410,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("message");
         const QString fehler = QStringLiteral("E:") + cTarnStandUnbekannt;
-        const QString nicht = QStringLiteral("W:") + cTarnNichtAusgefuehrt;
+        const QString nicht = QStringLiteral("E:") + cTarnNichtAusgefuehrt;
         QTest::newRow("dropped after storing") << "RE240111" << int(ServerFault::Kind::DropAfterCommand) << 0 << false << true << true
                                                << "I:Upload erfolgreich";
         QTest::newRow("time-out after storing") << "RE240112" << int(ServerFault::Kind::None) << 1500 << false << true << true

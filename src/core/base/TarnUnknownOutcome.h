@@ -14,3 +14,6 @@ inline const QString cTarnNichtAusgefuehrt =
 // The rows could not be read back either: nothing may be retried on the old rows.
 inline const QString cTarnStandUnbekannt =
     QStringLiteral("Ergebnis unbekannt: der Stand konnte nicht vom Server gelesen werden");
+
+// What the rows read back after an unknown outcome showed.
+enum class TNachgelesen { ngAusgefuehrt, ngNichtAusgefuehrt, ngUnbekannt };

@@ -3,6 +3,7 @@
 #include "core/appserver/TvaqTarnAppServerCore.h"
 #include "core/base/TarnMainThread.h"
 #include "core/base/TvaqTarnAppl.h"
+#include "core/base/TvaqTarnLogCore.h"
 
 #include "appserver/TvaqAppServerTypes.h"
 #include "table/Table.h"
@@ -26,6 +27,19 @@ TvaqTarnAppServerCore *TBaseModel::AppServerCore() const
 TvaqTarnLogCore *TBaseModel::LogCore() const
 {
     return FvaqTarnAppl->LogCore();
+}
+
+void TBaseModel::AusgangUnbekanntMelden(const QString &ALong) const
+{
+    LogCore()->LogWarnung(cTarnAusgangUnbekannt, ALong);
+}
+
+void TBaseModel::NachgelesenMelden(TNachgelesen ANachgelesen, const QString &ALong) const
+{
+    if (ANachgelesen == TNachgelesen::ngNichtAusgefuehrt)
+        LogCore()->LogFehler(cTarnNichtAusgefuehrt, ALong);
+    else if (ANachgelesen == TNachgelesen::ngUnbekannt)
+        LogCore()->LogFehler(cTarnStandUnbekannt, ALong);
 }
 
 Table *TBaseModel::NewTable(const char *AName)

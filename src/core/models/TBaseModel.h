@@ -3,6 +3,8 @@
 #include "appserver/TvaqAppServerFunctions.h"
 #include "table/TableTypes.h"
 
+#include "core/base/TarnUnknownOutcome.h"
+
 #include <QObject>
 
 #include <functional>
@@ -51,6 +53,11 @@ public:
 protected:
     TvaqTarnAppServerCore *AppServerCore() const;
     TvaqTarnLogCore *LogCore() const;
+    // The messages of a change whose outcome is unknown (core/base/TarnUnknownOutcome.h), with
+    // the transport's text as the long text: the warning while the rows are read back, and
+    // what they showed (nothing when they show the change: its own success message follows).
+    void AusgangUnbekanntMelden(const QString &ALong) const;
+    void NachgelesenMelden(TNachgelesen ANachgelesen, const QString &ALong) const;
     // A table owned by the model, named for logs and tests.
     Table *NewTable(const char *AName);
     static void AddFields(Table *ATable, std::initializer_list<TFieldSpec> AFields);

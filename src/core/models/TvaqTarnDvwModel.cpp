@@ -278,7 +278,7 @@ void TvaqTarnDvwModel::UploadAnswered(const std::shared_ptr<TUpload> &AUpload, c
         UploadEnd(*AUpload, AResult.FSuccess, AResult.ErrorCodeText(), true);
         return;
     }
-    LogCore()->LogWarnung(cTarnAusgangUnbekannt, AResult.FErrorText);
+    AusgangUnbekanntMelden(AResult.FErrorText);
     const TDvwDatenTyp typ = AUpload->Daten.GfNr.isEmpty() ? TDvwDatenTyp::dtdvw4Artikel : TDvwDatenTyp::dtDvw4Gf;
     auto list = std::make_shared<Table>();
     list->createTableAs(*memDVW);
@@ -290,12 +290,12 @@ void TvaqTarnDvwModel::UploadAnswered(const std::shared_ptr<TUpload> &AUpload, c
                 return;
             const QString text = result.ErrorCodeText();
             if (!AReadBack.FSuccess) {
-                self->LogCore()->LogFehler(cTarnStandUnbekannt, result.FErrorText);
+                self->NachgelesenMelden(TNachgelesen::ngUnbekannt, result.FErrorText);
                 self->UploadEnd(*AUpload, false, text, false);
             } else if (self->UploadListed(*AUpload, *list)) {
                 self->UploadEnd(*AUpload, true, QString(), true);
             } else {
-                self->LogCore()->LogWarnung(cTarnNichtAusgefuehrt, result.FErrorText);
+                self->NachgelesenMelden(TNachgelesen::ngNichtAusgefuehrt, result.FErrorText);
                 self->UploadEnd(*AUpload, false, text, false);
             }
         });

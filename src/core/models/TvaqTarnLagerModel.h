@@ -262,8 +262,7 @@ private:
         double LbsMenge = 0;
         double MengeBuchen = 0;
     };
-    // How the rows read back after an unknown outcome decided.
-    enum class TNachgelesen { ngAusgefuehrt, ngNichtAusgefuehrt, ngUnbekannt };
+    // Whether the booking-in list read back shows the change.
     using TZugangGeprueft = std::function<bool(Table &AList)>;
 
     void CreateTables();
@@ -294,14 +293,10 @@ private:
     // ALzrIdNr gets the storage-receipt reference decoded from it (0: none), AEan the EAN.
     TvaqAppServerCmdParams UmbuchungListCmd(const QString &AInputString, int ALbsIdnr, int &ALzrIdNr,
                                             QString &AEan) const;
-    // The warning of an unknown outcome; what the rows read back showed (nothing when they
-    // show the change: the command's own success follows). The transport's text goes along.
-    void AusgangUnbekanntMelden(const TvaqAppServerCmdResult &AResult);
     // A post's unknown outcome: its edit rolled back, the warning, then ANachlesen reads the
     // list back; when that cannot even start, the state is unknown and AFehlschlag reports.
     void PostAusgangUnbekannt(Table *AList, const QString &ATitle, const TvaqAppServerCmdResult &AResult,
                               const std::function<void()> &ANachlesen, const std::function<void()> &AFehlschlag);
-    void NachgelesenMelden(TNachgelesen ANachgelesen, const TvaqAppServerCmdResult &AResult);
     // After a post the answer's table replaces the list's rows (through the scratch table,
     // events and change-log handler off meanwhile): sorted, first row, no pending change.
     void LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBase *AHandler, const TvaqAppServerCmdResult &AResult);

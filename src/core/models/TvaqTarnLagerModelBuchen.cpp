@@ -80,19 +80,6 @@ void TvaqTarnLagerModel::SetUpBuchungen()
     FUmbuchungListAfterPost = [this](Table &ADataSet) { memUmbuchungListAfterPost(ADataSet); };
 }
 
-void TvaqTarnLagerModel::AusgangUnbekanntMelden(const Result &AResult)
-{
-    LogCore()->LogWarnung(cTarnAusgangUnbekannt, failureText(AResult));
-}
-
-void TvaqTarnLagerModel::NachgelesenMelden(TNachgelesen ANachgelesen, const Result &AResult)
-{
-    if (ANachgelesen == TNachgelesen::ngNichtAusgefuehrt)
-        LogCore()->LogFehler(cTarnNichtAusgefuehrt, failureText(AResult));
-    else if (ANachgelesen == TNachgelesen::ngUnbekannt)
-        LogCore()->LogFehler(cTarnStandUnbekannt, failureText(AResult));
-}
-
 // The busy phase of the post stays open until the rows read back have decided.
 void TvaqTarnLagerModel::PostAusgangUnbekannt(Table *AList, const QString &ATitle, const Result &AResult,
                                               const std::function<void()> &ANachlesen,
@@ -100,11 +87,11 @@ void TvaqTarnLagerModel::PostAusgangUnbekannt(Table *AList, const QString &ATitl
 {
     const bool nachlesen = vaqTarnGuard(ATitle, [&] {
         endEditLevel(AList, false);
-        AusgangUnbekanntMelden(AResult);
+        AusgangUnbekanntMelden(failureText(AResult));
         ANachlesen();
     }, [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
     if (!nachlesen) {
-        NachgelesenMelden(TNachgelesen::ngUnbekannt, AResult);
+        NachgelesenMelden(TNachgelesen::ngUnbekannt, failureText(AResult));
         AFehlschlag();
     }
 }
@@ -336,7 +323,7 @@ void TvaqTarnLagerModel::LbsAbgangListNachlesen(const Result &AResult, const TLb
                 && gleicheMenge(list.fieldByName(QStringLiteral("menge_kom_a"))->asFloat(), APost.MengeBuchen);
             nachgelesen = gebucht ? TNachgelesen::ngAusgefuehrt : TNachgelesen::ngNichtAusgefuehrt;
         }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
-        self->NachgelesenMelden(nachgelesen, gesendet);
+        self->NachgelesenMelden(nachgelesen, failureText(gesendet));
         const bool gebucht = nachgelesen == TNachgelesen::ngAusgefuehrt;
         if (gebucht)
             self->LogCore()->LogInfo(QStringLiteral("Reservierung erfolgreich"), QString());
@@ -481,7 +468,7 @@ void TvaqTarnLagerModel::LbsZugangAendern(TvaqAppServerCmdParams AParams, const 
             melden(AResult.FSuccess, AResult);
             return;
         }
-        self->AusgangUnbekanntMelden(AResult);
+        self->AusgangUnbekanntMelden(failureText(AResult));
         self->LbsZugangSenden(self->LbsZugangGetCmd(APos), true,
                               [self, geprueft, melden, gesendet = AResult](const Result &AGelesen) {
                                   TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
@@ -492,7 +479,7 @@ void TvaqTarnLagerModel::LbsZugangAendern(TvaqAppServerCmdParams AParams, const 
                                               : TNachgelesen::ngNichtAusgefuehrt;
                                           self->memLbsZugangList->first();
                                       }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
-                                  self->NachgelesenMelden(nachgelesen, gesendet);
+                                  self->NachgelesenMelden(nachgelesen, failureText(gesendet));
                                   melden(nachgelesen == TNachgelesen::ngAusgefuehrt, AGelesen);
                               });
     });
@@ -617,7 +604,7 @@ void TvaqTarnLagerModel::UmbuchungListNachlesen(const Result &AResult, const TUm
                     ? TNachgelesen::ngAusgefuehrt
                     : TNachgelesen::ngNichtAusgefuehrt;
             }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
-            self->NachgelesenMelden(nachgelesen, gesendet);
+            self->NachgelesenMelden(nachgelesen, failureText(gesendet));
             const bool umgebucht = nachgelesen == TNachgelesen::ngAusgefuehrt;
             if (umgebucht)
                 self->LogCore()->LogInfo(QStringLiteral("Umbuchung erfolgreich"), QString());

@@ -347,17 +347,17 @@ void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
             return;
         }
         // The text may have been stored: the head as the server keeps it decides.
-        LogCore()->LogWarnung(cTarnAusgangUnbekannt, AResult.FErrorText);
+        AusgangUnbekanntMelden(AResult.FErrorText);
         KopfLesen(dakId, dabId, [this, info3, beendet, fehler = AResult.FErrorText](Table *AKopf) {
             bool gespeichert = false;
             Guarded(QStringLiteral("KopfSpeichern"), [&] {
                 if (!AKopf || AKopf->isEmpty()) {
-                    LogCore()->LogFehler(cTarnStandUnbekannt, fehler);
+                    NachgelesenMelden(TNachgelesen::ngUnbekannt, fehler);
                     return;
                 }
                 gespeichert = GleicherText(AKopf->field(QStringLiteral("dak_info3"))->asString(), info3);
                 if (!gespeichert)
-                    LogCore()->LogFehler(cTarnNichtAusgefuehrt, fehler);
+                    NachgelesenMelden(TNachgelesen::ngNichtAusgefuehrt, fehler);
             });
             beendet(gespeichert);
         });

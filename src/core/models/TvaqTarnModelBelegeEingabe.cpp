@@ -255,7 +255,7 @@ void TvaqTarnModelBelege::PosZuruecklesen(TvaqLbPosTyp APosTyp, const TvaqAppSer
     const QString fehler = AResult.FErrorText;
     QStringList vorher;
     Guarded(QStringLiteral("PositionSpeichern"), [&] {
-        LogCore()->LogWarnung(cTarnAusgangUnbekannt, fehler);
+        AusgangUnbekanntMelden(fehler);
         if (table->transactionLevel() > 0)
             table->rollback();
         if (neu)
@@ -267,13 +267,13 @@ void TvaqTarnModelBelege::PosZuruecklesen(TvaqLbPosTyp APosTyp, const TvaqAppSer
         Guarded(QStringLiteral("PositionSpeichern"), [&] {
             if (!ASuccess) {
                 // The table is empty now: nothing can be booked again from stale rows.
-                LogCore()->LogFehler(cTarnStandUnbekannt, fehler);
+                NachgelesenMelden(TNachgelesen::ngUnbekannt, fehler);
                 return;
             }
             gespeichert = PosAusgefuehrt(AKind, row, neu, vorher);
             if (gespeichert)
                 return;
-            LogCore()->LogFehler(cTarnNichtAusgefuehrt, fehler);
+            NachgelesenMelden(TNachgelesen::ngNichtAusgefuehrt, fehler);
             // As after a refusal: a changed row goes back into edit, now with the server's values.
             if (!neu && PosZurueck(AKind, row)) {
                 PosTable(AKind)->edit();
