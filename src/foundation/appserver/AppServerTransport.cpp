@@ -207,7 +207,6 @@ public:
         // HTTP/1.1 only, one connection per exchange, and a body that cannot be sent twice:
         // a request reaches the server at most once.
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
         QNetworkReply *reply = nullptr;
         if (r.method == "GET") {
