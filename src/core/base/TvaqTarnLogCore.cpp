@@ -30,6 +30,11 @@ void TvaqTarnLogCore::LogFehler(const QString &ASort, const QString &ALong)
     LogMsg(TvaqProtocolType::ptFehler, ASort, ALong);
 }
 
+void TvaqTarnLogCore::LogInfoBleibend(const QString &AShort, const QString &ALong)
+{
+    LogMsg(TvaqProtocolType::ptInfo, AShort, ALong);
+}
+
 void TvaqTarnLogCore::LogInfoFormat(const QString &AShort, const QVariantList &AShortArgs, const QString &ALong)
 {
     LogInfo(DisplayFormat::format(AShort, AShortArgs), ALong);

@@ -28,6 +28,9 @@ public:
     void LogInfo(const QString &ASort, const QString &ALong) override;
     void LogWarnung(const QString &ASort, const QString &ALong) override;
     void LogFehler(const QString &ASort, const QString &ALong) override;
+    // An info the user must not miss: it stays until the user's next key or tap, and a later
+    // lasting text is added to it instead of replacing it.
+    void LogInfoBleibend(const QString &AShort, const QString &ALong);
     // AShort is filled from AShortArgs (DisplayFormat::format: a placeholder without its
     // argument stays as it is); ALong is passed on unformatted.
     void LogInfoFormat(const QString &AShort, const QVariantList &AShortArgs, const QString &ALong) override;

@@ -20,6 +20,7 @@ void CmdParams::Init()
     CmdType = ctXml;
     Logging = aslServer;
     Timeout = 0;
+    Effect = ceChanges;
 }
 
 void CmdParams::InitVaqUserMode()

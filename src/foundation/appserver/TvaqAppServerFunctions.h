@@ -30,6 +30,8 @@ public:
         TvaqCmdParamList ParamList;
         int Timeout = 0;
         QString Token;
+        // Set where the command is made; ceChanges unless it is known to change nothing.
+        TvaqCmdEffect Effect = ceChanges;
 
         // Resets everything but ParamList.
         void Init();

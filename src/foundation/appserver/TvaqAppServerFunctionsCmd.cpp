@@ -30,6 +30,7 @@ TvaqRequestParams requestOf(const CmdParams &AParams)
     request.Authentication = AParams.Authentication;
     request.Encoding = ecUtf8;
     request.Timeout = AParams.Timeout;
+    request.Effect = AParams.Effect;
     request.Token = AParams.Token;
     return request;
 }

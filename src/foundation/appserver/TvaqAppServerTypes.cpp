@@ -49,6 +49,7 @@ void vaqSplitErrorCodeText(const QString &AErrorCodeText, QString &AErrorCode, Q
 
 void TvaqRequestParams::Init()
 {
+    Effect = ceChanges;
     Accept.clear();
     ContentType.clear();
     ForIP.clear();

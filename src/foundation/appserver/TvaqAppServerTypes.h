@@ -30,6 +30,9 @@ enum TvaqAuthentication {
 enum TvaqSSLMethod { sslTLS1, sslTLS11, sslTLS12 };
 enum TvaqEncoding { ecNone, ecUtf8 };
 enum TvaqSystemTyp { stIndy, stPelmoRest };
+// Whether a command changes anything on the server. Unmarked commands count as changes, so a
+// forgotten mark never lets a change be treated like a read (repeated, or its outcome guessed).
+enum TvaqCmdEffect { ceChanges, ceChangesNothing };
 
 // "???", "XML", "JSON", "RESTJSON", "RESTXML"
 QString vaqASCmdTypeText(TvaqASCmdType type);
@@ -63,6 +66,7 @@ struct TvaqRequestParams
     QString Username;
     bool HttpSetOptions = false;
     bool Http_EnableRedirections = false;
+    TvaqCmdEffect Effect = ceChanges;
 
     // Resets everything but Host.
     void Init();
