@@ -46,10 +46,11 @@ TvaqTarnAppServerCore::~TvaqTarnAppServerCore()
     FSettings.reset();
 }
 
-TvaqTarnAppServerCore::TvaqAppServerCmdParams TvaqTarnAppServerCore::MakeDefaultCmdParams(const QString &ACmd) const
+TvaqTarnAppServerCore::TvaqAppServerCmdParams TvaqTarnAppServerCore::MakeDefaultCmdParams(const QString &ACmd, TvaqCmdEffect AEffect) const
 {
     TvaqAppServerCmdParams params;
     params.InitVaqUserMode();
+    params.Effect = AEffect;
     params.Host = FvaqAppServerUrl;
     params.Cmd = ACmd;
     params.CmdType = ctXml;
@@ -217,7 +218,7 @@ void TvaqTarnAppServerCore::DownloadAndOpen(const QString &AFileLink, const QStr
 {
     QString resource = AFileLink;
     resource.remove(QStringLiteral("{APPSERVERBASEURL}"), Qt::CaseInsensitive);
-    const TvaqAppServerCmdParams params = MakeDefaultCmdParams(resource);
+    const TvaqAppServerCmdParams params = MakeDefaultCmdParams(resource, ceChangesNothing);
     const QString localFile = TvaqFileFunctions::GetTempFileWithPrefix(AGfKreis + AGfNr, QStringLiteral("pdf"));
     F::vaqAppServerDownloadFileAsync(
         params, localFile,

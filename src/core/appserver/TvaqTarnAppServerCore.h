@@ -21,7 +21,7 @@ class TvaqXmlSettings;
 // Main thread only; every completion runs on the main thread. A completion that arrives
 // after the core is gone does nothing.
 //
-//     auto p = core.MakeDefaultCmdParams(QStringLiteral("DaKopfGet"));
+//     auto p = core.MakeDefaultCmdParams(QStringLiteral("DaKopfGet"), ceChangesNothing);
 //     p.ParamList.Add(QStringLiteral("DabId"), dabId);
 //     core.CMDToDataSetAsync(p, memDaKopf, [](const auto &result) { ... });
 class TvaqTarnAppServerCore : public TvaqTarnBaseCore
@@ -48,8 +48,8 @@ public:
 
     // Host = AppServerUrl, Cmd = ACmd (a command name or a resource path), XML, and a fresh
     // user token of the current user (before a login: user -1, no client). The caller adds
-    // the parameters.
-    TvaqAppServerCmdParams MakeDefaultCmdParams(const QString &ACmd) const;
+    // the parameters. AEffect says whether the command changes anything; a read says so here.
+    TvaqAppServerCmdParams MakeDefaultCmdParams(const QString &ACmd, TvaqCmdEffect AEffect = ceChanges) const;
 
     // The command; a failure is reported as an error (its ErrorText); busy end; AFinishedHandler.
     void CmdAsync(TvaqAppServerCmdParams ACmdParams, TCmdFinishedHandler AFinishedHandler);

@@ -188,19 +188,19 @@ void TvaqTarnDatenModel::LoadTable(TvaqAppServerCmdParams AParams, Table *ATable
 
 void TvaqTarnDatenModel::LadeLagerPlaetze(const TStepFinished &ANext)
 {
-    LoadTable(AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetLagerPlaetzeList")), memLagerPlaetze, ANext);
+    LoadTable(AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetLagerPlaetzeList"), ceChangesNothing), memLagerPlaetze, ANext);
 }
 
 void TvaqTarnDatenModel::LadeLagerorte(const TStepFinished &ANext)
 {
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetLagerOrteList"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetLagerOrteList"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("LagerplatzAktiv"), true);
     LoadTable(std::move(params), memLagerorte, ANext);
 }
 
 void TvaqTarnDatenModel::LadeEinheiten(const TStepFinished &ANext)
 {
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetDataInfos"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetDataInfos"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("Key"), QStringLiteral("E"), TvaqCmdParam::ftString);
     LoadTable(std::move(params), memEinheiten, ANext);
 }
@@ -208,7 +208,7 @@ void TvaqTarnDatenModel::LadeEinheiten(const TStepFinished &ANext)
 // A successful load ends on an added row "Keine": the choice of no pallet.
 void TvaqTarnDatenModel::LadeEinheitenPaletten(const TStepFinished &ANext)
 {
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetDataInfos"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetDataInfos"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("Key"), QStringLiteral("E"), TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("Restriction"), QStringLiteral("tab_cvar1='PAL'"), TvaqCmdParam::ftString);
     LoadTable(std::move(params), memEinheitenPaletten, [this, ANext](bool ASuccess) {
@@ -239,7 +239,7 @@ void TvaqTarnDatenModel::LadeVersandartikel(const TStepFinished &ANext)
         ANext(false);
         return;
     }
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetArtikelInfos"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetArtikelInfos"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("Restriction"), restriction, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("ZusatzFields"), fields, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("Orderby"), QStringLiteral("gruppe, art_nr"), TvaqCmdParam::ftString);
@@ -308,7 +308,7 @@ void TvaqTarnDatenModel::DoRefreshArtikelInfosInt(const QString &AArtNr, const Q
             AFinishedHandler(false);
         return;
     }
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetArtikelInfos"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetArtikelInfos"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("ArtNr"), AArtNr, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("Ean"), AEan, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("LzrIdnr"), ALzrIdnr);
@@ -334,7 +334,7 @@ void TvaqTarnDatenModel::DoRefreshArtikelInfosInt(const QString &AArtNr, const Q
 
 void TvaqTarnDatenModel::DoRefreshArtikelMinBst(const QString &AArtNr, int ALoIdNr, TFinishedHandler AFinishedHandler)
 {
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetArtikelMinBstInfos"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetArtikelMinBstInfos"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("ArtNr"), AArtNr, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("LoIdNr"), ALoIdNr);
     LoadTable(std::move(params), memLagerMindesBestand, [handler = std::move(AFinishedHandler)](bool ASuccess) {
@@ -354,7 +354,7 @@ void TvaqTarnDatenModel::DoRefreshLagerplaetzeFrei(std::function<void()> AOnFini
     const QString sizes = LagerPlaetzeFreiFilter.GetBHTFilter();
     if (!sizes.isEmpty())
         restriction += QStringLiteral(" AND ") + sizes;
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetLagerPlaetzeList"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetLagerPlaetzeList"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("Restriction"), restriction, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("NurFreie"), LagerPlaetzeFreiFilter.NurFreie);
     params.ParamList.Add(QStringLiteral("ArtNr"), LagerPlaetzeFreiFilter.FuerArtNr, TvaqCmdParam::ftString);

@@ -129,13 +129,13 @@ TvaqTarnDvwModel::TvaqAppServerCmdParams TvaqTarnDvwModel::ListParams(TDvwDatenT
     case TDvwDatenTyp::dtUnknown:
         break;
     case TDvwDatenTyp::dtDvw4Gf:
-        params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DvwGetDokList4GF"));
+        params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DvwGetDokList4GF"), ceChangesNothing);
         params.ParamList.Add(QStringLiteral("GfKreis"), ADaten.GfKreis, TvaqCmdParam::ftString);
         params.ParamList.Add(QStringLiteral("GfNr"), ADaten.GfNr, TvaqCmdParam::ftString);
         params.ParamList.Add(QStringLiteral("IncludeFileDateTime"), true);
         break;
     case TDvwDatenTyp::dtdvw4Artikel:
-        params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DvwGetDokList4Artikel"));
+        params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DvwGetDokList4Artikel"), ceChangesNothing);
         params.ParamList.Add(QStringLiteral("ArtNr"), ADaten.ArtNr, TvaqCmdParam::ftString);
         break;
     }
@@ -193,7 +193,7 @@ void TvaqTarnDvwModel::LadeDvwDokumentAsync(TDokumentFinishedHandler AFinishedHa
 
 TvaqTarnDvwModel::TvaqAppServerCmdParams TvaqTarnDvwModel::DokumentParams(const QString &AGuid) const
 {
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DvwGetDokument"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DvwGetDokument"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("Guid"), AGuid, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("DokTyp"), cAppServerFileTransport[1].toString(), TvaqCmdParam::ftString);
     return params;

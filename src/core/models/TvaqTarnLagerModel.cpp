@@ -192,7 +192,7 @@ void TvaqTarnLagerModel::ArtikelLagerOrtBestandListLadeAsync(const QString &AArt
                                                              int ALzrIdNr, int ANoLortIdNr,
                                                              TFinishedHandler AFinishedHandler)
 {
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetLagerbestandDetail"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetLagerbestandDetail"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("ArtNr"), AArtikelnummer, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("Ean"), AEan, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("LzrIdnr"), ALzrIdNr);
@@ -205,7 +205,7 @@ void TvaqTarnLagerModel::ArtikelLagerOrtBestandListLadeAsync(const QString &AArt
 void TvaqTarnLagerModel::LagerOrtBestandListLadeAsync(int ALagerortIdNr, int ALagerplatzIdNr,
                                                       TFinishedHandler AFinishedHandler)
 {
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetLagerOrtBestandList"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetLagerOrtBestandList"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("LoIdNr"), ALagerortIdNr);
     params.ParamList.Add(QStringLiteral("LpIdNr"), ALagerplatzIdNr);
     LoadList(std::move(params), memLagerOrtBestandList, BestandListSort, std::move(AFinishedHandler));
@@ -214,7 +214,7 @@ void TvaqTarnLagerModel::LagerOrtBestandListLadeAsync(int ALagerortIdNr, int ALa
 void TvaqTarnLagerModel::NachmagazinierungListLadeAsync(const QString &AArtikelFilter,
                                                         TFinishedHandler AFinishedHandler)
 {
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("Nachmagazinierung"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("Nachmagazinierung"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("ArtNr"), AArtikelFilter, TvaqCmdParam::ftString);
     LoadList(std::move(params), memNachmagazinierung, QString(), std::move(AFinishedHandler));
 }
@@ -282,7 +282,7 @@ TvaqTarnLagerModel::TvaqAppServerCmdParams TvaqTarnLagerModel::UmbuchungListCmd(
         else
             AEan = decoded.EAN;
     }
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetArtikelUmbuchungList"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("GetArtikelUmbuchungList"), ceChangesNothing);
     if (ALzrIdNr > 0)
         params.ParamList.Add(QStringLiteral("LzrIdnr"), ALzrIdNr);
     else

@@ -145,7 +145,7 @@ void TvaqTarnLagerModel::LbsAbgangListGet(const TLbsAbgangLaden &ALaden,
     VAQ_TARN_ASSERT_MAIN_THREAD();
     const bool nurFreiVerwendbar = AppServerCore()->Settings()->ReadBoolean(QStringLiteral("Kommissionieren"),
                                                                            QStringLiteral("NurFreiVerwendbareLBS"));
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("LbsAbgangListeGefall"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("LbsAbgangListeGefall"), ceChangesNothing);
     TvaqCmdParamList &p = params.ParamList;
     p.Add(QStringLiteral("Mode"), QStringLiteral("Get"), TvaqCmdParam::ftString);
     p.Add(QStringLiteral("Guid"), ALaden.PosGuid, TvaqCmdParam::ftString);
@@ -346,7 +346,7 @@ void TvaqTarnLagerModel::LbsAbgangListPostFertig(bool ASuccess, const TLbsAbgang
 TvaqTarnLagerModel::TvaqAppServerCmdParams TvaqTarnLagerModel::LbsZugangCmd(const QString &AMode,
                                                                           const TvaqLbsZugangParams &AParams) const
 {
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("LbsZugangListeGefall"));
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("LbsZugangListeGefall"), ceChangesNothing);
     TvaqCmdParamList &p = params.ParamList;
     p.Add(QStringLiteral("Mode"), AMode, TvaqCmdParam::ftString);
     p.Add(QStringLiteral("GuidKopf"), AParams.KopfGuid, TvaqCmdParam::ftString);

@@ -131,7 +131,7 @@ void TvaqTarnModelBelege::LadeDaBereichAsync(TFinishedHandler AFinishedHandler)
         // An empty table reads dab_typ 0 and keeps -1 there.
         FoLastBereiche.insert(memDaBereich->field(QStringLiteral("dab_typ"))->asInteger(),
                               memDaBereich->isEmpty() ? -1 : memDaBereich->field(QStringLiteral("dab_id"))->asInteger());
-        auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaBereicheGet"));
+        auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaBereicheGet"), ceChangesNothing);
         params.ParamList.Add(QStringLiteral("BereichTyp"), int(FBereichTyp));
         FBereicheMandant = mandant;
         AppServerCore()->CMDToDataSetAsync(
@@ -170,7 +170,7 @@ void TvaqTarnModelBelege::LadeDaKopfAsync(TFinishedHandler AFinishedHandler)
     if (FOnLadeDaKopfAsyncStart)
         Guarded(QStringLiteral("OnLadeDaKopfAsyncStart"), [this] { FOnLadeDaKopfAsyncStart(false); });
     memDaKopf->setTag(memDaKopf->recNo());
-    auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfGet"));
+    auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfGet"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("DabId"), memDaBereich->field(QStringLiteral("dab_id"))->asInteger());
     params.ParamList.Add(QStringLiteral("Restriction"), MakeRestriction(FFilterRec), TvaqCmdParam::ftString);
     AppServerCore()->CMDToDataSetAsync(
@@ -241,7 +241,8 @@ void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandl
     FResolveDaPosPause = false;
     LogCore()->LogInfo(QStringLiteral("Lade Positionen..."), QString());
     auto params = AppServerCore()->MakeDefaultCmdParams(
-        APosTyp == TvaqLbPosTyp::ptGfPosition ? QStringLiteral("DaPosGet") : QStringLiteral("DaPosSubGet"));
+        APosTyp == TvaqLbPosTyp::ptGfPosition ? QStringLiteral("DaPosGet") : QStringLiteral("DaPosSubGet"),
+        ceChangesNothing);
     params.ParamList.Add(QStringLiteral("DakId"),
                          QString::number(memDaKopf->field(QStringLiteral("dak_id"))->asInteger()),
                          TvaqCmdParam::ftString);
@@ -369,7 +370,7 @@ void TvaqTarnModelBelege::KopfLesen(int ADakId, int ADabId, std::function<void(T
     auto *kopf = new Table(this);
     kopf->createTableAs(*memDaKopf);
     kopf->open();
-    auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfGet"));
+    auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfGet"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("DabId"), ADabId);
     params.ParamList.Add(QStringLiteral("Restriction"), QStringLiteral("dak_id = %1").arg(ADakId),
                          TvaqCmdParam::ftString);
@@ -398,7 +399,7 @@ void TvaqTarnModelBelege::KannAuftragAbschliessen(TTextHandler AFinishedHandler)
     VAQ_TARN_ASSERT_MAIN_THREAD();
     if (!AFinishedHandler)
         return;
-    auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfGetStatus"));
+    auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfGetStatus"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("DakId"), memDaKopf->field(QStringLiteral("dak_id"))->asInteger());
     AppServerCore()->CmdAsync(params, [self = QPointer<TvaqTarnModelBelege>(this),
                                        handler = std::move(AFinishedHandler)](const Result &AResult) {

@@ -34,6 +34,7 @@ TvaqXmlSettings::TCmdParams TvaqXmlSettings::GetConfigParams() const
     params.Host = FXmlServerAdresse;
     params.CmdType = ctXml;
     params.Cmd = QStringLiteral("GetConfig");
+    params.Effect = ceChangesNothing;
     params.Authentication = atIntVaqAppServerToken;
     params.ParamList.Add(QStringLiteral("Application"), ApplicationName(), TvaqCmdParam::ftString);
     return params;

@@ -14,6 +14,7 @@ TvaqAppServerFunctions::TvaqAppServerCmdParams tabdefParams(const QString &host)
     TvaqAppServerFunctions::TvaqAppServerCmdParams params;
     params.Init();
     params.Cmd = QStringLiteral("GetTabdefDaten");
+    params.Effect = ceChangesNothing;
     params.Host = host;
     return params;
 }

@@ -24,6 +24,7 @@ TvaqLayoutmanagerXml::TCmdParams TvaqLayoutmanagerXml::MakeCmdParams(const QStri
     if (FOnGetDefaultCmdParams)
         params = FOnGetDefaultCmdParams();
     params.Cmd = ACmd;
+    params.Effect = ceChanges;
     params.ParamList.Clear();
     return params;
 }
@@ -32,6 +33,7 @@ TvaqLayoutmanagerXml::TCmdParams TvaqLayoutmanagerXml::MakeLoadParams(const QStr
                                                                       TvaqLayoutManagerLoadMode AMode) const
 {
     TCmdParams params = MakeCmdParams(QStringLiteral("ViewDataDatenGet"));
+    params.Effect = ceChangesNothing;
     params.ParamList.Add(QStringLiteral("Key"), AKey, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("Name"), AName, TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("Mode"), int(AMode));
