@@ -551,6 +551,37 @@ private slots:
                     .check.Success);
     }
 
+    // Each accepted connection counts once, however many requests it carries; the log names
+    // the connection of each request.
+    void connectionsAreCounted()
+    {
+        const auto plain = limitedServer(100, 64 * 1024 * 1024, 30000);
+        QVERIFY(plain);
+        QCOMPARE(plain->connectionCount(), 0);
+        const QByteArray body = requestBody("GetTabdefDaten");
+        const QByteArray request = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nAuthorization: "
+            + makeToken(key(), TokenKind::Internal).toUtf8() + "\r\n\r\n" + body;
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, plain->port());
+        QVERIFY(raw.waitForConnected(5000));
+        for (int i = 1; i <= 2; ++i) {
+            raw.write(request);
+            QTRY_COMPARE(plain->requests().size(), i);
+        }
+        QCOMPARE(plain->connectionCount(), 1);
+        QTcpSocket other;
+        other.connectToHost(QHostAddress::LocalHost, plain->port());
+        QVERIFY(other.waitForConnected(5000));
+        other.write(request);
+        QTRY_COMPARE(plain->requests().size(), 3);
+        QCOMPARE(plain->connectionCount(), 2);
+        QList<int> carriers;
+        for (const LoggedRequest &logged : plain->requests())
+            carriers << logged.connection;
+        QCOMPARE(carriers, (QList<int>{1, 1, 2}));
+    }
+
     void faults_data()
     {
         QTest::addColumn<QString>("fault");

@@ -168,6 +168,8 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    if (m_accepted)
+        m_accepted(socket);
     new ConnectionGuard(socket, m_limits, m_refused);
     if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
         tls->setSslConfiguration(m_configuration);

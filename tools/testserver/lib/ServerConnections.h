@@ -63,6 +63,8 @@ class GuardedTcpServer : public QTcpServer
 public:
     GuardedTcpServer(bool tls, const QSslConfiguration &configuration, const ConnectionLimits &limits,
                      ConnectionGuard::Refused refused, QObject *parent = nullptr);
+    // Called for every connection accepted, before the HTTP layer takes it.
+    void setOnAccepted(std::function<void(QTcpSocket *)> accepted) { m_accepted = std::move(accepted); }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -72,4 +74,5 @@ private:
     QSslConfiguration m_configuration;
     ConnectionLimits m_limits;
     ConnectionGuard::Refused m_refused;
+    std::function<void(QTcpSocket *)> m_accepted;
 };

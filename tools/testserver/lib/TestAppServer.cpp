@@ -27,6 +27,8 @@
 namespace {
 
 QAtomicInteger<int> g_connectionCounter;
+// The number of a connection, on its socket.
+constexpr char kConnectionProperty[] = "vaqConnection";
 
 const QString FilesPrefix = QStringLiteral("/files/");
 
@@ -109,6 +111,7 @@ public:
     QList<ServerFault> faults;
     qint64 clockOffset = 0;
     int openRequests = 0; // received, answer not yet sent
+    int connections = 0;  // accepted
     CommandRegistry registry;
     QString error;
     quint16 port = 0;
@@ -172,6 +175,10 @@ bool TestAppServerWorker::listenInThread(quint16 wantedPort)
                                          entry.httpStatus = status;
                                          appendLog(std::move(entry));
                                      });
+    tcp->setOnAccepted([this](QTcpSocket *socket) {
+        QMutexLocker lock(&mutex);
+        socket->setProperty(kConnectionProperty, ++connections);
+    });
     if (!tcp->listen(options.address, wantedPort)) {
         delete tcp;
         error = QStringLiteral("Cannot listen on %1:%2").arg(options.address.toString()).arg(wantedPort);
@@ -255,6 +262,7 @@ void TestAppServerWorker::handle(const QHttpServerRequest &request, QTcpSocket *
     LoggedRequest entry;
     entry.path = request.url().path();
     entry.receivedMs = QDateTime::currentMSecsSinceEpoch();
+    entry.connection = socket ? socket->property(kConnectionProperty).toInt() : 0;
     {
         QMutexLocker lock(&mutex);
         entry.openAtArrival = openRequests++;
@@ -652,6 +660,12 @@ void TestAppServer::addFault(const ServerFault &fault)
 {
     QMutexLocker lock(&m_worker->mutex);
     m_worker->faults.append(fault);
+}
+
+int TestAppServer::connectionCount() const
+{
+    QMutexLocker lock(&m_worker->mutex);
+    return m_worker->connections;
 }
 
 void TestAppServer::clearFaults()

@@ -36,6 +36,7 @@ struct LoggedRequest
     int tokenTyp = -1;
     qint64 tokenIssuedAt = 0;  // the token's iat claim (seconds since 1970), 0 when unreadable
     int openAtArrival = 0;     // requests received and not yet answered when this one arrived
+    int connection = 0;        // number of the connection that carried it (1 for the first accepted)
     int httpStatus = 0;        // 0 when the connection was dropped
     QString errorCode;         // empty for a successful command
     QString fault;             // the fault applied, if any (e.g. "delay", "httpError")
@@ -116,6 +117,9 @@ public:
     QList<LoggedRequest> requests(const QString &command) const;
     std::optional<LoggedRequest> lastRequest(const QString &command = QString()) const;
     void clearRequests();
+
+    // Connections accepted since the server was made (a client's new connections).
+    int connectionCount() const;
 
     // Fault injection.
     void addFault(const ServerFault &fault);
