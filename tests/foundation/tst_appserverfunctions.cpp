@@ -237,6 +237,48 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), 1);
     }
 
+    // A gateway's 502 or 504 to a change: the command's outcome is unknown, told in German
+    // with the status; to a read, and any other status, a plain failure as above.
+    void gatewayStatusOfACommand_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<int>("effect");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("unknown");
+        QTest::newRow("502 to a change, sync") << true << int(ceChanges) << 502 << true;
+        QTest::newRow("504 to a change, async") << false << int(ceChanges) << 504 << true;
+        QTest::newRow("504 to a change, sync") << true << int(ceChanges) << 504 << true;
+        QTest::newRow("502 to a read, async") << false << int(ceChangesNothing) << 502 << false;
+        QTest::newRow("504 to a read, sync") << true << int(ceChangesNothing) << 504 << false;
+        QTest::newRow("503 to a change, async") << false << int(ceChanges) << 503 << false;
+        QTest::newRow("500 to a change, sync") << true << int(ceChanges) << 500 << false;
+    }
+    void gatewayStatusOfACommand()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(int, effect);
+        QFETCH(int, status);
+        QFETCH(bool, unknown);
+        LocalHttpServer server;
+        server.setHandler([status](const LocalHttpServer::Request &) {
+            return LocalHttpServer::Reply{status, "Upstream", {{"X-Info", "weg"}}, "nichts"};
+        });
+        CmdParams p = command(server.url(), QStringLiteral("DaPosUpdate"));
+        p.Effect = TvaqCmdEffect(effect);
+        const CmdResult r = runCommand(p, synchronous);
+        QVERIFY(!r.FSuccess);
+        QCOMPARE(r.FOutcomeUnknown, unknown);
+        QCOMPARE(r.FErrorCode, QString::number(status));
+        if (unknown) {
+            QVERIFY2(r.FErrorText.startsWith(QStringLiteral("Das Gateway meldet HTTP %1").arg(status)),
+                     qPrintable(r.FErrorText));
+            QVERIFY(r.FErrorText.contains(QStringLiteral("unbekannt")));
+        } else {
+            QVERIFY2(r.FErrorText.startsWith(QStringLiteral("Upstream\r\n")), qPrintable(r.FErrorText));
+        }
+        QCOMPARE(server.requests().size(), 1);
+    }
+
     void unusableHostFailsWithoutNetwork_data()
     {
         QTest::addColumn<QString>("host");

@@ -36,6 +36,14 @@ HttpRequest post(const QString &url, const QByteArray &body = "x")
     return request;
 }
 
+// A command that changes nothing.
+HttpRequest read(const QString &url, const QByteArray &body = "x")
+{
+    HttpRequest request = post(url, body);
+    request.changesNothing = true;
+    return request;
+}
+
 // Starts a request; the outcome fills in on the chosen thread.
 std::shared_ptr<Outcome> startRequest(const HttpRequest &request, bool onMainThread)
 {
@@ -267,10 +275,46 @@ private Q_SLOTS:
         QVERIFY2(response.errorText.startsWith(QStringLiteral("Verbindung")), qPrintable(response.errorText));
     }
 
-    // Every exchange has its own connection, so one the server closed while idle is never
-    // written to: the next request arrives once and succeeds.
-    void eachRequestHasItsOwnConnection_data() { droppedAfterRequestArrivesOnce_data(); }
-    void eachRequestHasItsOwnConnection()
+    // Reads share one kept-alive connection.
+    void readsKeepTheirConnection_data() { droppedAfterRequestArrivesOnce_data(); }
+    void readsKeepTheirConnection()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(bool, tls);
+        LocalHttpServer server(tls);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(run(read(server.url(), QByteArray::number(i)), synchronous).status, 200);
+        QCOMPARE(server.requests().size(), 10);
+        QCOMPARE(server.connectionCount(), 1);
+    }
+
+    // Each change opens a connection of its own and leaves none behind, whether reads or
+    // other changes come before it; the reads keep theirs throughout.
+    void eachChangeHasItsOwnConnection_data() { droppedAfterRequestArrivesOnce_data(); }
+    void eachChangeHasItsOwnConnection()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(bool, tls);
+        LocalHttpServer server(tls);
+        server.setHandler([](const LocalHttpServer::Request &) {
+            return LocalHttpServer::Reply{200, "OK", {{"Connection", "keep-alive"}}, "ok"};
+        });
+        const QList<bool> changes{false, true, true, false, true, false, false, true};
+        int opened = 0;
+        for (const bool change : changes) {
+            const HttpResponse response = run(change ? post(server.url()) : read(server.url()), synchronous);
+            QCOMPARE(response.status, 200);
+            opened += change || opened == 0 ? 1 : 0;
+            QCOMPARE(server.connectionCount(), opened);
+        }
+        QCOMPARE(server.requests().size(), changes.size());
+        QCOMPARE(opened, 5);
+    }
+
+    // The server closes the idle connection of the reads: the next read succeeds without a
+    // message, and a change after it arrives once and succeeds.
+    void idleConnectionClosedByTheServer_data() { droppedAfterRequestArrivesOnce_data(); }
+    void idleConnectionClosedByTheServer()
     {
         QFETCH(bool, synchronous);
         QFETCH(bool, tls);
@@ -284,14 +328,88 @@ private Q_SLOTS:
             reply.closeAfterMs = served++ == 0 ? 50 : -1;
             return reply;
         });
-        QCOMPARE(run(post(server.url()), synchronous).status, 200);
+        QCOMPARE(run(read(server.url()), synchronous).status, 200);
         QTest::qWait(150);
-        const HttpResponse second = run(post(server.url(), "second"), synchronous);
+        const HttpResponse second = run(read(server.url(), "second"), synchronous);
         QCOMPARE(second.status, 200);
-        QVERIFY(!second.outcomeUnknown);
-        QCOMPARE(run(post(server.url(), "third"), synchronous).status, 200);
+        QVERIFY(second.errorText.isEmpty());
+        const HttpResponse change = run(post(server.url(), "change"), synchronous);
+        QCOMPARE(change.status, 200);
+        QVERIFY(!change.outcomeUnknown);
         QCOMPARE(server.requests().size(), 3);
+        QCOMPARE(server.requests().last().body, QByteArray("change"));
         QCOMPARE(server.connectionCount(), 3);
+    }
+
+    // A read written to a kept-alive connection that the server closes without an answer (it
+    // went away as the request left) is sent again on a new connection and succeeds; a change
+    // in its place arrives once and is of unknown outcome.
+    void keptAliveConnectionDiesUnderARequest_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<bool>("change");
+        QTest::newRow("read, sync") << true << false;
+        QTest::newRow("read, async") << false << false;
+        QTest::newRow("change, sync") << true << true;
+        QTest::newRow("change, async") << false << true;
+    }
+    void keptAliveConnectionDiesUnderARequest()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(bool, change);
+        LocalHttpServer server;
+        std::atomic<int> served{0};
+        server.setHandler([&served](const LocalHttpServer::Request &) {
+            LocalHttpServer::Reply reply;
+            reply.body = "ok";
+            reply.drop = served++ == 1;
+            return reply;
+        });
+        QCOMPARE(run(read(server.url(), "first"), synchronous).status, 200);
+        const HttpResponse response = run(change ? post(server.url(), "second") : read(server.url(), "second"),
+                                          synchronous);
+        QTest::qWait(300);  // room for a resend to arrive
+        if (change) {
+            QVERIFY(!response.hasStatus());
+            QVERIFY(response.outcomeUnknown);
+            QCOMPARE(server.requests().size(), 2);
+        } else {
+            QCOMPARE(response.status, 200);
+            QVERIFY(response.errorText.isEmpty());
+            QCOMPARE(server.requests().size(), 3);
+            QCOMPARE(server.requests().last().body, QByteArray("second"));
+        }
+    }
+
+    // A gateway that gave up (502, 504) may have passed a change on: its outcome is unknown.
+    // Every other status, and any status to a read, is a plain failure.
+    void gatewayStatus_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("unknown");
+        for (const int status : {502, 504, 500, 503, 404}) {
+            for (const bool change : {true, false}) {
+                const bool unknown = change && (status == 502 || status == 504);
+                QTest::addRow("%d, %s, sync", status, change ? "change" : "read") << true << change << status << unknown;
+                QTest::addRow("%d, %s, async", status, change ? "change" : "read") << false << change << status << unknown;
+            }
+        }
+    }
+    void gatewayStatus()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(bool, change);
+        QFETCH(int, status);
+        LocalHttpServer server;
+        server.setHandler([status](const LocalHttpServer::Request &) {
+            return LocalHttpServer::Reply{status, "Gateway", {}, "nichts"};
+        });
+        const HttpResponse response = run(change ? post(server.url()) : read(server.url()), synchronous);
+        QCOMPARE(response.status, status);
+        QTEST(response.outcomeUnknown, "unknown");
+        QCOMPARE(server.requests().size(), 1);
     }
 
     void certificates()

@@ -346,7 +346,9 @@ void TvaqTarnLagerModel::LbsAbgangListPostFertig(bool ASuccess, const TLbsAbgang
 TvaqTarnLagerModel::TvaqAppServerCmdParams TvaqTarnLagerModel::LbsZugangCmd(const QString &AMode,
                                                                           const TvaqLbsZugangParams &AParams) const
 {
-    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("LbsZugangListeGefall"), ceChangesNothing);
+    // A change ("Add", "Delete") unless it is the list's load.
+    TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(
+        QStringLiteral("LbsZugangListeGefall"), AMode == QLatin1String("Get") ? ceChangesNothing : ceChanges);
     TvaqCmdParamList &p = params.ParamList;
     p.Add(QStringLiteral("Mode"), AMode, TvaqCmdParam::ftString);
     p.Add(QStringLiteral("GuidKopf"), AParams.KopfGuid, TvaqCmdParam::ftString);

@@ -178,20 +178,18 @@ public:
             done(failed);
             return;
         }
-        if (!m_manager) {
-            m_manager = new QNetworkAccessManager(this);
-            m_manager->setAutoDeleteReplies(false);
-        } else {
-            // Every exchange opens its own connection: a kept-alive one that the server closed
-            // while idle would turn a request that never arrived into one of unknown outcome.
-            m_manager->clearConnectionCache();
-        }
+        const bool change = !r.changesNothing;
+        QNetworkAccessManager *manager = managerFor(change);
+        // A change never finds a connection left by an earlier one: if one is still cached
+        // (normally cleared after the last change), it goes now.
+        if (change && m_runningChanges == 0)
+            manager->clearConnectionCache();
         const QNetworkProxy proxy = !r.proxyServer.isEmpty() && r.proxyPort > 0
             ? QNetworkProxy(QNetworkProxy::HttpProxy, r.proxyServer, quint16(r.proxyPort), r.proxyUser,
                             r.proxyPassword)
             : QNetworkProxy(QNetworkProxy::DefaultProxy);
-        if (m_manager->proxy() != proxy)
-            m_manager->setProxy(proxy);
+        if (manager->proxy() != proxy)
+            manager->setProxy(proxy);
 
         QNetworkRequest request(r.url);
         for (const auto &[name, value] : r.headers)
@@ -204,22 +202,30 @@ public:
                                                : QNetworkRequest::ManualRedirectPolicy);
         if (r.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
             request.setSslConfiguration(prepared.tls);
-        // HTTP/1.1 only, one connection per exchange, and a body that cannot be sent twice:
-        // a request reaches the server at most once.
+        // HTTP/1.1: one request at a time on a connection, which the rules below rely on.
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
         QNetworkReply *reply = nullptr;
         if (r.method == "GET") {
-            reply = m_manager->get(request);
+            reply = manager->get(request);
+        } else if (!change) {
+            // A read may be sent again: Qt does so once when a kept-alive connection turns out
+            // closed by the server.
+            reply = r.method == "POST" ? manager->post(request, r.body)
+                                       : manager->sendCustomRequest(request, r.method, r.body);
         } else {
+            // A change on a connection of its own with a body that cannot be sent twice: it
+            // reaches the server at most once.
             request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
             request.setHeader(QNetworkRequest::ContentLengthHeader, qlonglong(r.body.size()));
             auto *body = new OneShotBody(r.body);
-            reply = r.method == "POST" ? m_manager->post(request, body)
-                                       : m_manager->sendCustomRequest(request, r.method, body);
+            reply = r.method == "POST" ? manager->post(request, body)
+                                       : manager->sendCustomRequest(request, r.method, body);
             body->setParent(reply);
         }
         m_running.insert(reply);
+        if (change)
+            ++m_runningChanges;
 
         // Read time-out: restarted whenever bytes move.
         auto timedOut = std::make_shared<bool>(false);
@@ -243,31 +249,39 @@ public:
             for (const QSslError &error : errors)
                 sslErrors->append(error.errorString());
         });
-        connect(reply, &QNetworkReply::finished, this, [this, reply, timer, timedOut, sent, sslErrors, done,
+        connect(reply, &QNetworkReply::finished, this, [this, reply, timer, timedOut, sent, sslErrors, done, change,
                                                         timeoutMs = prepared.timeoutMs] {
             timer->stop();
             m_running.remove(reply);
             reply->deleteLater();
+            if (change) {
+                --m_runningChanges;
+                // Ends the change's connection before anything the completion starts.
+                QMetaObject::invokeMethod(this, [this] { dropChangeConnections(); }, Qt::QueuedConnection);
+            }
             if (reply->property("vaqDropped").toBool())
                 return;
             HttpResponse response;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (*timedOut) {
                 response.errorText = failureText(reply, true, timeoutMs);
-                response.outcomeUnknown = *sent;
+                response.outcomeUnknown = change && *sent;
             } else if (status > 0 && !isNetworkFailure(reply->error())) {
                 response.status = status;
                 response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
                 response.headers = reply->rawHeaderPairs();
                 response.body = reply->readAll();
+                // A gateway that gave up may have passed the request on.
+                response.outcomeUnknown = change && (status == 502 || status == 504);
             } else {
                 QString text = failureText(reply, false, timeoutMs);
                 for (const QString &error : std::as_const(*sslErrors))
                     if (!text.contains(error))
                         text += QStringLiteral("; ") + error;
                 response.errorText = text;
-                // Sent, or an answer begun: the server may have carried the request out.
-                response.outcomeUnknown = *sent || status > 0 || reply->error() == QNetworkReply::ContentReSendError;
+                // Sent, or an answer begun: the server may have carried the change out.
+                response.outcomeUnknown =
+                    change && (*sent || status > 0 || reply->error() == QNetworkReply::ContentReSendError);
             }
             done(response);
         });
@@ -277,8 +291,29 @@ public:
 private:
     explicit HttpClient(QThread *thread) : m_thread(thread) {}
 
+    // Reads: HTTP/1.1 connections kept alive for the next read; this cache is never cleared.
+    // Changes: no connection outlives its change (clearing the cache ends the manager's HTTP
+    // thread with every connection of it).
+    QNetworkAccessManager *managerFor(bool change)
+    {
+        QNetworkAccessManager *&manager = change ? m_changeManager : m_readManager;
+        if (!manager) {
+            manager = new QNetworkAccessManager(this);
+            manager->setAutoDeleteReplies(false);
+        }
+        return manager;
+    }
+
+    void dropChangeConnections()
+    {
+        if (m_changeManager && m_runningChanges == 0)
+            m_changeManager->clearConnectionCache();
+    }
+
     QThread *m_thread;
-    QNetworkAccessManager *m_manager = nullptr;
+    QNetworkAccessManager *m_readManager = nullptr;
+    QNetworkAccessManager *m_changeManager = nullptr;
+    int m_runningChanges = 0;
     QSet<QNetworkReply *> m_running;
 };
 

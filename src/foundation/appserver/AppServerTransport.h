@@ -29,6 +29,9 @@ struct HttpRequest
     QString proxyUser;
     QString proxyPassword;
     QString failure;         // not empty: fails with this text without being sent
+    // A read: goes over a kept-alive connection and Qt may send it again when that connection
+    // turns out closed. Otherwise a change: a connection of its own, sent at most once.
+    bool changesNothing = false;
 };
 
 // What came back: an HTTP status with its answer, or why none arrived.
@@ -39,8 +42,9 @@ struct HttpResponse
     HttpHeaderList headers;
     QByteArray body;  // decompressed
     QString errorText;
-    // No HTTP status came back after the request reached the socket (connection closed,
-    // time-out, refused resend): the server may have carried it out.
+    // A change only: no HTTP status came back after the request reached the socket
+    // (connection closed, time-out, refused resend), or a gateway answered 502 or 504: the
+    // server may have carried it out.
     bool outcomeUnknown = false;
 
     bool hasStatus() const { return status > 0; }
@@ -78,7 +82,8 @@ private:
 };
 
 // HTTP(S) over QNetworkAccessManager. Certificates are always verified; a CA file
-// (ini section "Allgemein", key "CaFile") adds authorities to the system's.
+// (ini section "Allgemein", key "CaFile") adds authorities to the system's. Each client has two
+// managers: reads share kept-alive connections, every change opens a connection of its own.
 class AppServerTransport
 {
 public:

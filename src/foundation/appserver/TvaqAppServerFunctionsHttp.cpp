@@ -138,6 +138,8 @@ HttpRequest makeRequest(const TvaqRequestParams &p, const QByteArray &method, Pa
         request.contentType = "text/plain";
         request.body = p.Content.toUtf8();
     }
+    // A GET fetches a file; anything unmarked is a change.
+    request.changesNothing = p.Effect == ceChangesNothing || method == "GET";
     request.timeoutMs = p.Timeout;
     request.followRedirects = p.Http_EnableRedirections;
     request.proxyServer = p.ProxyServer;
@@ -182,6 +184,15 @@ TvaqRequestResult judge(const HttpResponse &response)
         return result;
     }
     result.ErrorCode = QString::number(response.status);
+    if (response.outcomeUnknown) {
+        // A gateway that gave up (502, 504): the server behind it may have carried the change out.
+        result.OutcomeUnknown = true;
+        result.ErrorText = QStringLiteral("Das Gateway meldet HTTP %1 (%2): ob der Server die Änderung ausgeführt hat, ist unbekannt")
+                               .arg(response.status)
+                               .arg(response.status == 504 ? QStringLiteral("Zeitüberschreitung am Gateway")
+                                                           : QStringLiteral("Fehlerhaftes Gateway"));
+        return result;
+    }
     QString text = QString::fromUtf8(response.reason) + QStringLiteral("\r\n");
     QStringList headers;
     for (const auto &[name, value] : response.headers)
@@ -197,14 +208,14 @@ void startAsync(const TvaqRequestParams &params, const QByteArray &method,
     const HttpRequest request = makeRequest(params, method, Path::Async);
     AppServerTransport::start(
         request,
-        [handler = std::move(handler)](const HttpResponse &response) {
+        [handler = std::move(handler), change = !request.changesNothing](const HttpResponse &response) {
             TvaqRequestResult result;
             QString error;
             if (!vaqTry(QStringLiteral("vaqHTTP_RequestPelmoAsync"), [&] { result = judge(response); }, &error)) {
                 result.Init();
                 result.ErrorCode = QStringLiteral("???");
                 result.ErrorText = error;
-                result.OutcomeUnknown = response.outcomeUnknown || response.hasStatus();
+                result.OutcomeUnknown = response.outcomeUnknown || (change && response.hasStatus());
             }
             if (!result.Success)
                 siMain().logError(result.ErrorCode + QStringLiteral(" - ") + result.ErrorText);

@@ -119,6 +119,8 @@ void TvaqXmlDeltaHandlerBase::handleRecord(TvaqResolveMode AMode, const QString 
         return;
     }
     cmd.Cmd = ACmdName;
+    // Inserts, updates and deletes change the server's rows, whatever the defaults say.
+    cmd.Effect = ceChanges;
     switch (AMode) {
     case rmInsert:
         addFields(cmd, AChange, false);
