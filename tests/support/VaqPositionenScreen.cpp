@@ -226,6 +226,8 @@ bool PositionenScreen::open(int dakId, bool aWareneingang)
         return false;
     auto cargo = std::make_shared<TvaqTarnCargoParamsPositionen>();
     cargo->BelegeModel = model;
+    if (onOpening)
+        onOpening();
     return navigate([&] {
         fake()->DoFinish(aWareneingang ? fnBelegePositionenWareneingang : fnBelegePositionenKommissionieren, cargo);
     });

@@ -94,6 +94,8 @@ public:
     TvaqTarnViewManager manager;
     QList<TvaqTarnBaseView *> finished;
     std::unique_ptr<TFormMainInput> input;
+    // Told by open() when the overview is loaded and the positions view is asked for.
+    std::function<void()> onOpening;
 
     // Runs a navigation and waits until the view it leads to has finished its show.
     bool navigate(const std::function<void()> &action);
