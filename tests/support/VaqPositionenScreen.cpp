@@ -97,6 +97,8 @@ void PositionenEnv::stop()
 
 bool PositionenEnv::reset()
 {
+    if (!fixture.server().resetData())
+        return false;
     fixture.server().clearRequests();
     fixture.server().clearFaults();
     log.clear();

@@ -33,8 +33,8 @@ public:
 
     bool start();
     void stop();
-    // Before each test: no requests, faults, log lines or opened files left from the last;
-    // false when a busy phase is still open.
+    // Before each test: the sample data again, no requests, faults, log lines or opened files
+    // left from the last; false when a busy phase is still open or the data does not load.
     bool reset();
 
     TestServerFixture fixture;

@@ -51,6 +51,10 @@ TvaqTarnModelBelege::TvaqTarnModelBelege(QObject *AOwner, TvaqTarnAppl *AvaqTarn
 {
     DefineTables();
     DefineEingabeEvents();
+    // What the server held: a text save of unknown outcome that reads so was not carried out.
+    memDaKopf->events().beforeEdit = [this](Table &ATable) {
+        FKopfInfo3Vorher = ATable.field(QStringLiteral("dak_info3"))->asString();
+    };
     const auto callBack = [this](TvaqAppServerCmdParams &AParams) { GetDefaultCmdParams(AParams); };
     FDeltaHandlerDaPos = std::make_unique<TXMLDaPosDeltaHandler>();
     setupDeltaHandler(*FDeltaHandlerDaPos, QStringLiteral("DaPosInsert"), QStringLiteral("DaPosUpdate"), callBack,
@@ -254,6 +258,7 @@ void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandl
                 return;
             // The load ended every transaction level of the table.
             FPosSave[size_t(PosIndex(APosTyp))].EditLevel = false;
+            FPosGelesen[size_t(PosIndex(APosTyp))] = AResult.FSuccess;
             FLadeFehler[size_t(PosIndex(APosTyp))] =
                 AResult.FSuccess ? QString()
                                  : (AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText);
@@ -327,6 +332,7 @@ void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
     const int dakId = memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
     const int dabId = memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger();
     const QString info3 = memDaKopf->field(QStringLiteral("dak_info3"))->asString();
+    const QString vorher = memDaKopf->isEditing() ? FKopfInfo3Vorher : info3;
     auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfUpdate"));
     params.ParamList.Add(QStringLiteral("DakId"), dakId);
     params.ParamList.Add(QStringLiteral("dak_info3"), info3, TvaqCmdParam::ftString);
@@ -339,7 +345,7 @@ void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
         if (handler)
             handler(ASuccess);
     };
-    AppServerCore()->CmdAsync(params, [this, self = QPointer<TvaqTarnModelBelege>(this), dakId, dabId, info3,
+    AppServerCore()->CmdAsync(params, [this, self = QPointer<TvaqTarnModelBelege>(this), dakId, dabId, info3, vorher,
                                        beendet](const Result &AResult) {
         if (!self)
             return;
@@ -349,18 +355,28 @@ void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
         }
         // The text may have been stored: the head as the server keeps it decides.
         AusgangUnbekanntMelden(AResult.FErrorText);
-        KopfLesen(dakId, dabId, [this, info3, beendet, fehler = AResult.FErrorText](Table *AKopf) {
-            bool gespeichert = false;
+        KopfLesen(dakId, dabId, [this, dakId, info3, vorher, beendet, fehler = AResult.FErrorText](Table *AKopf) {
+            TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
             Guarded(QStringLiteral("KopfSpeichern"), [&] {
-                if (!AKopf || AKopf->isEmpty()) {
-                    NachgelesenMelden(TNachgelesen::ngUnbekannt, fehler);
+                std::optional<QString> gelesen;
+                if (AKopf && !AKopf->isEmpty())
+                    gelesen = AKopf->field(QStringLiteral("dak_info3"))->asString();
+                if (AKopf)
+                    nachgelesen = KopfTextNachgelesen(vorher, info3, gelesen);
+                NachgelesenMelden(nachgelesen, fehler);
+                if (nachgelesen != TNachgelesen::ngUnbekannt)
                     return;
+                // Nothing is sent again from the text entered: the head shows what the server
+                // holds, when it could be read.
+                if (memDaKopf->isEditing())
+                    memDaKopf->cancel();
+                if (gelesen && !memDaKopf->isEmpty() && memDaKopf->field(QStringLiteral("dak_id"))->asInteger() == dakId) {
+                    memDaKopf->edit();
+                    memDaKopf->field(QStringLiteral("dak_info3"))->setAsString(*gelesen);
+                    memDaKopf->post();
                 }
-                gespeichert = GleicherText(AKopf->field(QStringLiteral("dak_info3"))->asString(), info3);
-                if (!gespeichert)
-                    NachgelesenMelden(TNachgelesen::ngNichtAusgefuehrt, fehler);
             });
-            beendet(gespeichert);
+            beendet(nachgelesen == TNachgelesen::ngAusgefuehrt);
         });
     });
 }
@@ -422,14 +438,34 @@ void TvaqTarnModelBelege::KannAuftragAbschliessen(TTextHandler AFinishedHandler)
 void TvaqTarnModelBelege::AuftragAbschliessen(bool AMitBelgErzeugen, TFinishedHandler AFinishedHandler)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
+    const int dakId = memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
+    const int dabId = memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger();
     auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfUpdate"));
-    params.ParamList.Add(QStringLiteral("DakId"), QString::number(memDaKopf->field(QStringLiteral("dak_id"))->asInteger()),
-                         TvaqCmdParam::ftString);
+    params.ParamList.Add(QStringLiteral("DakId"), QString::number(dakId), TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("Import"), true);
     params.ParamList.Add(QStringLiteral("BelegArt"), AMitBelgErzeugen ? 1 : 2);
-    AppServerCore()->CmdAsync(params, [self = QPointer<TvaqTarnModelBelege>(this),
+    AppServerCore()->CmdAsync(params, [this, self = QPointer<TvaqTarnModelBelege>(this), dakId, dabId,
                                        handler = std::move(AFinishedHandler)](const Result &AResult) {
-        if (self && handler)
-            handler(AResult.FSuccess);
+        if (!self)
+            return;
+        if (AResult.FSuccess || !AResult.FOutcomeUnknown) {
+            if (handler)
+                handler(AResult.FSuccess);
+            return;
+        }
+        // The head may be closed: whether the open heads still list it decides.
+        AusgangUnbekanntMelden(AResult.FErrorText);
+        KopfLesen(dakId, dabId, [this, handler, fehler = AResult.FErrorText](Table *AKopf) {
+            TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
+            Guarded(QStringLiteral("AuftragAbschliessen"), [&] {
+                if (AKopf)
+                    nachgelesen = AbschliessenNachgelesen(
+                        AKopf->isEmpty() ? std::nullopt
+                                         : std::optional(AKopf->field(QStringLiteral("dak_import"))->asString()));
+                NachgelesenMelden(nachgelesen, fehler);
+            });
+            if (handler)
+                handler(nachgelesen == TNachgelesen::ngAusgefuehrt);
+        });
     });
 }
