@@ -339,7 +339,7 @@ private Q_SLOTS:
         };
         target.open();
         std::optional<Core::TvaqAppServerCmdResult> result;
-        core->CMDToDataSetAsync(core->MakeDefaultCmdParams(QStringLiteral("GetTabdefDaten")), &target,
+        core->CMDToDataSetAsync(core->MakeDefaultCmdParams(QStringLiteral("GetTabdefDaten"), ceChangesNothing), &target,
                                 [&](const Core::TvaqAppServerCmdResult &r) {
                                     QVERIFY(target.eventsEnabled());
                                     QVERIFY(!target.controlsDisabled());

@@ -77,11 +77,11 @@ void TvaqTarnAppServerCore::CmdAsync(TvaqAppServerCmdParams ACmdParams, TCmdFini
     FAsynccore->NotifyAsyncWorkStart();
     F::vaqAppServerCmdAsync(
         ACmdParams,
-        [this, alive = std::weak_ptr<bool>(FAlive), handler = std::move(AFinishedHandler)](
+        [this, alive = std::weak_ptr<bool>(FAlive), effect = ACmdParams.Effect, handler = std::move(AFinishedHandler)](
             const TvaqAppServerCmdResult &AResult) {
             if (alive.expired())
                 return;
-            if (!AResult.FSuccess)
+            if (Melden(effect, AResult))
                 vaqTarnGuard(QStringLiteral("TvaqTarnAppServerCore.CmdAsync"), [&] { ReportError(AResult.FErrorText); });
             FAsynccore->NotifyAsyncWorkEnd();
             if (handler)
@@ -96,6 +96,12 @@ void TvaqTarnAppServerCore::CMDToDataSetAsync(TvaqAppServerCmdParams ACmdParams,
     CMDToDataSetAsyncInt(std::move(ACmdParams), AmemTable, true, std::move(AFinishedHandler));
 }
 
+void TvaqTarnAppServerCore::CMDToDataSetAsyncNachlesen(TvaqAppServerCmdParams ACmdParams, Table *AmemTable,
+                                                       TCmdFinishedHandler AFinishedHandler)
+{
+    CMDToDataSetAsyncInt(std::move(ACmdParams), AmemTable, true, std::move(AFinishedHandler), false);
+}
+
 void TvaqTarnAppServerCore::CMDToDataSetAsyncNotEmpty(TvaqAppServerCmdParams ACmdParams, Table *AmemTable,
                                                       TCmdFinishedHandler AFinishedHandler)
 {
@@ -103,7 +109,8 @@ void TvaqTarnAppServerCore::CMDToDataSetAsyncNotEmpty(TvaqAppServerCmdParams ACm
 }
 
 void TvaqTarnAppServerCore::CMDToDataSetAsyncInt(TvaqAppServerCmdParams ACmdParams, Table *AmemTable,
-                                                 bool EmptyOnError, TCmdFinishedHandler AFinishedHandler)
+                                                 bool EmptyOnError, TCmdFinishedHandler AFinishedHandler,
+                                                 bool AReport)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
     if (!AmemTable)
@@ -115,7 +122,7 @@ void TvaqTarnAppServerCore::CMDToDataSetAsyncInt(TvaqAppServerCmdParams ACmdPara
     F::vaqAppServerCmdToDataSetAsync(
         ACmdParams, AmemTable,
         [this, alive = std::weak_ptr<bool>(FAlive), target = QPointer<Table>(AmemTable), EmptyOnError, title,
-         handler = std::move(AFinishedHandler)](const TvaqAppServerCmdResult &AResult, Table *ATemp) {
+         AReport, effect = ACmdParams.Effect, handler = std::move(AFinishedHandler)](const TvaqAppServerCmdResult &AResult, Table *ATemp) {
             if (alive.expired())
                 return;
             TvaqAppServerCmdResult result = AResult;
@@ -127,7 +134,7 @@ void TvaqTarnAppServerCore::CMDToDataSetAsyncInt(TvaqAppServerCmdParams ACmdPara
                 if (!result.FSuccess && EmptyOnError)
                     vaqTarnGuard(title, [&] { target->emptyTable(); });
             }
-            if (!result.FSuccess)
+            if (AReport && Melden(effect, result))
                 vaqTarnGuard(title, [&] { ReportError(result.FErrorText); });
             if (target) {
                 vaqTarnGuard(title, [&] { target->enableControls(); });
@@ -138,6 +145,11 @@ void TvaqTarnAppServerCore::CMDToDataSetAsyncInt(TvaqAppServerCmdParams ACmdPara
                 CallHandler(title, [&] { handler(result); });
         },
         true);
+}
+
+bool TvaqTarnAppServerCore::Melden(TvaqCmdEffect AEffect, const TvaqAppServerCmdResult &AResult)
+{
+    return !AResult.FSuccess && !(AEffect == ceChanges && AResult.FOutcomeUnknown);
 }
 
 void TvaqTarnAppServerCore::InitAsync(TInitFinishedHandler AFinishedHandler)

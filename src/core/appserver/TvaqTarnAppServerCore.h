@@ -52,6 +52,9 @@ public:
     TvaqAppServerCmdParams MakeDefaultCmdParams(const QString &ACmd, TvaqCmdEffect AEffect = ceChanges) const;
 
     // The command; a failure is reported as an error (its ErrorText); busy end; AFinishedHandler.
+    // A change (Effect ceChanges) whose outcome is unknown is not reported: its model reads
+    // the rows back and tells the user (TBaseModel::AusgangUnbekanntNachlesen). The same holds
+    // for the table loads below.
     void CmdAsync(TvaqAppServerCmdParams ACmdParams, TCmdFinishedHandler AFinishedHandler);
     // The answer's table replaces AmemTable's rows (structure kept); on failure AmemTable is
     // emptied. While the command runs AmemTable keeps its rows and raises no events, and its
@@ -60,6 +63,10 @@ public:
     // The same, but a failure leaves AmemTable's rows as they were.
     void CMDToDataSetAsyncNotEmpty(TvaqAppServerCmdParams ACmdParams, Table *AmemTable,
                                    TCmdFinishedHandler AFinishedHandler);
+    // As CMDToDataSetAsync, but a failure is not reported: the read-back of an unknown outcome
+    // (TBaseModel::AusgangUnbekanntNachlesen) tells the user once what it found.
+    void CMDToDataSetAsyncNachlesen(TvaqAppServerCmdParams ACmdParams, Table *AmemTable,
+                                    TCmdFinishedHandler AFinishedHandler);
 
     // Loads the server configuration ("GetConfig") and fills the settings cache. The handler
     // gets false when the load fails or a cached setting is missing (its message is then
@@ -72,7 +79,9 @@ public:
 
 private:
     void CMDToDataSetAsyncInt(TvaqAppServerCmdParams ACmdParams, Table *AmemTable, bool EmptyOnError,
-                              TCmdFinishedHandler AFinishedHandler);
+                              TCmdFinishedHandler AFinishedHandler, bool AReport = true);
+    // Whether a failure is reported: not for a change whose outcome is unknown.
+    static bool Melden(TvaqCmdEffect AEffect, const TvaqAppServerCmdResult &AResult);
     void DownloadAndOpen(const QString &AFileLink, const QString &AGfKreis, const QString &AGfNr);
     void ReportError(const QString &AText);
     void CallHandler(const QString &ATitle, const std::function<void()> &ACall);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 
 enum class TvaqTarnAsyncWorkType { awtStart, awtEnd };
 
 using TvaqTarnAsyncWorkEvent = std::function<void(TvaqTarnAsyncWorkType AAsyncWorkType)>;
+using TvaqTarnBusyTextEvent = std::function<void(const QString &AText)>;
 
 // The busy notifier: every asynchronous operation announces its start and its end here.
 // It counts nothing; the subscriber (the main form) counts the open brackets. Callers
@@ -24,6 +28,17 @@ public:
     void NotifyAsyncWorkStart();
     void NotifyAsyncWorkEnd();
 
+    // A text for the dimmer while busy: the last one added that was not removed yet ("" when
+    // none). Each AddBusyText is matched by one RemoveBusyText of the same text; every change
+    // raises OnBusyText with the text now shown.
+    const TvaqTarnBusyTextEvent &OnBusyText() const { return FOnBusyText; }
+    void SetOnBusyText(TvaqTarnBusyTextEvent AHandler) { FOnBusyText = std::move(AHandler); }
+    void AddBusyText(const QString &AText);
+    void RemoveBusyText(const QString &AText);
+    QString BusyText() const { return FBusyTexte.isEmpty() ? QString() : FBusyTexte.last(); }
+
 private:
     TvaqTarnAsyncWorkEvent FOnAsyncWork;
+    TvaqTarnBusyTextEvent FOnBusyText;
+    QStringList FBusyTexte;
 };

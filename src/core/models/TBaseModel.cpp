@@ -1,12 +1,21 @@
 #include "TBaseModel.h"
 
+#include "TvaqTarnPositionFertig.h"
+
 #include "core/appserver/TvaqTarnAppServerCore.h"
+#include "core/appserver/TvaqTarnSettingsCache.h"
+#include "core/base/TarnGuard.h"
 #include "core/base/TarnMainThread.h"
 #include "core/base/TvaqTarnAppl.h"
+#include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TvaqTarnLogCore.h"
 
 #include "appserver/TvaqAppServerTypes.h"
 #include "table/Table.h"
+
+#include <QPointer>
+
+#include <memory>
 
 TBaseModel::TBaseModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl) : QObject(AOwner), FvaqTarnAppl(AvaqTarnAppl)
 {
@@ -34,12 +43,81 @@ void TBaseModel::AusgangUnbekanntMelden(const QString &ALong) const
     LogCore()->LogWarnung(cTarnAusgangUnbekannt, ALong);
 }
 
-void TBaseModel::NachgelesenMelden(TNachgelesen ANachgelesen, const QString &ALong) const
+void TBaseModel::NachgelesenMelden(TNachgelesen ANachgelesen, const QString &) const
 {
     if (ANachgelesen == TNachgelesen::ngNichtAusgefuehrt)
-        LogCore()->LogFehler(cTarnNichtAusgefuehrt, ALong);
+        LogCore()->LogFehler(cTarnNichtAusgefuehrt, QString());
     else if (ANachgelesen == TNachgelesen::ngUnbekannt)
-        LogCore()->LogFehler(cTarnStandUnbekannt, ALong);
+        LogCore()->LogFehler(cTarnStandUnbekannt, QString());
+}
+
+// The application object outlives its models: the bracket ends and the user is told also when
+// the model was freed during the read.
+void TBaseModel::AusgangUnbekanntNachlesen(const TvaqAppServerCmdResult &AResult, TNachlesen ANachlesen,
+                                           TNachgelesenHandler AFertig)
+{
+    VAQ_TARN_ASSERT_MAIN_THREAD();
+    const QString title = QStringLiteral("TBaseModel.AusgangUnbekanntNachlesen");
+    TvaqTarnAppl *appl = FvaqTarnAppl;
+    const QString ursache = AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText;
+    const QString busyText = TarnNachlesenText(ANachlesen.Was, ursache);
+    appl->AsyncCore()->NotifyAsyncWorkStart();
+    appl->AsyncCore()->AddBusyText(busyText);
+    auto done = std::make_shared<bool>(false);
+    auto fertig = [self = QPointer<TBaseModel>(this), appl, title, busyText, done,
+                   nachlesen = std::make_shared<TNachlesen>(ANachlesen),
+                   handler = std::move(AFertig)](bool AGelesen) {
+        if (*done)
+            return;
+        *done = true;
+        TNachgelesen ergebnis = TNachgelesen::ngUnbekannt;
+        if (self && AGelesen)
+            vaqTarnGuard(title, [&] {
+                const bool nachher = nachlesen->WieNachher && nachlesen->WieNachher();
+                const bool vorher = !nachher && nachlesen->WieVorher && nachlesen->WieVorher();
+                ergebnis = NachgelesenEntscheiden(true, nachher, vorher);
+            });
+        TvaqTarnLogCore *log = appl->LogCore();
+        vaqTarnGuard(title, [&] {
+            if (ergebnis == TNachgelesen::ngAusgefuehrt)
+                log->LogInfoBleibend(cTarnDochAusgefuehrt, nachlesen->Detail);
+            else
+                log->LogFehler(ergebnis == TNachgelesen::ngNichtAusgefuehrt ? cTarnNichtAusgefuehrt
+                                                                           : cTarnStandUnbekannt,
+                               nachlesen->Detail);
+        });
+        appl->AsyncCore()->RemoveBusyText(busyText);
+        appl->AsyncCore()->NotifyAsyncWorkEnd();
+        if (self && handler)
+            vaqTarnGuard(title, [&] { handler(ergebnis); });
+    };
+    const bool gestartet = ANachlesen.Lesen && vaqTarnGuard(title, [&] { ANachlesen.Lesen(fertig); });
+    if (!gestartet)
+        fertig(false);
+}
+
+std::function<void(std::function<void(bool)>)> TBaseModel::NachlesenTabelle(TvaqAppServerCmdParams AParams,
+                                                                            Table *ATable) const
+{
+    return [core = AppServerCore(), params = std::move(AParams), table = QPointer<Table>(ATable)](
+               std::function<void(bool)> ADone) {
+        if (!table) {
+            ADone(false);
+            return;
+        }
+        core->CMDToDataSetAsyncNachlesen(params, table,
+                                         [ADone](const TvaqAppServerCmdResult &AResult) { ADone(AResult.FSuccess); });
+    };
+}
+
+bool TBaseModel::GleicheMenge(double A, double B) const
+{
+    return GleicheMenge(A, B, AppServerCore()->SettingsCache().MengeNachkomma());
+}
+
+bool TBaseModel::GleicheMenge(double A, double B, int ANachkomma)
+{
+    return RoundHalfAwayFromZero(A, ANachkomma) == RoundHalfAwayFromZero(B, ANachkomma);
 }
 
 Table *TBaseModel::NewTable(const char *AName)

@@ -30,6 +30,7 @@ class TBaseModel : public QObject
     Q_OBJECT
 public:
     using TvaqAppServerCmdParams = TvaqAppServerFunctions::TvaqAppServerCmdParams;
+    using TvaqAppServerCmdResult = TvaqAppServerFunctions::TvaqAppServerCmdResult;
 
     // A field of a model table; size 0 leaves texts unlimited, so a server text is never
     // cut and a row posted back carries what the server sent.
@@ -53,9 +54,45 @@ public:
 protected:
     TvaqTarnAppServerCore *AppServerCore() const;
     TvaqTarnLogCore *LogCore() const;
-    // The messages of a change whose outcome is unknown (core/base/TarnUnknownOutcome.h), with
-    // the transport's text as the long text: the warning while the rows are read back, and
-    // what they showed (nothing when they show the change: its own success message follows).
+
+    // How a model reads back the rows that a change of unknown outcome touched.
+    struct TNachlesen
+    {
+        // Names what is read: "Ergebnis unbekannt: <Was> wird vom Server gelesen".
+        QString Was = QStringLiteral("der Stand");
+        // The long text of the result message (what was changed, e.g. a file's name); may be empty.
+        QString Detail;
+        // Starts the read and calls ADone exactly once: true when the rows are there, false when
+        // the read failed; also when the model was freed meanwhile.
+        std::function<void(std::function<void(bool AGelesen)> ADone)> Lesen;
+        // After a good read: whether the rows look as the change makes them / as before it.
+        std::function<bool()> WieNachher;
+        std::function<bool()> WieVorher;
+    };
+    using TNachgelesenHandler = std::function<void(TNachgelesen ANachgelesen)>;
+    // A Lesen that loads the answer of AParams into ATable (emptied when the load fails, which
+    // is not reported on its own: the read-back tells the user once).
+    std::function<void(std::function<void(bool)>)> NachlesenTabelle(TvaqAppServerCmdParams AParams,
+                                                                    Table *ATable) const;
+
+    // The read-back of a change whose outcome is unknown (AResult.FOutcomeUnknown): a busy
+    // bracket with TarnNachlesenText(Was, the transport's text) on the dimmer; Lesen;
+    // NachgelesenEntscheiden; one report: the error cTarnNichtAusgefuehrt or cTarnStandUnbekannt,
+    // or the lasting info cTarnDochAusgefuehrt (the model then reports no success of its own);
+    // the bracket ends; AFertig (may be empty; not called when the model was freed) gets the outcome.
+    // A throwing predicate or Lesen decides ngUnbekannt. The transport's text never reaches the
+    // status channel.
+    void AusgangUnbekanntNachlesen(const TvaqAppServerCmdResult &AResult, TNachlesen ANachlesen,
+                                   TNachgelesenHandler AFertig);
+    // Quantities equal after rounding to the "MengeNachkomma" decimals of the settings cache.
+    bool GleicheMenge(double A, double B) const;
+    // A and B equal after rounding each, halves away from zero, to ANachkomma decimals.
+    static bool GleicheMenge(double A, double B, int ANachkomma);
+
+    // Older messages of an unknown outcome, until every model reads back with
+    // AusgangUnbekanntNachlesen: the warning cTarnAusgangUnbekannt (ALong: the transport's text)
+    // and the error of what the rows showed (nothing when they show the change). The transport's
+    // text is not shown with the error.
     void AusgangUnbekanntMelden(const QString &ALong) const;
     void NachgelesenMelden(TNachgelesen ANachgelesen, const QString &ALong) const;
     // A table owned by the model, named for logs and tests.

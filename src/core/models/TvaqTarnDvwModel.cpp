@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -31,7 +32,36 @@ const QString cFileTimeStamp = QStringLiteral("FileTimeStamp");
 const QString cDvBez = QStringLiteral("dv_bez");
 const int cDvBezSize = 70;
 
+// A file name as the list shows it.
+QString listName(const QString &AName)
+{
+    return AName.left(cDvBezSize);
+}
+
+// The rows of ATable whose dv_bez is AName as listed; -1 without that field.
+int countName(const Table &ATable, const QString &AName)
+{
+    const TableField *bez = ATable.findField(cDvBez);
+    if (!bez)
+        return -1;
+    const QString name = listName(AName);
+    int count = 0;
+    for (int row = 0; row < ATable.recordCount(); ++row)
+        if (listName(ATable.valueAt(row, bez->index()).toString()) == name)
+            ++count;
+    return count;
+}
+
 } // namespace
+
+// The rows of one file name: listed before the first upload of that name, and how many of its
+// uploads were carried out since. Uncertain once an upload's outcome could not be decided.
+struct TvaqTarnDvwModel::TNameStand
+{
+    int Vorher = 0;
+    int Ausgefuehrt = 0;
+    bool Unsicher = false;
+};
 
 // A multi-file upload in progress, held by the answers of its uploads.
 struct TvaqTarnDvwModel::TMultiUpload
@@ -41,6 +71,11 @@ struct TvaqTarnDvwModel::TMultiUpload
     int InFlight = 0; // uploads started and not finished
     bool Success = true;
     TAddDokMultiFinishedHandler Handler;
+    // Per file name (as listed); counted in memDVW when the batch starts.
+    QHash<QString, std::shared_ptr<TNameStand>> Namen;
+    // The names of the uploads in flight: one of a name at a time, so that the rows read back
+    // after an unknown outcome count for that upload alone.
+    QStringList NamenUnterwegs;
 };
 
 // One upload, from its start to its handler.
@@ -48,8 +83,7 @@ struct TvaqTarnDvwModel::TUpload
 {
     QString Name;
     TDvwCurrentDaten Daten;
-    // The vaqGuids of the rows of this name in memDVW when the upload started.
-    QStringList Listed;
+    std::shared_ptr<TNameStand> Stand;
     bool Notify = false; // a busy phase of its own
     TAddDokFinishedHandler Handler;
 };
@@ -235,22 +269,25 @@ QString TvaqTarnDvwModel::DvwFunktionKz(const QString &AGfNr)
 void TvaqTarnDvwModel::AddDvwDok4CurrentDaten(const QString &ABezeichnung, QIODevice *AFileStream,
                                               TAddDokFinishedHandler AFinishedHandler)
 {
-    AddDok(ABezeichnung, AFileStream, std::move(AFinishedHandler));
+    AddDok(ABezeichnung, AFileStream, std::move(AFinishedHandler), nullptr);
+}
+
+std::shared_ptr<TvaqTarnDvwModel::TNameStand> TvaqTarnDvwModel::NameStand(const QString &AName) const
+{
+    auto stand = std::make_shared<TNameStand>();
+    stand->Vorher = countName(*memDVW, AName);
+    return stand;
 }
 
 void TvaqTarnDvwModel::AddDok(const QString &ABezeichnung, QIODevice *AFileStream,
-                              TAddDokFinishedHandler AFinishedHandler)
+                              TAddDokFinishedHandler AFinishedHandler, std::shared_ptr<TNameStand> AStand)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
     auto upload = std::make_shared<TUpload>();
     upload->Name = ABezeichnung;
     upload->Daten = DvwCurrentDaten;
     upload->Handler = std::move(AFinishedHandler);
-    const int bez = memDVW->field(cDvBez)->index();
-    const int guid = memDVW->field(cVaqGuid)->index();
-    for (int row = 0; row < memDVW->recordCount(); ++row)
-        if (memDVW->valueAt(row, bez).toString() == ABezeichnung.left(cDvBezSize))
-            upload->Listed << memDVW->valueAt(row, guid).toString();
+    upload->Stand = AStand ? std::move(AStand) : NameStand(ABezeichnung);
     // Decided once: the end releases exactly the phase this call started.
     upload->Notify = FNotifyAsyncWork4AddDvwDokAsync;
     if (upload->Notify)
@@ -271,52 +308,46 @@ void TvaqTarnDvwModel::AddDok(const QString &ABezeichnung, QIODevice *AFileStrea
 }
 
 // The file goes to the business case, or to the article when GfNr is empty; an unknown
-// outcome is decided by that list.
+// outcome is decided by that list: one more row of the name than before is this upload.
 void TvaqTarnDvwModel::UploadAnswered(const std::shared_ptr<TUpload> &AUpload, const TCmdResult &AResult)
 {
     if (!AResult.FOutcomeUnknown) {
+        if (AResult.FSuccess)
+            ++AUpload->Stand->Ausgefuehrt;
         UploadEnd(*AUpload, AResult.FSuccess, AResult.ErrorCodeText(), true);
         return;
     }
-    AusgangUnbekanntMelden(AResult.FErrorText);
     const TDvwDatenTyp typ = AUpload->Daten.GfNr.isEmpty() ? TDvwDatenTyp::dtdvw4Artikel : TDvwDatenTyp::dtDvw4Gf;
     auto list = std::make_shared<Table>();
     list->createTableAs(*memDVW);
     list->open();
-    AppServerCore()->CMDToDataSetAsync(
-        ListParams(typ, AUpload->Daten), list.get(),
-        [self = QPointer<TvaqTarnDvwModel>(this), AUpload, list, result = AResult](const TCmdResult &AReadBack) {
-            if (!self)
-                return;
-            const QString text = result.ErrorCodeText();
-            if (!AReadBack.FSuccess) {
-                self->NachgelesenMelden(TNachgelesen::ngUnbekannt, result.FErrorText);
-                self->UploadEnd(*AUpload, false, text, false);
-            } else if (self->UploadListed(*AUpload, *list)) {
-                self->UploadEnd(*AUpload, true, QString(), true);
-            } else {
-                self->NachgelesenMelden(TNachgelesen::ngNichtAusgefuehrt, result.FErrorText);
-                self->UploadEnd(*AUpload, false, text, false);
-            }
-        });
+    const std::shared_ptr<TNameStand> stand = AUpload->Stand;
+    const int vorher = stand->Vorher + stand->Ausgefuehrt;
+    const bool sicher = !stand->Unsicher && stand->Vorher >= 0;
+    TNachlesen nachlesen;
+    nachlesen.Was = QStringLiteral("die Dokumentliste");
+    nachlesen.Detail = AUpload->Name;
+    nachlesen.Lesen = NachlesenTabelle(ListParams(typ, AUpload->Daten), list.get());
+    nachlesen.WieNachher = [list, name = AUpload->Name, vorher, sicher] {
+        return sicher && countName(*list, name) == vorher + 1;
+    };
+    nachlesen.WieVorher = [list, name = AUpload->Name, vorher, sicher] {
+        return sicher && countName(*list, name) == vorher;
+    };
+    AusgangUnbekanntNachlesen(AResult, std::move(nachlesen),
+                              [this, AUpload, list, text = AResult.ErrorCodeText()](TNachgelesen AErgebnis) {
+                                  const bool ausgefuehrt = AErgebnis == TNachgelesen::ngAusgefuehrt;
+                                  if (ausgefuehrt)
+                                      ++AUpload->Stand->Ausgefuehrt;
+                                  else if (AErgebnis == TNachgelesen::ngUnbekannt)
+                                      AUpload->Stand->Unsicher = true;
+                                  UploadEnd(*AUpload, ausgefuehrt, text, false);
+                              });
 }
 
-bool TvaqTarnDvwModel::UploadListed(const TUpload &AUpload, Table &AList) const
-{
-    const TableField *bez = AList.findField(cDvBez);
-    const TableField *guid = AList.findField(cVaqGuid);
-    if (!bez || !guid)
-        return false;
-    const QString name = AUpload.Name.left(cDvBezSize);
-    for (int row = 0; row < AList.recordCount(); ++row)
-        if (AList.valueAt(row, bez->index()).toString().left(cDvBezSize) == name &&
-            !AUpload.Listed.contains(AList.valueAt(row, guid->index()).toString()))
-            return true;
-    return false;
-}
-
-// AReportFailure: a failure is reported with "Fehler bei upload: " (else it was reported).
-void TvaqTarnDvwModel::UploadEnd(const TUpload &AUpload, bool ASuccess, const QString &AText, bool AReportFailure)
+// AMelden: the outcome is reported here ("Upload erfolgreich" or "Fehler bei upload: "); else
+// the read-back reported it.
+void TvaqTarnDvwModel::UploadEnd(const TUpload &AUpload, bool ASuccess, const QString &AText, bool AMelden)
 {
     if (AUpload.Notify)
         FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
@@ -324,10 +355,11 @@ void TvaqTarnDvwModel::UploadEnd(const TUpload &AUpload, bool ASuccess, const QS
         return;
     if (ASuccess) {
         const QString text = QStringLiteral("Upload erfolgreich");
-        LogCore()->LogInfo(text, QString());
+        if (AMelden)
+            LogCore()->LogInfo(text, QString());
         AUpload.Handler(true, text);
     } else {
-        if (AReportFailure)
+        if (AMelden)
             LogCore()->LogWarnung(QStringLiteral("Fehler bei upload: ") + AText, QString());
         AUpload.Handler(false, AText);
     }
@@ -347,17 +379,26 @@ void TvaqTarnDvwModel::AddDvwDok4CurrentDatenMulti(const QStringList &AFileList,
     auto batch = std::make_shared<TMultiUpload>();
     batch->Files = AFileList;
     batch->Handler = std::move(AFinishedHandler);
+    for (const QString &path : AFileList) {
+        const QString name = listName(QFileInfo(path).fileName());
+        if (!batch->Namen.contains(name))
+            batch->Namen.insert(name, NameStand(name));
+    }
     FNotifyAsyncWork4AddDvwDokAsync = false;
     FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
     MultiUploadNext(batch);
 }
 
-// Starts files until MaxUploadsInFlight are in flight; the last upload to finish ends the
-// batch.
+// Starts files in list order until MaxUploadsInFlight are in flight or the next file's name
+// is in flight; the last upload to finish ends the batch.
 void TvaqTarnDvwModel::MultiUploadNext(const std::shared_ptr<TMultiUpload> &ABatch)
 {
     while (ABatch->InFlight < MaxUploadsInFlight && ABatch->Next < ABatch->Files.size()) {
-        const QString path = ABatch->Files.at(ABatch->Next++);
+        const QString path = ABatch->Files.at(ABatch->Next);
+        const QString name = QFileInfo(path).fileName();
+        if (ABatch->NamenUnterwegs.contains(listName(name)))
+            break;
+        ++ABatch->Next;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             LogCore()->LogFehler(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString(), QString());
@@ -365,11 +406,16 @@ void TvaqTarnDvwModel::MultiUploadNext(const std::shared_ptr<TMultiUpload> &ABat
             continue;
         }
         ++ABatch->InFlight;
-        AddDok(QFileInfo(path).fileName(), &file, [this, batch = ABatch](bool ASuccess, const QString &) {
-            --batch->InFlight;
-            batch->Success = batch->Success && ASuccess;
-            MultiUploadNext(batch);
-        });
+        ABatch->NamenUnterwegs << listName(name);
+        AddDok(
+            name, &file,
+            [this, batch = ABatch, name](bool ASuccess, const QString &) {
+                --batch->InFlight;
+                batch->NamenUnterwegs.removeOne(listName(name));
+                batch->Success = batch->Success && ASuccess;
+                MultiUploadNext(batch);
+            },
+            ABatch->Namen.value(listName(name)));
     }
     if (ABatch->Next == ABatch->Files.size() && ABatch->InFlight == 0)
         MultiUploadEnd(ABatch);

@@ -98,17 +98,20 @@ public:
     // erfolgreich" or the warning "Fehler bei upload: " + code " - " text; AFinishedHandler
     // (may be empty) gets (true, "Upload erfolgreich") or (false, code " - " text). Outside a
     // multi-file upload the upload is a busy phase of its own, until the handler runs.
-    // When the outcome is unknown (the request may have reached the server), the warning
-    // cTarnAusgangUnbekannt is shown and the file list of GfNr (of ArtNr when GfNr is empty)
-    // is read back: a row of this name that was not in memDVW before the upload counts as
-    // success; otherwise cTarnNichtAusgefuehrt (warning) or, when the read-back fails,
-    // cTarnStandUnbekannt (error), and the handler gets false.
+    // When the outcome is unknown (the request may have reached the server), the file list of
+    // GfNr (of ArtNr when GfNr is empty) is read back (TBaseModel::AusgangUnbekanntNachlesen):
+    // one row of this name more than memDVW listed before the upload is success (the lasting
+    // info cTarnDochAusgefuehrt, no "Upload erfolgreich"); as many as before is the error
+    // cTarnNichtAusgefuehrt; any other count, or a failed read, is the error
+    // cTarnStandUnbekannt; the handler then gets false.
     void AddDvwDok4CurrentDaten(const QString &ABezeichnung, QIODevice *AFileStream,
                                 TAddDokFinishedHandler AFinishedHandler);
 
     // Uploads the files in list order, each under its name without folder, at most
-    // MaxUploadsInFlight at once, as one busy phase that ends when every upload has answered
-    // or failed (the transport's time-out bounds each). A file that cannot be opened is
+    // MaxUploadsInFlight at once and one of a name at a time, as one busy phase that ends when
+    // every upload has answered or failed (the transport's time-out bounds each). A read-back
+    // counts the rows of a name against memDVW before the batch plus one per upload of that
+    // name carried out; once one could not be decided, later ones of that name cannot either. A file that cannot be opened is
     // reported and skipped. The result is false when a file was skipped or an upload failed.
     // An empty list reports the warning "Empty FileList" and gives false at once (text and
     // handler only when a handler is given).
@@ -144,6 +147,7 @@ public:
     static QString DvwFunktionKz(const QString &AGfNr);
 
 private:
+    struct TNameStand;
     struct TMultiUpload;
     struct TUpload;
     struct TPreviewRun;
@@ -159,11 +163,13 @@ private:
     // The decoded "Blob" of a download answer to AFinishedHandler.
     static void DokumentGeladen(const TCmdResult &AResult, const TDokumentFinishedHandler &AFinishedHandler);
 
-    void AddDok(const QString &ABezeichnung, QIODevice *AFileStream, TAddDokFinishedHandler AFinishedHandler);
+    // AStand: the rows of the name as the batch counts them; a single upload counts memDVW.
+    void AddDok(const QString &ABezeichnung, QIODevice *AFileStream, TAddDokFinishedHandler AFinishedHandler,
+                std::shared_ptr<TNameStand> AStand);
+    // The rows of AName in memDVW, none carried out yet.
+    std::shared_ptr<TNameStand> NameStand(const QString &AName) const;
     void UploadAnswered(const std::shared_ptr<TUpload> &AUpload, const TCmdResult &AResult);
-    // The read-back after an unknown outcome: is the file listed now?
-    bool UploadListed(const TUpload &AUpload, Table &AList) const;
-    void UploadEnd(const TUpload &AUpload, bool ASuccess, const QString &AText, bool AReportFailure);
+    void UploadEnd(const TUpload &AUpload, bool ASuccess, const QString &AText, bool AMelden);
     void MultiUploadNext(const std::shared_ptr<TMultiUpload> &ABatch);
     void MultiUploadEnd(const std::shared_ptr<TMultiUpload> &ABatch);
 

@@ -49,12 +49,6 @@ QString failureText(const Result &AResult)
     return AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText;
 }
 
-// Quantities read back from the server's text against the ones sent.
-bool gleicheMenge(double A, double B)
-{
-    return std::abs(A - B) <= 1e-6 * std::max({1.0, std::abs(A), std::abs(B)});
-}
-
 TLbsCheckAndPostStatus checkAndPostStatus(int ARows, double ALbsMenge, double AMenge, double AOffen)
 {
     if (ARows == 0)
@@ -320,7 +314,7 @@ void TvaqTarnLagerModel::LbsAbgangListNachlesen(const Result &AResult, const TLb
                 return;
             Table &list = *self->memLbsAbgangList;
             const bool gebucht = list.locate(QStringLiteral("lbs_id"), APost.LbsId)
-                && gleicheMenge(list.fieldByName(QStringLiteral("menge_kom_a"))->asFloat(), APost.MengeBuchen);
+                && self->GleicheMenge(list.fieldByName(QStringLiteral("menge_kom_a"))->asFloat(), APost.MengeBuchen);
             nachgelesen = gebucht ? TNachgelesen::ngAusgefuehrt : TNachgelesen::ngNichtAusgefuehrt;
         }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
         self->NachgelesenMelden(nachgelesen, failureText(gesendet));
@@ -398,10 +392,10 @@ void TvaqTarnLagerModel::LbsZugangListAddAsync(const TvaqLbsZugangParams &ALbsZu
         vorher << memLbsZugangList->valueAt(row, memLbsZugangList->field(QStringLiteral("lbm_guid"))->index()).toString();
     const double menge = AAddParams.Menge;
     const int platz = AAddParams.LagerPlatzId;
-    LbsZugangAendern(std::move(params), ALbsZugangParams, [vorher, menge, platz](Table &AList) {
+    LbsZugangAendern(std::move(params), ALbsZugangParams, [this, vorher, menge, platz](Table &AList) {
         for (AList.first(); !AList.eof(); AList.next())
             if (!vorher.contains(AList.fieldByName(QStringLiteral("lbm_guid"))->asString())
-                && gleicheMenge(AList.fieldByName(QStringLiteral("menge_buchen"))->asFloat(), menge)
+                && GleicheMenge(AList.fieldByName(QStringLiteral("menge_buchen"))->asFloat(), menge)
                 && AList.fieldByName(QStringLiteral("lp_idnr"))->asInteger() == platz)
                 return true;
         return false;
@@ -600,7 +594,7 @@ void TvaqTarnLagerModel::UmbuchungListNachlesen(const Result &AResult, const TUm
                 const double rest = list.locate(QStringLiteral("lbs_id"), APost.LbsId)
                     ? list.fieldByName(QStringLiteral("lbs_menge"))->asFloat()
                     : 0;
-                nachgelesen = gleicheMenge(rest, APost.LbsMenge - APost.MengeBuchen)
+                nachgelesen = self->GleicheMenge(rest, APost.LbsMenge - APost.MengeBuchen)
                     ? TNachgelesen::ngAusgefuehrt
                     : TNachgelesen::ngNichtAusgefuehrt;
             }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });

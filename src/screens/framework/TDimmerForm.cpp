@@ -30,6 +30,14 @@ void TDimmerForm::Display(bool AShowDimmerForm, const TDisplayHandler &ADisplayH
     }
 }
 
+void TDimmerForm::SetText(const QString &AText)
+{
+    if (FText == AText)
+        return;
+    FText = AText;
+    update();
+}
+
 void TDimmerForm::DoResize()
 {
     if (!isVisible() || !FOwner)
@@ -88,5 +96,14 @@ void TDimmerForm::paintEvent(QPaintEvent *)
 {
     QColor colour = palette().color(QPalette::Window);
     colour.setAlpha(FOpacity);
-    QPainter(this).fillRect(rect(), colour);
+    QPainter painter(this);
+    painter.fillRect(rect(), colour);
+    if (FText.isEmpty())
+        return;
+    QFont font = painter.font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, FText);
 }

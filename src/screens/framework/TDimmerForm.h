@@ -36,6 +36,9 @@ public:
     virtual void Display(bool AShowDimmerForm, const TDisplayHandler &ADisplayHandler = {});
     // Fits the overlay to its owner; only while visible (also run on every resize of the owner).
     void DoResize();
+    // A text shown in the middle of the overlay, line by line ("" shows none).
+    QString Text() const { return FText; }
+    void SetText(const QString &AText);
 
 protected:
     // Overlays of a higher level stay on top.
@@ -52,4 +55,5 @@ private:
     QPointer<QWidget> FOwner;
     int FMarginTop = 0;
     int FOpacity = 180;
+    QString FText;
 };

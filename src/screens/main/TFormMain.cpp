@@ -118,6 +118,7 @@ TFormMain::TFormMain(QWidget *AOwner) : TvaqIndividualForm(AOwner)
         OnLogInt(AType, AShort, ALong);
     });
     appl->AsyncCore()->SetOnAsyncWork([this](TvaqTarnAsyncWorkType AType) { OnAsyncWorkInt(AType); });
+    appl->AsyncCore()->SetOnBusyText([this](const QString &AText) { FDimmerForm->SetText(AText); });
     appl->UserInfo()->SetOnUserInfoChanged([this] { OnUserInfoChangedInt(); });
 
     FViewManager = new TvaqTarnViewManager();
@@ -303,6 +304,7 @@ void TFormMain::FormDestroy()
     if (TvaqTarnApplGui *appl = GetTarnApplGui()) {
         appl->LogCore()->SetOnLog(nullptr);
         appl->AsyncCore()->SetOnAsyncWork(nullptr);
+        appl->AsyncCore()->SetOnBusyText(nullptr);
         appl->UserInfo()->SetOnUserInfoChanged(nullptr);
     }
     delete FViewManager;
