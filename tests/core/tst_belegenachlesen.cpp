@@ -139,28 +139,6 @@ private Q_SLOTS:
         QFETCH(TNachgelesen, erwartet);
         QCOMPARE(AbschliessenNachgelesen(import), erwartet);
     }
-
-    // One comparison of quantities: equal after rounding to the configured decimals.
-    void mengen_data()
-    {
-        QTest::addColumn<double>("a");
-        QTest::addColumn<double>("b");
-        QTest::addColumn<int>("nachkomma");
-        QTest::addColumn<bool>("gleich");
-        QTest::newRow("same") << 5.0 << 5.0 << 3 << true;
-        QTest::newRow("below the decimals") << 5.0 << 5.0004 << 3 << true;
-        QTest::newRow("at the decimals") << 5.0 << 5.001 << 3 << false;
-        QTest::newRow("half rounds away from zero") << 2.345 << 2.35 << 2 << true;
-        QTest::newRow("no decimals") << 4.6 << 5.0 << 0 << true;
-    }
-    void mengen()
-    {
-        QFETCH(double, a);
-        QFETCH(double, b);
-        QFETCH(int, nachkomma);
-        QFETCH(bool, gleich);
-        QCOMPARE(BelegMengeGleich(a, b, nachkomma), gleich);
-    }
 };
 
 VAQ_TEST_MAIN(TestBelegeNachlesen)

@@ -482,6 +482,7 @@ private Q_SLOTS:
         Model &m = *e->model;
         QVERIFY(e->openHead(1002));
         e->appl.seq.clear();
+        m_fixture.server().clearRequests();
         m_fixture.server().addFault(vaqtest::lostAnswer(QStringLiteral("DaKopfUpdate"), fault));
         if (readBackFails) {
             ServerFault lesen;
@@ -499,12 +500,8 @@ private Q_SLOTS:
         QCOMPARE(stored("SELECT dak_import FROM dakopf WHERE dak_id = 1002").toString(),
                  closed ? QStringLiteral("J") : QStringLiteral("N"));
         const QStringList log = e->log();
-        QVERIFY2(log.contains("W:" + cTarnAusgangUnbekannt), qPrintable(log.join(u'|')));
-        QStringList errors = log.filter(QRegularExpression("^E:"));
-        // A failed load keeps its own report.
-        if (readBackFails)
-            QVERIFY(errors.removeOne(QStringLiteral("E:Testfehler")));
-        QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{"E:" + error});
+        QCOMPARE(log.filter(QRegularExpression("^[EW]:")), error.isEmpty() ? QStringList() : QStringList{"E:" + error});
+        QCOMPARE(log.contains("I:" + cTarnDochAusgefuehrt), error.isEmpty());
 
         QVERIFY(e->run([&](auto h) { m.SetFilterSuchtext(QString(), h); }).value_or(false));
         QCOMPARE(column(m.memDaKopf, "dak_id").contains(QStringLiteral("1002")), !closed);

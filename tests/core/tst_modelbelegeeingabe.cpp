@@ -3,6 +3,7 @@
 #include "VaqTestServer.h"
 
 #include "core/base/TarnUnknownOutcome.h"
+#include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TvaqTarnLogCore.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "core/models/TvaqTarnModelBelege.h"
@@ -56,6 +57,8 @@ private:
     vaqtest::TestServerFixture m_fixture;
     // Long texts of the status messages ("E:short|long").
     QStringList m_details;
+    // The busy texts shown (while the rows of an unknown outcome are read back).
+    QStringList m_busyTexts;
 
     TestAppServer &server() { return m_fixture.server(); }
     QVariant stored(const QString &sql) { return server().query(sql).value(0).value(0); }
@@ -87,6 +90,10 @@ private:
             shown(type, text, detail);
             if (!detail.isEmpty())
                 m_details << text + u'|' + detail;
+        });
+        e->appl.AsyncCore()->SetOnBusyText([this](const QString &AText) {
+            if (!AText.isEmpty())
+                m_busyTexts << AText;
         });
         e->appl.seq.clear();
         server().clearRequests();
@@ -147,6 +154,7 @@ private Q_SLOTS:
         QVERIFY2(server().resetData(), qPrintable(server().errorString()));
         server().clearRequests();
         m_details.clear();
+        m_busyTexts.clear();
     }
 
     // A position found by its article number or by the GS1 code of its EAN; its quantity is
@@ -422,17 +430,21 @@ private Q_SLOTS:
         QTest::qWait(fault == u"timeout" ? 3000 : 50); // a late answer changes nothing
         QCOMPARE(server().requests(command).size(), 1);
 
+        // While the rows are read: what is read, and the transport's text as the cause.
+        const QString lesen = TarnNachlesenText(kind == Sub ? QStringLiteral("die Unterposition")
+                                                            : QStringLiteral("die Position"),
+                                                QString()) + u'\n';
+        QCOMPARE(m_busyTexts.size(), 1);
+        QVERIFY2(m_busyTexts.first().startsWith(lesen) && m_busyTexts.first().size() > lesen.size(),
+                 qPrintable(m_busyTexts.first()));
+        // Then one result: an error, or the lasting text instead of the save's own.
         const QStringList log = e->log();
-        QVERIFY2(log.contains("W:" + cTarnAusgangUnbekannt), qPrintable(log.join(u'|')));
-        const QStringList fehler = readBackFails ? QStringList{"E:Testfehler", "E:" + cTarnStandUnbekannt}
+        const QStringList fehler = readBackFails ? QStringList{"E:" + cTarnStandUnbekannt}
                                    : saved       ? QStringList()
                                                  : QStringList{"E:" + cTarnNichtAusgefuehrt};
         QCOMPARE(log.filter(QRegularExpression("^E:")), fehler);
-        QCOMPARE(log.filter("gespeichert").size(), saved ? 1 : 0);
-        // The transport's text is the warning's long text.
-        const QStringList warnung = m_details.filter(cTarnAusgangUnbekannt + u'|');
-        QCOMPARE(warnung.size(), 1);
-        QVERIFY(warnung.first().size() > cTarnAusgangUnbekannt.size() + 1);
+        QCOMPARE(log.filter("gespeichert").size(), 0);
+        QCOMPARE(log.contains("I:" + cTarnDochAusgefuehrt), saved);
 
         if (readBackFails) {
             QVERIFY(table->isEmpty());
@@ -527,6 +539,7 @@ private Q_SLOTS:
             QVERIFY(*added);
             e->appl.seq.clear();
             m_details.clear();
+            server().clearRequests();
         }
         const QString twinGuid =
             stored("SELECT MAX(dap_faguid) FROM dapos WHERE dap_dakid = 1001 AND dap_sort = 99998").toString();
@@ -562,7 +575,8 @@ private Q_SLOTS:
         QCOMPARE(fehler, outcome == TNachgelesen::ngAusgefuehrt     ? QStringList()
                          : outcome == TNachgelesen::ngNichtAusgefuehrt ? QStringList{"E:" + cTarnNichtAusgefuehrt}
                                                                        : QStringList{"E:" + cTarnStandUnbekannt});
-        QCOMPARE(log.filter("gespeichert").size(), outcome == TNachgelesen::ngAusgefuehrt ? 1 : 0);
+        QCOMPARE(log.filter("I:" + cTarnDochAusgefuehrt).size(), outcome == TNachgelesen::ngAusgefuehrt ? 1 : 0);
+        QCOMPARE(m_busyTexts.size(), 1);
         QCOMPARE(table->state(), TableState::Browse);
         QCOMPARE(e->appl.seq.last(), QStringLiteral("P:Reset"));
         QCOMPARE(table->transactionLevel(), 0);

@@ -7,6 +7,7 @@
 #include "appserver/AppServerTransport.h"
 #include "appserver/TvaqAppServerFunctions.h"
 #include "core/base/TarnUnknownOutcome.h"
+#include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TvaqTarnLogCore.h"
 #include "core/models/TvaqTarnModelBelege.h"
 #include "screens/frames/TBelegInfoFrame.h"
@@ -340,14 +341,23 @@ private Q_SLOTS:
             m_fixture.server().addFault(lesen);
         }
         QStringList warnungen;
+        QStringList infos;
+        QStringList busyTexts;
         const auto log = m_views->appl->LogCore()->OnLog();
         m_views->appl->LogCore()->SetOnLog([&](TvaqProtocolType AType, const QString &AText, const QString &ALong) {
             log(AType, AText, ALong);
             if (AType == TvaqProtocolType::ptWarnung)
                 warnungen << AText + u'|' + ALong;
+            if (AType == TvaqProtocolType::ptInfo && !AText.isEmpty())
+                infos << AText;
+        });
+        m_views->appl->AsyncCore()->SetOnBusyText([&](const QString &AText) {
+            if (!AText.isEmpty())
+                busyTexts << AText;
         });
         const auto zurueck = qScopeGuard([&] {
             m_views->appl->LogCore()->SetOnLog(log);
+            m_views->appl->AsyncCore()->SetOnBusyText({});
             AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs);
         });
         if (fault == u"timeout")
@@ -365,17 +375,18 @@ private Q_SLOTS:
         QTest::qWait(fault == u"timeout" ? 3000 : 50);
         QVERIFY(settled());
         QCOMPARE(m_fixture.server().requests(QStringLiteral("DaKopfUpdate")).size(), 1);
-        QCOMPARE(warnungen.size(), 1);
-        QVERIFY(warnungen.first().startsWith(cTarnAusgangUnbekannt + u'|'));
-        QVERIFY(warnungen.first().size() > cTarnAusgangUnbekannt.size() + 1);
+        // While the head is read: the busy text with the transport's text as the cause.
+        QCOMPARE(warnungen, QStringList());
+        const QString lesen = TarnNachlesenText(QStringLiteral("der Beleg"), QString()) + u'\n';
+        QCOMPARE(busyTexts.size(), 1);
+        QVERIFY2(busyTexts.first().startsWith(lesen) && busyTexts.first().size() > lesen.size(),
+                 qPrintable(busyTexts.first()));
+        QCOMPARE(infos.contains(cTarnDochAusgefuehrt), error.isEmpty());
         const bool stored = fault != u"drop";
         const QString server = !meanwhile.isEmpty() ? meanwhile : stored ? expected : kSaved;
         QVERIFY(TViewKopfDaten::SameText(storedInfo3(), server));
         // One error at most, never the transport's text; a refused read keeps its own report.
-        QStringList errors = m_views->errors;
-        if (readBackFails)
-            QVERIFY(errors.removeOne(QStringLiteral("Testfehler")));
-        QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
+        QCOMPARE(m_views->errors, error.isEmpty() ? QStringList() : QStringList{error});
         if (error.isEmpty()) {
             QCOMPARE(s.currentName(), QStringLiteral("positionen"));
             QCOMPARE(s.model->memDaKopf->state(), TableState::Browse);

@@ -42,6 +42,10 @@ public:
     std::shared_ptr<RecordingOpener> opener;
     int busy = 0;
     QStringList log;
+    // The messages with a long text: "short|long".
+    QStringList details;
+    // The busy texts shown (while rows of an unknown outcome are read back).
+    QStringList busyTexts;
     // Told when a busy phase begins (true) and when the last one ends (false).
     std::function<void(bool)> onBusy;
 

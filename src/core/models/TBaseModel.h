@@ -50,6 +50,8 @@ public:
     // A TGetDefaultCmdParamsCallBack for change-log handlers: replaces ADefaultCmdParams by the
     // core's default parameters with an empty command name (server, a fresh user token, XML).
     void GetDefaultCmdParams(TvaqAppServerCmdParams &ADefaultCmdParams) const;
+    // A and B equal after rounding each, halves away from zero, to ANachkomma decimals.
+    static bool GleicheMenge(double A, double B, int ANachkomma);
 
 protected:
     TvaqTarnAppServerCore *AppServerCore() const;
@@ -86,8 +88,6 @@ protected:
                                    TNachgelesenHandler AFertig);
     // Quantities equal after rounding to the "MengeNachkomma" decimals of the settings cache.
     bool GleicheMenge(double A, double B) const;
-    // A and B equal after rounding each, halves away from zero, to ANachkomma decimals.
-    static bool GleicheMenge(double A, double B, int ANachkomma);
 
     // Older messages of an unknown outcome, until every model reads back with
     // AusgangUnbekanntNachlesen: the warning cTarnAusgangUnbekannt (ALong: the transport's text)

@@ -240,6 +240,11 @@ void TvaqTarnModelBelege::SetFilterSuchtext(const QString &ASuchtext, TFinishedH
 
 void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandler AFinishedHandler)
 {
+    LadeDaPos(APosTyp, std::move(AFinishedHandler), false);
+}
+
+void TvaqTarnModelBelege::LadeDaPos(TvaqLbPosTyp APosTyp, TPosFinishedHandler AFinishedHandler, bool ANachlesen)
+{
     VAQ_TARN_ASSERT_MAIN_THREAD();
     Table *table = PosTable(APosTyp);
     FResolveDaPosPause = false;
@@ -250,10 +255,8 @@ void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandl
     params.ParamList.Add(QStringLiteral("DakId"),
                          QString::number(memDaKopf->field(QStringLiteral("dak_id"))->asInteger()),
                          TvaqCmdParam::ftString);
-    AppServerCore()->CMDToDataSetAsync(
-        params, table,
-        [this, self = QPointer<TvaqTarnModelBelege>(this), table, APosTyp,
-         handler = std::move(AFinishedHandler)](const Result &AResult) {
+    auto fertig = [this, self = QPointer<TvaqTarnModelBelege>(this), table, APosTyp,
+                   handler = std::move(AFinishedHandler)](const Result &AResult) {
             if (!self)
                 return;
             // The load ended every transaction level of the table.
@@ -277,7 +280,11 @@ void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandl
             Guarded(QStringLiteral("LadeDaPosAsync"), [this] { SetPosFilter(TPosFilterMode::pfmRefresh); });
             if (handler)
                 handler(APosTyp, AResult.FSuccess);
-        });
+        };
+    if (ANachlesen)
+        AppServerCore()->CMDToDataSetAsyncNachlesen(params, table, std::move(fertig));
+    else
+        AppServerCore()->CMDToDataSetAsync(params, table, std::move(fertig));
 }
 
 QString TvaqTarnModelBelege::PositionenLadeFehler() const
@@ -333,6 +340,7 @@ void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
     const int dabId = memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger();
     const QString info3 = memDaKopf->field(QStringLiteral("dak_info3"))->asString();
     const QString vorher = memDaKopf->isEditing() ? FKopfInfo3Vorher : info3;
+    const QString beleg = TextAuftrag();
     auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfUpdate"));
     params.ParamList.Add(QStringLiteral("DakId"), dakId);
     params.ParamList.Add(QStringLiteral("dak_info3"), info3, TvaqCmdParam::ftString);
@@ -346,7 +354,7 @@ void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
             handler(ASuccess);
     };
     AppServerCore()->CmdAsync(params, [this, self = QPointer<TvaqTarnModelBelege>(this), dakId, dabId, info3, vorher,
-                                       beendet](const Result &AResult) {
+                                       beleg, beendet](const Result &AResult) {
         if (!self)
             return;
         if (AResult.FSuccess || !AResult.FOutcomeUnknown) {
@@ -354,31 +362,72 @@ void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
             return;
         }
         // The text may have been stored: the head as the server keeps it decides.
-        AusgangUnbekanntMelden(AResult.FErrorText);
-        KopfLesen(dakId, dabId, [this, dakId, info3, vorher, beendet, fehler = AResult.FErrorText](Table *AKopf) {
-            TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
-            Guarded(QStringLiteral("KopfSpeichern"), [&] {
-                std::optional<QString> gelesen;
-                if (AKopf && !AKopf->isEmpty())
-                    gelesen = AKopf->field(QStringLiteral("dak_info3"))->asString();
-                if (AKopf)
-                    nachgelesen = KopfTextNachgelesen(vorher, info3, gelesen);
-                NachgelesenMelden(nachgelesen, fehler);
-                if (nachgelesen != TNachgelesen::ngUnbekannt)
-                    return;
-                // Nothing is sent again from the text entered: the head shows what the server
-                // holds, when it could be read.
-                if (memDaKopf->isEditing())
-                    memDaKopf->cancel();
-                if (gelesen && !memDaKopf->isEmpty() && memDaKopf->field(QStringLiteral("dak_id"))->asInteger() == dakId) {
-                    memDaKopf->edit();
-                    memDaKopf->field(QStringLiteral("dak_info3"))->setAsString(*gelesen);
-                    memDaKopf->post();
-                }
+        KopfNachlesen(
+            AResult, dakId, dabId, beleg,
+            [info3, vorher](Table &AKopf) {
+                return KopfTextNachgelesen(vorher, info3,
+                                           AKopf.isEmpty() ? std::nullopt
+                                                           : std::optional(AKopf.field(QStringLiteral("dak_info3"))->asString()));
+            },
+            [this, dakId, beendet](TNachgelesen AErgebnis, std::optional<QString> AGelesen) {
+                if (AErgebnis == TNachgelesen::ngUnbekannt)
+                    Guarded(QStringLiteral("KopfSpeichern"), [&] {
+                        // Nothing is sent again from the text entered: the head shows what the
+                        // server holds, when it could be read.
+                        if (memDaKopf->isEditing())
+                            memDaKopf->cancel();
+                        if (AGelesen && !memDaKopf->isEmpty()
+                            && memDaKopf->field(QStringLiteral("dak_id"))->asInteger() == dakId) {
+                            memDaKopf->edit();
+                            memDaKopf->field(QStringLiteral("dak_info3"))->setAsString(*AGelesen);
+                            memDaKopf->post();
+                        }
+                    });
+                beendet(AErgebnis == TNachgelesen::ngAusgefuehrt);
             });
-            beendet(nachgelesen == TNachgelesen::ngAusgefuehrt);
-        });
     });
+}
+
+void TvaqTarnModelBelege::Entscheiden(TNachlesen &ANachlesen, std::function<TNachgelesen()> AEntscheiden)
+{
+    auto ergebnis = std::make_shared<TNachgelesen>(TNachgelesen::ngUnbekannt);
+    ANachlesen.WieNachher = [ergebnis, entscheiden = std::move(AEntscheiden)] {
+        *ergebnis = entscheiden();
+        return *ergebnis == TNachgelesen::ngAusgefuehrt;
+    };
+    ANachlesen.WieVorher = [ergebnis] { return *ergebnis == TNachgelesen::ngNichtAusgefuehrt; };
+}
+
+void TvaqTarnModelBelege::KopfNachlesen(const TvaqAppServerCmdResult &AResult, int ADakId, int ADabId,
+                                        const QString &ABeleg, std::function<TNachgelesen(Table &AKopf)> AEntscheiden,
+                                        std::function<void(TNachgelesen, std::optional<QString>)> AFertig)
+{
+    auto *kopf = new Table(this);
+    kopf->createTableAs(*memDaKopf);
+    kopf->open();
+    auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfGet"), ceChangesNothing);
+    params.ParamList.Add(QStringLiteral("DabId"), ADabId);
+    params.ParamList.Add(QStringLiteral("Restriction"), QStringLiteral("dak_id = %1").arg(ADakId),
+                         TvaqCmdParam::ftString);
+    auto gelesen = std::make_shared<std::optional<QString>>();
+    TNachlesen nachlesen;
+    nachlesen.Was = QStringLiteral("der Beleg");
+    nachlesen.Detail = QStringLiteral("Beleg %1").arg(ABeleg.trimmed());
+    nachlesen.Lesen = NachlesenTabelle(params, kopf);
+    Entscheiden(nachlesen, [kopf = QPointer<Table>(kopf), gelesen, entscheiden = std::move(AEntscheiden)] {
+        if (!kopf)
+            return TNachgelesen::ngUnbekannt;
+        if (!kopf->isEmpty())
+            *gelesen = kopf->field(QStringLiteral("dak_info3"))->asString();
+        return entscheiden(*kopf);
+    });
+    AusgangUnbekanntNachlesen(AResult, std::move(nachlesen),
+                              [kopf = QPointer<Table>(kopf), gelesen, fertig = std::move(AFertig)](TNachgelesen AErgebnis) {
+                                  if (kopf)
+                                      kopf->deleteLater();
+                                  if (fertig)
+                                      fertig(AErgebnis, *gelesen);
+                              });
 }
 
 void TvaqTarnModelBelege::KopfLesen(int ADakId, int ADabId, std::function<void(Table *AKopf)> AFinishedHandler)
@@ -391,7 +440,7 @@ void TvaqTarnModelBelege::KopfLesen(int ADakId, int ADabId, std::function<void(T
     params.ParamList.Add(QStringLiteral("Restriction"), QStringLiteral("dak_id = %1").arg(ADakId),
                          TvaqCmdParam::ftString);
     // The table goes with the model: without it the model is gone and nobody is told.
-    AppServerCore()->CMDToDataSetAsync(
+    AppServerCore()->CMDToDataSetAsyncNachlesen(
         params, kopf, [kopf = QPointer<Table>(kopf), handler = std::move(AFinishedHandler)](const Result &AResult) {
             if (!kopf)
                 return;
@@ -440,11 +489,12 @@ void TvaqTarnModelBelege::AuftragAbschliessen(bool AMitBelgErzeugen, TFinishedHa
     VAQ_TARN_ASSERT_MAIN_THREAD();
     const int dakId = memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
     const int dabId = memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger();
+    const QString beleg = TextAuftrag();
     auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfUpdate"));
     params.ParamList.Add(QStringLiteral("DakId"), QString::number(dakId), TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("Import"), true);
     params.ParamList.Add(QStringLiteral("BelegArt"), AMitBelgErzeugen ? 1 : 2);
-    AppServerCore()->CmdAsync(params, [this, self = QPointer<TvaqTarnModelBelege>(this), dakId, dabId,
+    AppServerCore()->CmdAsync(params, [this, self = QPointer<TvaqTarnModelBelege>(this), dakId, dabId, beleg,
                                        handler = std::move(AFinishedHandler)](const Result &AResult) {
         if (!self)
             return;
@@ -454,18 +504,15 @@ void TvaqTarnModelBelege::AuftragAbschliessen(bool AMitBelgErzeugen, TFinishedHa
             return;
         }
         // The head may be closed: whether the open heads still list it decides.
-        AusgangUnbekanntMelden(AResult.FErrorText);
-        KopfLesen(dakId, dabId, [this, handler, fehler = AResult.FErrorText](Table *AKopf) {
-            TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
-            Guarded(QStringLiteral("AuftragAbschliessen"), [&] {
-                if (AKopf)
-                    nachgelesen = AbschliessenNachgelesen(
-                        AKopf->isEmpty() ? std::nullopt
-                                         : std::optional(AKopf->field(QStringLiteral("dak_import"))->asString()));
-                NachgelesenMelden(nachgelesen, fehler);
+        KopfNachlesen(
+            AResult, dakId, dabId, beleg,
+            [](Table &AKopf) {
+                return AbschliessenNachgelesen(
+                    AKopf.isEmpty() ? std::nullopt : std::optional(AKopf.field(QStringLiteral("dak_import"))->asString()));
+            },
+            [handler](TNachgelesen AErgebnis, std::optional<QString>) {
+                if (handler)
+                    handler(AErgebnis == TNachgelesen::ngAusgefuehrt);
             });
-            if (handler)
-                handler(nachgelesen == TNachgelesen::ngAusgefuehrt);
-        });
     });
 }

@@ -364,7 +364,9 @@ private:
     bool PosZurueck(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow);
     // A save answered: the head's code, the log, then the busy end, OnPosPostResult and the
     // save's handler.
-    void PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow, const std::optional<QString> &AKopfFertig);
+    // AMelden: the save's own success text (not after a read-back, which told the user).
+    void PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow, const std::optional<QString> &AKopfFertig,
+                        bool AMelden);
     void PosSpeichernBeendet(TPosPostResultTyp AResult, bool ASuccess);
     // Unknown outcome of a save: the kind's rows (and for a saved position the head's code)
     // read back decide whether it was saved.
@@ -381,9 +383,20 @@ private:
     TPosWerte PosWerteAktuell(TvaqLbPosTyp APosTyp) const;
     // Document, position and quantity of a refused save, before the server's text.
     static QString PosFehlerText(const TPosSaveRow &ARow, int ANachkomma, const QString &AFehler);
-    // Reads the head ADakId of area ADabId ("DaKopfGet") into a table of its own; the handler
-    // gets it (empty when the head is gone), or nullptr when the read failed.
+    // Reads the head ADakId of area ADabId ("DaKopfGet") into a table of its own, without a
+    // report of its own; the handler gets it (empty when the head is gone), or nullptr when
+    // the read failed.
     void KopfLesen(int ADakId, int ADabId, std::function<void(Table *AKopf)> AFinishedHandler);
+    // The read-back of a head change of unknown outcome: AEntscheiden gets the head read
+    // (empty when it is not listed) and decides; AFertig gets the outcome and the head's
+    // dak_info3 read (none when unreadable or not listed).
+    void KopfNachlesen(const TvaqAppServerCmdResult &AResult, int ADakId, int ADabId, const QString &ABeleg,
+                       std::function<TNachgelesen(Table &AKopf)> AEntscheiden,
+                       std::function<void(TNachgelesen, std::optional<QString>)> AFertig);
+    // Sets the predicates of ANachlesen from one decision made when the rows are read.
+    static void Entscheiden(TNachlesen &ANachlesen, std::function<TNachgelesen()> AEntscheiden);
+    // The position load; ANachlesen: a read-back, whose failure is not reported on its own.
+    void LadeDaPos(TvaqLbPosTyp APosTyp, TPosFinishedHandler AFinishedHandler, bool ANachlesen);
     void Speichern(TvaqLbPosTyp APosTyp, bool APosErledigt, TFinishedHandler AFinishedHandler);
     // Takes the handler of the save in progress and clears it with the flag, then calls it.
     void SpeichernBeendet(bool ASuccess);

@@ -215,7 +215,7 @@ void TvaqTarnModelBelege::PosResolveFinished(TvaqLbPosTyp APosTyp, const TvaqApp
         std::optional<QString> kopf;
         if (AResult.FContentParamList.Find(kopfFertig))
             kopf = AResult.FContentParamList.ValueAsString(kopfFertig);
-        PosGespeichert(APosTyp, row, kopf);
+        PosGespeichert(APosTyp, row, kopf, true);
         return;
     }
     TPosPostResultTyp postResult = TPosPostResultTyp::pprDisableAndReset;
@@ -234,7 +234,7 @@ void TvaqTarnModelBelege::PosResolveFinished(TvaqLbPosTyp APosTyp, const TvaqApp
 }
 
 void TvaqTarnModelBelege::PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow,
-                                         const std::optional<QString> &AKopfFertig)
+                                         const std::optional<QString> &AKopfFertig, bool AMelden)
 {
     Guarded(QStringLiteral("PositionSpeichern"), [&] {
         // Only the head of the row takes its code; the head table may have moved on meanwhile.
@@ -244,8 +244,9 @@ void TvaqTarnModelBelege::PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow
             memDaKopf->field(QStringLiteral("dak_fertig"))->setAsString(*AKopfFertig);
             memDaKopf->post();
         }
-        LogCore()->LogInfoFormat(QStringLiteral("Position mit Menge %*.*n gespeichert"),
-                                 {8, AppServerCore()->SettingsCache().MengeNachkomma(), ARow.MengeKs}, QString());
+        if (AMelden)
+            LogCore()->LogInfoFormat(QStringLiteral("Position mit Menge %*.*n gespeichert"),
+                                     {8, AppServerCore()->SettingsCache().MengeNachkomma(), ARow.MengeKs}, QString());
     });
     PosSpeichernBeendet(TPosPostResultTyp::pprDisableAndReset, true);
 }
@@ -264,52 +265,52 @@ void TvaqTarnModelBelege::PosZuruecklesen(TvaqLbPosTyp APosTyp, const TvaqAppSer
     Table *table = PosTable(APosTyp);
     const TPosSaveRow row = FPosSave[size_t(PosIndex(APosTyp))];
     const bool neu = AMode == rmInsert || row.Insert;
-    const QString fehler = AResult.FErrorText;
     // The rows listed before a new one; none when that list was not read from the server.
     std::optional<QStringList> vorher;
     Guarded(QStringLiteral("PositionSpeichern"), [&] {
-        AusgangUnbekanntMelden(fehler);
         if (table->transactionLevel() > 0)
             table->rollback();
         if (neu && FPosGelesen[size_t(PosIndex(APosTyp))])
             vorher = PosGuids(APosTyp);
     });
-    LadeDaPosAsync(APosTyp, [this, row, neu, vorher, fehler](TvaqLbPosTyp AKind, bool ASuccess) {
-        TPosPostResultTyp postResult = TPosPostResultTyp::pprDisableAndReset;
-        TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
-        Guarded(QStringLiteral("PositionSpeichern"), [&] {
-            // A failed read leaves the table empty: nothing can be booked again from stale rows.
-            QString guid;
-            if (ASuccess)
-                nachgelesen = PosNachgelesen(AKind, row, neu, vorher, &guid);
-            if (nachgelesen == TNachgelesen::ngAusgefuehrt) {
-                PosTable(AKind)->locate(GuidField(AKind), guid);
-                return;
-            }
-            NachgelesenMelden(nachgelesen, fehler);
+    auto guid = std::make_shared<QString>();
+    TNachlesen nachlesen;
+    nachlesen.Was = APosTyp == Kind::ptGfPosition ? QStringLiteral("die Position") : QStringLiteral("die Unterposition");
+    nachlesen.Detail = PosFehlerText(row, AppServerCore()->SettingsCache().MengeNachkomma(), QString());
+    // A failed read leaves the table empty: nothing can be booked again from stale rows.
+    nachlesen.Lesen = [this, APosTyp](std::function<void(bool)> ADone) {
+        LadeDaPos(APosTyp, [ADone](TvaqLbPosTyp, bool ASuccess) { ADone(ASuccess); }, true);
+    };
+    Entscheiden(nachlesen, [this, APosTyp, row, neu, vorher, guid] {
+        return PosNachgelesen(APosTyp, row, neu, vorher, guid.get());
+    });
+    AusgangUnbekanntNachlesen(AResult, std::move(nachlesen), [this, APosTyp, row, neu, guid](TNachgelesen AErgebnis) {
+        if (AErgebnis != TNachgelesen::ngAusgefuehrt) {
+            TPosPostResultTyp postResult = TPosPostResultTyp::pprDisableAndReset;
             // Not carried out: as after a refusal, a changed row goes back into edit, now with
             // the server's values. Undecided: the server's rows stay as read, nothing in edit.
-            if (!neu && PosZurueck(AKind, row) && nachgelesen == TNachgelesen::ngNichtAusgefuehrt) {
-                PosTable(AKind)->edit();
-                postResult = TPosPostResultTyp::pprEnable;
-            }
-        });
-        if (nachgelesen != TNachgelesen::ngAusgefuehrt) {
+            Guarded(QStringLiteral("PositionSpeichern"), [&] {
+                if (!neu && PosZurueck(APosTyp, row) && AErgebnis == TNachgelesen::ngNichtAusgefuehrt) {
+                    PosTable(APosTyp)->edit();
+                    postResult = TPosPostResultTyp::pprEnable;
+                }
+            });
             PosSpeichernBeendet(postResult, false);
             return;
         }
-        const bool kopfAktuell = AKind == Kind::ptGfPosition && !memDaKopf->isEmpty()
+        Guarded(QStringLiteral("PositionSpeichern"), [&] { PosTable(APosTyp)->locate(GuidField(APosTyp), *guid); });
+        const bool kopfAktuell = APosTyp == Kind::ptGfPosition && !memDaKopf->isEmpty()
                                  && memDaKopf->field(QStringLiteral("dak_id"))->asInteger() == row.DakId;
         if (!kopfAktuell) {
-            PosGespeichert(AKind, row, std::nullopt);
+            PosGespeichert(APosTyp, row, std::nullopt, false);
             return;
         }
         KopfLesen(row.DakId, memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger(),
-                  [this, AKind, row](Table *AKopf) {
+                  [this, APosTyp, row](Table *AKopf) {
                       std::optional<QString> kopfFertig;
                       if (AKopf && !AKopf->isEmpty())
                           kopfFertig = AKopf->field(QStringLiteral("dak_fertig"))->asString();
-                      PosGespeichert(AKind, row, kopfFertig);
+                      PosGespeichert(APosTyp, row, kopfFertig, false);
                   });
     });
 }
@@ -325,7 +326,8 @@ TNachgelesen TvaqTarnModelBelege::PosNachgelesen(TvaqLbPosTyp APosTyp, const TPo
     for (const TPosZeile &zeile : zeilen)
         if (zeile.Guid == ARow.Guid)
             gelesen = zeile.Werte;
-    *AGuid = ARow.Guid;
+    if (AGuid)
+        *AGuid = ARow.Guid;
     return PosAenderungNachgelesen(ARow.Vorher, ARow.Werte(), gelesen, nachkomma);
 }
 

@@ -1,17 +1,12 @@
 #include "TvaqTarnModelBelegeNachlesen.h"
 
 #include "TvaqTarnModelBelege.h"
-#include "TvaqTarnPositionFertig.h"
-
-bool BelegMengeGleich(double A, double B, int ANachkomma)
-{
-    return RoundHalfAwayFromZero(A, ANachkomma) == RoundHalfAwayFromZero(B, ANachkomma);
-}
 
 bool PosWerteGleich(const TPosWerte &A, const TPosWerte &B, int ANachkomma)
 {
-    return BelegMengeGleich(A.MengeKs, B.MengeKs, ANachkomma) && BelegMengeGleich(A.GewichtKs, B.GewichtKs, ANachkomma)
-           && A.Fertig == B.Fertig && A.AnzScann == B.AnzScann;
+    return TBaseModel::GleicheMenge(A.MengeKs, B.MengeKs, ANachkomma)
+           && TBaseModel::GleicheMenge(A.GewichtKs, B.GewichtKs, ANachkomma) && A.Fertig == B.Fertig
+           && A.AnzScann == B.AnzScann;
 }
 
 TNachgelesen PosAenderungNachgelesen(const TPosWerte &AVorher, const TPosWerte &AGesendet,
@@ -40,7 +35,7 @@ TNachgelesen PosNeuNachgelesen(const std::optional<QStringList> &AVorher, const 
         return TNachgelesen::ngNichtAusgefuehrt;
     const TPosZeile &z = *neu.first();
     if (neu.size() > 1 || z.Guid.isEmpty() || z.ArtNr != AGesendet.ArtNr || z.Sort != AGesendet.Sort
-        || z.SpId != AGesendet.SpId || !BelegMengeGleich(z.Menge, AGesendet.Menge, ANachkomma)
+        || z.SpId != AGesendet.SpId || !TBaseModel::GleicheMenge(z.Menge, AGesendet.Menge, ANachkomma)
         || !PosWerteGleich(z.Werte, AGesendet.Werte, ANachkomma))
         return TNachgelesen::ngUnbekannt;
     if (AGuid)

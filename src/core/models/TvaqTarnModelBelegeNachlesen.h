@@ -35,8 +35,7 @@ struct TPosZeile
     TPosWerte Werte;
 };
 
-// Whether the quantities are equal after rounding both to ANachkomma decimals.
-bool BelegMengeGleich(double A, double B, int ANachkomma);
+// Whether the values are the same, quantities after rounding to ANachkomma decimals.
 bool PosWerteGleich(const TPosWerte &A, const TPosWerte &B, int ANachkomma);
 
 // A changed row ("DaPosUpdate", "DaPosSubUpdate"): AGelesen is the row of the same GUID read
