@@ -375,6 +375,82 @@ private Q_SLOTS:
         QCOMPARE(code, QStringLiteral("X99"));
     }
 
+    // A change whose answer is lost is left to its model's read-back: the transport's text is
+    // not reported. A load with the same loss, and a change refused plainly, are reported.
+    void unknownOutcomeOfAChange_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("reported");
+        const int drop = int(ServerFault::Kind::DropAfterCommand);
+        const int refused = int(ServerFault::Kind::ErrorEnvelope);
+        QTest::newRow("change, lost answer") << true << false << drop << false;
+        QTest::newRow("change into a table, lost answer") << true << true << drop << false;
+        QTest::newRow("load, lost answer") << false << false << drop << true;
+        QTest::newRow("table load, lost answer") << false << true << drop << true;
+        QTest::newRow("change, refused") << true << false << refused << true;
+        QTest::newRow("change into a table, refused") << true << true << refused << true;
+    }
+    void unknownOutcomeOfAChange()
+    {
+        QFETCH(bool, change);
+        QFETCH(bool, table);
+        QFETCH(int, kind);
+        QFETCH(bool, reported);
+        ServerFault fault;
+        fault.kind = ServerFault::Kind(kind);
+        fault.command = QStringLiteral("GetTabdefDaten");
+        fault.times = 1;
+        m_fixture.server().addFault(fault);
+        Services s;
+        const auto core = s.core(m_fixture.iniPath());
+        const auto params =
+            core->MakeDefaultCmdParams(QStringLiteral("GetTabdefDaten"), change ? ceChanges : ceChangesNothing);
+        std::optional<Core::TvaqAppServerCmdResult> result;
+        const auto handler = [&](const Core::TvaqAppServerCmdResult &r) {
+            result = r;
+            s.rec.seq << QStringLiteral("handler");
+        };
+        Table target;
+        target.addField(QStringLiteral("fieldname"), FieldType::String, 100);
+        target.open();
+        if (table)
+            core->CMDToDataSetAsync(params, &target, handler);
+        else
+            core->CmdAsync(params, handler);
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 15000));
+        QVERIFY(!result->FSuccess);
+        QCOMPARE(result->FOutcomeUnknown, kind == int(ServerFault::Kind::DropAfterCommand));
+        const QStringList expected = reported ? QStringList{"start", "E:" + result->FErrorText, "end", "handler"}
+                                              : QStringList{"start", "end", "handler"};
+        QCOMPARE(s.rec.seq, expected);
+    }
+
+    // The read-back's own load reports nothing: the read-back tells the user once.
+    void readBackLoadIsNotReported()
+    {
+        m_fixture.server().addFault({ServerFault::Kind::ErrorEnvelope, QStringLiteral("GetTabdefDaten")});
+        Services s;
+        const auto core = s.core(m_fixture.iniPath());
+        Table target;
+        target.addField(QStringLiteral("fieldname"), FieldType::String, 100);
+        target.open();
+        target.append();
+        target.field(QStringLiteral("fieldname"))->setAsString(QStringLiteral("alt"));
+        target.post();
+        std::optional<bool> success;
+        core->CMDToDataSetAsyncNachlesen(core->MakeDefaultCmdParams(QStringLiteral("GetTabdefDaten"), ceChangesNothing),
+                                         &target, [&](const Core::TvaqAppServerCmdResult &r) {
+                                             success = r.FSuccess;
+                                             s.rec.seq << QStringLiteral("handler");
+                                         });
+        QVERIFY(QTest::qWaitFor([&] { return success.has_value(); }, 15000));
+        QVERIFY(!*success);
+        QCOMPARE(s.rec.seq, (QStringList{"start", "end", "handler"}));
+        QCOMPARE(target.recordCount(), 0);
+    }
+
     void initFillsTheCache()
     {
         Services s;

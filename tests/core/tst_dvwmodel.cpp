@@ -1,3 +1,4 @@
+#include "VaqErgebnisSpy.h"
 #include "VaqTestAppl.h"
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
@@ -143,6 +144,15 @@ private:
     }
 
     int count(const QString &entry) const { return int(m_appl->seq.count(entry)); }
+
+    int rowsOnServer(const QString &gfNr, const QString &name)
+    {
+        return server()
+            .query(QStringLiteral("SELECT COUNT(*) FROM dokument WHERE dv_gfnr = ? AND dv_bez = ?"), {gfNr, name})
+            .value(0)
+            .value(0)
+            .toInt();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -397,9 +407,10 @@ private Q_SLOTS:
         QCOMPARE(stored.value(1).value(0).toString(), QStringLiteral("Spaet2.pdf"));
     }
 
-    // An upload whose answer is lost: the list of its business case is read back. A row of
-    // the name that was not listed before is the upload (success); a row listed before is
-    // not. Sent once in every case; the busy phases balance.
+    // An upload whose answer is lost: the list of its business case is read back. One row of
+    // the name more than listed before is the upload (a lasting info, no "Upload erfolgreich"),
+    // as many as before is not; a failed read decides nothing. Sent once in every case; the user
+    // gets exactly one result and never the transport's text as an error; the busy phases balance.
     void uploadOutcomeUnknown_data()
     {
         QTest::addColumn<QString>("gfNr");
@@ -411,10 +422,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString fehler = QStringLiteral("E:") + cTarnStandUnbekannt;
         const QString nicht = QStringLiteral("E:") + cTarnNichtAusgefuehrt;
+        const QString doch = QStringLiteral("I:") + cTarnDochAusgefuehrt;
         QTest::newRow("dropped after storing") << "RE240111" << int(ServerFault::Kind::DropAfterCommand) << 0 << false << true << true
-                                               << "I:Upload erfolgreich";
+                                               << doch;
         QTest::newRow("time-out after storing") << "RE240112" << int(ServerFault::Kind::None) << 1500 << false << true << true
-                                                << "I:Upload erfolgreich";
+                                                << doch;
         QTest::newRow("dropped before storing") << "RE240113" << int(ServerFault::Kind::DropConnection) << 0 << false << false << false
                                                 << nicht;
         QTest::newRow("read-back fails") << "RE240114" << int(ServerFault::Kind::DropAfterCommand) << 0 << true << true << false
@@ -434,14 +446,7 @@ private Q_SLOTS:
         QCOMPARE(upload(name, "erste").first, true);
         QVERIFY(loadList(QStringLiteral("RE"), gfNr));
         QCOMPARE(m_model->memDVW->recordCount(), 1);
-        const auto rowsOnServer = [&] {
-            return server()
-                .query(QStringLiteral("SELECT COUNT(*) FROM dokument WHERE dv_gfnr = ? AND dv_bez = ?"), {gfNr, name})
-                .value(0)
-                .value(0)
-                .toInt();
-        };
-        QCOMPARE(rowsOnServer(), 1);
+        QCOMPARE(rowsOnServer(gfNr, name), 1);
 
         ServerFault fault{ServerFault::Kind(kind), QStringLiteral("DvwAddDokument"), delayMs};
         server().addFault(fault);
@@ -451,21 +456,66 @@ private Q_SLOTS:
             AppServerTransport::setDefaultTimeout(500);
         server().clearRequests();
         m_appl->seq.clear();
+        vaqtest::ErgebnisSpy spy(*m_appl);
         const QPair<bool, QString> result = upload(name, "zweite");
         AppServerTransport::setDefaultTimeout(0);
         QCOMPARE(result.first, success);
-        QCOMPARE(rowsOnServer(), stored ? 2 : 1);
+        QCOMPARE(rowsOnServer(gfNr, name), stored ? 2 : 1);
         QCOMPARE(server().requests(QStringLiteral("DvwAddDokument")).size(), 1);
         const auto readBack = server().lastRequest(QStringLiteral("DvwGetDokList4GF"));
         QVERIFY(readBack);
         QCOMPARE(readBack->params.text(QStringLiteral("GfNr")), gfNr);
-        const qsizetype warned = m_appl->seq.indexOf(QStringLiteral("W:") + cTarnAusgangUnbekannt);
-        QVERIFY(warned > 0);
+        QCOMPARE(spy.Fehler(), QString());
         QCOMPARE(m_appl->seq.filter(QRegularExpression(QStringLiteral("^[IWE]:"))).last(), message);
-        QVERIFY(m_appl->seq.indexOf(message) > warned);
+        QCOMPARE(spy.Meldungen.last().Lang, name);
+        QVERIFY(m_appl->seq.filter(QStringLiteral("Upload erfolgreich")).isEmpty());
         QVERIFY(m_appl->seq.filter(QStringLiteral("Fehler bei upload")).isEmpty());
+        QVERIFY(m_appl->seq.filter(QStringLiteral("W:")).isEmpty());
         QCOMPARE(count("start"), count("end"));
         QCOMPARE(m_model->memDVW->recordCount(), 1); // the read-back leaves the list as it was
+    }
+
+    // Two files of one name in a batch, both answers lost, one of them stored: the rows read
+    // back count one upload, not two. The second waits until the first is decided.
+    void sameNameTwiceInABatch_data()
+    {
+        QTest::addColumn<QString>("gfNr");
+        QTest::addColumn<bool>("firstStored");
+        QTest::newRow("first stored") << "RE240115" << true;
+        QTest::newRow("second stored") << "RE240116" << false;
+    }
+    void sameNameTwiceInABatch()
+    {
+        QFETCH(QString, gfNr);
+        QFETCH(bool, firstStored);
+        QVERIFY(loadList(QStringLiteral("RE"), gfNr));
+        const QString name = QStringLiteral("Gleich.pdf");
+        QDir().mkpath(m_dir->filePath(QStringLiteral("upload/b")));
+        const QStringList files = writeFiles({name, QStringLiteral("b/") + name});
+        const auto stored = ServerFault::Kind::DropAfterCommand;
+        const auto lost = ServerFault::Kind::DropConnection;
+        for (const ServerFault::Kind kind : {firstStored ? stored : lost, firstStored ? lost : stored}) {
+            ServerFault fault{kind, QStringLiteral("DvwAddDokument"), 0};
+            fault.times = 1;
+            server().addFault(fault);
+        }
+        server().clearRequests();
+        vaqtest::ErgebnisSpy spy(*m_appl);
+        std::optional<bool> result;
+        m_model->AddDvwDok4CurrentDatenMulti(files, [&](bool ok) { result = ok; });
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value() && m_appl->busy == 0; }, 15000));
+        QCOMPARE(*result, false);
+        QCOMPARE(rowsOnServer(gfNr, name), 1);
+        const QList<LoggedRequest> sent = server().requests(QStringLiteral("DvwAddDokument"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.last().openAtArrival, 0);
+        QStringList results;
+        for (const vaqtest::ErgebnisSpy::Meldung &m : spy.Meldungen)
+            if (m.Typ != TvaqProtocolType::ptInfo || m.Kurz == cTarnDochAusgefuehrt)
+                results << m.Kurz + QStringLiteral(" | ") + m.Lang;
+        const QString doch = cTarnDochAusgefuehrt + QStringLiteral(" | ") + name;
+        const QString nicht = cTarnNichtAusgefuehrt + QStringLiteral(" | ") + name;
+        QCOMPARE(results, firstStored ? (QStringList{doch, nicht}) : (QStringList{nicht, doch}));
     }
 
     // A single upload answered while a multi-file upload runs ends the busy phase it began.

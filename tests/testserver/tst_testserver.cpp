@@ -622,6 +622,47 @@ private slots:
         QVERIFY(judge(post("GetTabdefDaten", {}, makeToken(key(), TokenKind::Internal))).check.Success);
     }
 
+    // "dropafter" carries the command out, then closes the connection without an answer;
+    // "drop" closes it without carrying the command out. Every attempt that reached the server
+    // is counted (the HTTP client may try once more on a closed connection).
+    void dropAfterCarriesTheCommandOut_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("gfNr");
+        QTest::addColumn<bool>("carriedOut");
+        QTest::newRow("dropafter") << "dropafter:DvwAddDokument" << "RE240901" << true;
+        QTest::newRow("drop") << "drop:DvwAddDokument" << "RE240902" << false;
+    }
+    void dropAfterCarriesTheCommandOut()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, gfNr);
+        QFETCH(bool, carriedOut);
+        QString parseError;
+        const auto parsed = parseFaultOption(fault, &parseError);
+        QVERIFY2(parsed, qPrintable(parseError));
+        server().addFault(*parsed);
+        const QList<QPair<QString, QString>> upload{{"DvwFunktionKz", ""}, {"GfKreis", "RE"}, {"GfNr", gfNr},
+                                                    {"ArtNr", ""},          {"FileName", "Weg.txt"}, {"Blob", "eA=="}};
+        const auto rows = [&] {
+            return server()
+                .query(QStringLiteral("SELECT COUNT(*) FROM dokument WHERE dv_gfnr = ?"), {gfNr})
+                .value(0)
+                .value(0)
+                .toInt();
+        };
+        const HttpReply reply = post("DvwAddDokument", upload, userToken(11, QStringLiteral("01")));
+        QCOMPARE(reply.status, 0);
+        QCOMPARE(reply.error, QNetworkReply::RemoteHostClosedError);
+        QVERIFY(reply.body.isEmpty());
+        const qsizetype attempts = server().requests(QStringLiteral("DvwAddDokument")).size();
+        QVERIFY(attempts >= 1);
+        QCOMPARE(rows(), carriedOut ? attempts : 0);
+        server().clearFaults();
+        QVERIFY(judge(post("DvwAddDokument", upload, userToken(11, QStringLiteral("01")))).check.Success);
+        QCOMPARE(rows(), (carriedOut ? attempts : 0) + 1);
+    }
+
     void faultCountsRequests()
     {
         server().addFault({ServerFault::Kind::ErrorEnvelope, "GetTabdefDaten", 0, "X1", "eins", 500, 2});

@@ -53,6 +53,10 @@ public:
     // A and B equal after rounding each, halves away from zero, to ANachkomma decimals.
     static bool GleicheMenge(double A, double B, int ANachkomma);
 
+    // A and B equal after rounding each, halves away from zero, to ANachkomma decimals: the
+    // one comparison of quantities read back (see GleicheMenge(A, B) below).
+    static bool GleicheMenge(double A, double B, int ANachkomma);
+
 protected:
     TvaqTarnAppServerCore *AppServerCore() const;
     TvaqTarnLogCore *LogCore() const;
