@@ -1,4 +1,5 @@
 #include "VaqBelegeEnv.h"
+#include "VaqErgebnisSpy.h"
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
 
@@ -483,6 +484,7 @@ private Q_SLOTS:
         QVERIFY(e->openHead(1002));
         e->appl.seq.clear();
         m_fixture.server().clearRequests();
+        vaqtest::ErgebnisSpy spy(e->appl);
         m_fixture.server().addFault(vaqtest::lostAnswer(QStringLiteral("DaKopfUpdate"), fault));
         if (readBackFails) {
             ServerFault lesen;
@@ -499,9 +501,11 @@ private Q_SLOTS:
         QCOMPARE(lastParam("DaKopfGet", "Restriction"), QStringLiteral("dak_id = 1002"));
         QCOMPARE(stored("SELECT dak_import FROM dakopf WHERE dak_id = 1002").toString(),
                  closed ? QStringLiteral("J") : QStringLiteral("N"));
-        const QStringList log = e->log();
-        QCOMPARE(log.filter(QRegularExpression("^[EW]:")), error.isEmpty() ? QStringList() : QStringList{"E:" + error});
-        QCOMPARE(log.contains("I:" + cTarnDochAusgefuehrt), error.isEmpty());
+        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.EinErgebnis(), std::optional(error.isEmpty()                ? TNachgelesen::ngAusgefuehrt
+                                                  : error == cTarnNichtAusgefuehrt ? TNachgelesen::ngNichtAusgefuehrt
+                                                                                   : TNachgelesen::ngUnbekannt));
+        QCOMPARE(e->log().filter(QRegularExpression("^W:")), QStringList());
 
         QVERIFY(e->run([&](auto h) { m.SetFilterSuchtext(QString(), h); }).value_or(false));
         QCOMPARE(column(m.memDaKopf, "dak_id").contains(QStringLiteral("1002")), !closed);

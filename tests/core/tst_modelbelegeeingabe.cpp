@@ -1,4 +1,5 @@
 #include "VaqBelegeEnv.h"
+#include "VaqErgebnisSpy.h"
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
 
@@ -545,6 +546,7 @@ private Q_SLOTS:
             stored("SELECT MAX(dap_faguid) FROM dapos WHERE dap_dakid = 1001 AND dap_sort = 99998").toString();
         QCOMPARE(twinGuid.isEmpty(), !twin);
 
+        vaqtest::ErgebnisSpy spy(e->appl);
         ServerFault lost = vaqtest::lostAnswer(command, fault);
         // The answer goes missing only after the change made meanwhile.
         lost.delayMs = meanwhile.isEmpty() ? 0 : 800;
@@ -570,13 +572,9 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(server().requests(command).size(), 1);
 
-        const QStringList log = e->log();
-        const QStringList fehler = log.filter(QRegularExpression("^E:"));
-        QCOMPARE(fehler, outcome == TNachgelesen::ngAusgefuehrt     ? QStringList()
-                         : outcome == TNachgelesen::ngNichtAusgefuehrt ? QStringList{"E:" + cTarnNichtAusgefuehrt}
-                                                                       : QStringList{"E:" + cTarnStandUnbekannt});
-        QCOMPARE(log.filter("I:" + cTarnDochAusgefuehrt).size(), outcome == TNachgelesen::ngAusgefuehrt ? 1 : 0);
-        QCOMPARE(m_busyTexts.size(), 1);
+        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.EinErgebnis(), std::optional(outcome));
+        QCOMPARE(e->log().filter(QRegularExpression("^W:")), QStringList());
         QCOMPARE(table->state(), TableState::Browse);
         QCOMPARE(e->appl.seq.last(), QStringLiteral("P:Reset"));
         QCOMPARE(table->transactionLevel(), 0);

@@ -50,8 +50,6 @@ public:
     // A TGetDefaultCmdParamsCallBack for change-log handlers: replaces ADefaultCmdParams by the
     // core's default parameters with an empty command name (server, a fresh user token, XML).
     void GetDefaultCmdParams(TvaqAppServerCmdParams &ADefaultCmdParams) const;
-    // A and B equal after rounding each, halves away from zero, to ANachkomma decimals.
-    static bool GleicheMenge(double A, double B, int ANachkomma);
 
     // A and B equal after rounding each, halves away from zero, to ANachkomma decimals: the
     // one comparison of quantities read back (see GleicheMenge(A, B) below).
