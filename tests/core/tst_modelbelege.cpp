@@ -1,12 +1,16 @@
 #include "VaqBelegeEnv.h"
+#include "VaqErgebnisSpy.h"
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
 
 #include "core/base/TarnConstTypes.h"
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/models/TvaqTarnModelBelege.h"
 
 #include "appserver/AppServerTransport.h"
 #include "table/Table.h"
+
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -59,6 +63,7 @@ private Q_SLOTS:
     {
         m_fixture.server().clearRequests();
         m_fixture.server().clearFaults();
+        QVERIFY2(m_fixture.server().resetData(), qPrintable(m_fixture.server().errorString()));
     }
 
     // Creation: tolerances from the settings, both change-log handlers on their tables.
@@ -454,6 +459,56 @@ private Q_SLOTS:
         QVERIFY(e->run([&](auto h) { m.SetFilterSuchtext(QString(), h); }).value_or(false));
         QCOMPARE(column(m.memDaKopf, "dak_id"), (QStringList{"1001", "1004", "1005"}));
         m_fixture.server().query("UPDATE dakopf SET dak_import = 'N', dak_belegart = NULL");
+    }
+
+    // Closing whose answer is lost: the open heads read back decide. Still listed: not carried
+    // out; gone: closed (once); unreadable: undecided. One error at most, never the
+    // transport's text as an error; nothing is sent again.
+    void auftragAbschliessenUnknownOutcome_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("closed, connection dropped") << "dropafter" << false << QString();
+        QTest::newRow("not closed") << "drop" << false << cTarnNichtAusgefuehrt;
+        QTest::newRow("closed, read-back fails") << "dropafter" << true << cTarnStandUnbekannt;
+    }
+    void auftragAbschliessenUnknownOutcome()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, readBackFails);
+        QFETCH(QString, error);
+        const auto e = env();
+        QVERIFY(e);
+        Model &m = *e->model;
+        QVERIFY(e->openHead(1002));
+        e->appl.seq.clear();
+        m_fixture.server().clearRequests();
+        vaqtest::ErgebnisSpy spy(e->appl);
+        m_fixture.server().addFault(vaqtest::lostAnswer(QStringLiteral("DaKopfUpdate"), fault));
+        if (readBackFails) {
+            ServerFault lesen;
+            lesen.kind = ServerFault::Kind::ErrorEnvelope;
+            lesen.command = QStringLiteral("DaKopfGet");
+            lesen.times = 1;
+            m_fixture.server().addFault(lesen);
+        }
+        const bool closed = fault == u"dropafter";
+        QCOMPARE(e->run([&](auto h) { m.AuftragAbschliessen(true, h); }), std::optional<bool>(closed && !readBackFails));
+        QTest::qWait(50);
+        QCOMPARE(requests("DaKopfUpdate").size(), 1);
+        QCOMPARE(requests("DaKopfGet").size(), 1);
+        QCOMPARE(lastParam("DaKopfGet", "Restriction"), QStringLiteral("dak_id = 1002"));
+        QCOMPARE(stored("SELECT dak_import FROM dakopf WHERE dak_id = 1002").toString(),
+                 closed ? QStringLiteral("J") : QStringLiteral("N"));
+        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.EinErgebnis(), std::optional(error.isEmpty()                ? TNachgelesen::ngAusgefuehrt
+                                                  : error == cTarnNichtAusgefuehrt ? TNachgelesen::ngNichtAusgefuehrt
+                                                                                   : TNachgelesen::ngUnbekannt));
+        QCOMPARE(e->log().filter(QRegularExpression("^W:")), QStringList());
+
+        QVERIFY(e->run([&](auto h) { m.SetFilterSuchtext(QString(), h); }).value_or(false));
+        QCOMPARE(column(m.memDaKopf, "dak_id").contains(QStringLiteral("1002")), !closed);
     }
 
     // A kind other than the two position kinds raises before anything is sent.

@@ -1,8 +1,10 @@
 #include "VaqBelegeEnv.h"
+#include "VaqErgebnisSpy.h"
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
 
 #include "core/base/TarnUnknownOutcome.h"
+#include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TvaqTarnLogCore.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "core/models/TvaqTarnModelBelege.h"
@@ -31,9 +33,6 @@ const QString ScanMehl = QStringLiteral("0104012345678918310300125015250630");
 const QString ScanMehlOhneMhd = QStringLiteral("01040123456789183103001250");
 const QString ScanMehlLzr = QStringLiteral("01040123456789183103001250105005");
 
-// Parents before children (the server checks foreign keys).
-const char *const DocumentTables[] = {"dakopf", "dapos", "dapossub"};
-
 QString postResultText(TPosPostResultTyp AResult)
 {
     switch (AResult) {
@@ -59,6 +58,8 @@ private:
     vaqtest::TestServerFixture m_fixture;
     // Long texts of the status messages ("E:short|long").
     QStringList m_details;
+    // The busy texts shown (while the rows of an unknown outcome are read back).
+    QStringList m_busyTexts;
 
     TestAppServer &server() { return m_fixture.server(); }
     QVariant stored(const QString &sql) { return server().query(sql).value(0).value(0); }
@@ -90,6 +91,10 @@ private:
             shown(type, text, detail);
             if (!detail.isEmpty())
                 m_details << text + u'|' + detail;
+        });
+        e->appl.AsyncCore()->SetOnBusyText([this](const QString &AText) {
+            if (!AText.isEmpty())
+                m_busyTexts << AText;
         });
         e->appl.seq.clear();
         server().clearRequests();
@@ -142,19 +147,15 @@ private Q_SLOTS:
     {
         QVERIFY2(m_fixture.start(), qPrintable(server().errorString()));
         AppServerTransport::setCaFile(server().certificatePath());
-        for (const char *table : DocumentTables)
-            server().query(QStringLiteral("CREATE TABLE sample_%1 AS SELECT * FROM %1").arg(table));
     }
     void cleanupTestCase() { TvaqAppServerFunctions::Finalize(); }
     void init()
     {
         server().clearFaults();
-        for (auto it = std::rbegin(DocumentTables); it != std::rend(DocumentTables); ++it)
-            server().query(QStringLiteral("DELETE FROM %1").arg(*it));
-        for (const char *table : DocumentTables)
-            server().query(QStringLiteral("INSERT INTO %1 SELECT * FROM sample_%1").arg(table));
+        QVERIFY2(server().resetData(), qPrintable(server().errorString()));
         server().clearRequests();
         m_details.clear();
+        m_busyTexts.clear();
     }
 
     // A position found by its article number or by the GS1 code of its EAN; its quantity is
@@ -326,7 +327,11 @@ private Q_SLOTS:
         // The edit again raises its own pprEnable, inside the busy bracket.
         QCOMPARE(e->appl.seq.mid(2), (QStringList{"start", "E:Fehler beim speichern der Position", "P:Enable", "end",
                                                  "P:Enable"}));
-        QVERIFY(m_details.contains("Fehler beim speichern der Position|Testfehler"));
+        // The server's text, then document, position and quantity: the report still names
+        // them when the view that saved is gone.
+        QVERIFY2(m_details.contains("Fehler beim speichern der Position|Testfehler\nBeleg AB240501 Mueller Haustechnik "
+                                    "GmbH, Position 2 / 4712 Muttern M6 verzinkt, DIN 934, Menge 200,000"),
+                 qPrintable(m_details.join(u'#')));
         QCOMPARE(m.memDaPos->state(), TableState::Edit);
         QCOMPARE(m.memDaPos->field("dap_id")->asInteger(), 10012);
         QCOMPARE(m.memDaPos->field("dap_mengeks")->asFloat(), 0.0);
@@ -426,17 +431,21 @@ private Q_SLOTS:
         QTest::qWait(fault == u"timeout" ? 3000 : 50); // a late answer changes nothing
         QCOMPARE(server().requests(command).size(), 1);
 
+        // While the rows are read: what is read, and the transport's text as the cause.
+        const QString lesen = TarnNachlesenText(kind == Sub ? QStringLiteral("die Unterposition")
+                                                            : QStringLiteral("die Position"),
+                                                QString()) + u'\n';
+        QCOMPARE(m_busyTexts.size(), 1);
+        QVERIFY2(m_busyTexts.first().startsWith(lesen) && m_busyTexts.first().size() > lesen.size(),
+                 qPrintable(m_busyTexts.first()));
+        // Then one result: an error, or the lasting text instead of the save's own.
         const QStringList log = e->log();
-        QVERIFY2(log.contains("W:" + cTarnAusgangUnbekannt), qPrintable(log.join(u'|')));
-        const QStringList fehler = readBackFails ? QStringList{"E:Testfehler", "E:" + cTarnStandUnbekannt}
+        const QStringList fehler = readBackFails ? QStringList{"E:" + cTarnStandUnbekannt}
                                    : saved       ? QStringList()
                                                  : QStringList{"E:" + cTarnNichtAusgefuehrt};
         QCOMPARE(log.filter(QRegularExpression("^E:")), fehler);
-        QCOMPARE(log.filter("gespeichert").size(), saved ? 1 : 0);
-        // The transport's text is the warning's long text.
-        const QStringList warnung = m_details.filter(cTarnAusgangUnbekannt + u'|');
-        QCOMPARE(warnung.size(), 1);
-        QVERIFY(warnung.first().size() > cTarnAusgangUnbekannt.size() + 1);
+        QCOMPARE(log.filter("gespeichert").size(), 0);
+        QCOMPARE(log.contains("I:" + cTarnDochAusgefuehrt), saved);
 
         if (readBackFails) {
             QVERIFY(table->isEmpty());
@@ -473,6 +482,117 @@ private Q_SLOTS:
         QCOMPARE(table->changeCount(), 0);
         QCOMPARE(clientRows(m, kind), serverRows(kind, dakId));
         QCOMPARE(server().requests(command).size(), 1);
+    }
+
+    // The rows read back decide, against the server: before (not carried out), as sent (carried
+    // out) or anything else, here another change made meanwhile (cannot be decided: nothing in
+    // edit, the server's rows shown). A row like the new one that was listed before never
+    // counts as the new one. Per outcome exactly one error or the success text, never an
+    // error with the transport's text; nothing is sent again.
+    void unknownOutcomeDecidedByRows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("fault"); // drop, dropafter
+        QTest::addColumn<QString>("meanwhile"); // run once the server has carried the command out
+        QTest::addColumn<bool>("twin"); // the same article, sort and quantities listed before
+        QTest::addColumn<TNachgelesen>("outcome");
+        const QString otherQuantity = QStringLiteral("UPDATE dapos SET dap_mengeks = 9 WHERE dap_id = 10012");
+        const QString otherSubQuantity = QStringLiteral("UPDATE dapossub SET das_mengeks = 9 WHERE das_id = 100532");
+        const QString secondRow = QStringLiteral(
+            "INSERT INTO dapos (dap_dakid, dap_sort, dap_faguid, dap_artnr, dap_ean, dap_menge, dap_mengeks, "
+            "dap_gewicht, dap_gewichtks, dap_fertig, dap_ktyp, dap_anzscann) "
+            "SELECT dap_dakid, dap_sort, '{A0000000-0000-4000-8000-0000000000FE}', dap_artnr, dap_ean, dap_menge, "
+            "dap_mengeks, dap_gewicht, dap_gewichtks, dap_fertig, dap_ktyp, dap_anzscann FROM dapos "
+            "WHERE dap_id = (SELECT MAX(dap_id) FROM dapos)");
+        using N = TNachgelesen;
+        QTest::newRow("update, another quantity meanwhile") << "DaPosUpdate" << "dropafter" << otherQuantity << false
+                                                            << N::ngUnbekannt;
+        QTest::newRow("sub update, another quantity meanwhile")
+            << "DaPosSubUpdate" << "dropafter" << otherSubQuantity << false << N::ngUnbekannt;
+        QTest::newRow("insert, a second like it meanwhile") << "DaPosInsert" << "dropafter" << secondRow << false
+                                                            << N::ngUnbekannt;
+        QTest::newRow("insert not carried out, its twin listed before")
+            << "DaPosInsert" << "drop" << QString() << true << N::ngNichtAusgefuehrt;
+        QTest::newRow("insert carried out, its twin listed before")
+            << "DaPosInsert" << "dropafter" << QString() << true << N::ngAusgefuehrt;
+    }
+    void unknownOutcomeDecidedByRows()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, fault);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, twin);
+        QFETCH(TNachgelesen, outcome);
+        const Kind kind = command == u"DaPosSubUpdate" ? Sub : Pos;
+        const int dakId = kind == Sub ? 1005 : 1001;
+        const auto e = open(dakId);
+        QVERIFY(e);
+        Model &m = *e->model;
+        Table *table = m.PosTable(kind);
+        const QString p = Model::PosPrefix(kind);
+        const auto addNew = [&](const std::function<void(bool)> &AHandler) {
+            m.PositionAddNew("4711", "4006381333931", "Schrauben M6x40", "", "STK", 5, 2, 0, 0, AHandler);
+        };
+        if (twin) {
+            std::optional<bool> added;
+            addNew([&](bool ok) { added = ok; });
+            QVERIFY(QTest::qWaitFor([&] { return added.has_value() && e->appl.busy == 0; }, 15000));
+            QVERIFY(*added);
+            e->appl.seq.clear();
+            m_details.clear();
+            server().clearRequests();
+        }
+        const QString twinGuid =
+            stored("SELECT MAX(dap_faguid) FROM dapos WHERE dap_dakid = 1001 AND dap_sort = 99998").toString();
+        QCOMPARE(twinGuid.isEmpty(), !twin);
+
+        vaqtest::ErgebnisSpy spy(e->appl);
+        ServerFault lost = vaqtest::lostAnswer(command, fault);
+        // The answer goes missing only after the change made meanwhile.
+        lost.delayMs = meanwhile.isEmpty() ? 0 : 800;
+        server().addFault(lost);
+        std::optional<bool> result;
+        if (command == u"DaPosInsert") {
+            addNew([&](bool ok) { result = ok; });
+        } else {
+            QVERIFY(table->locate(p + "id", kind == Sub ? 100532 : 10012));
+            table->edit();
+            table->field(p + "mengeks")->setAsFloat(7);
+            const auto handler = [&](bool ok) { result = ok; };
+            if (kind == Sub)
+                m.SubPositionSpeichern(false, handler);
+            else
+                m.PositionSpeichern(false, handler);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !server().requests(command).isEmpty(); }, 15000));
+        if (!meanwhile.isEmpty())
+            server().query(meanwhile);
+        QVERIFY(QTest::qWaitFor([&] { return result.has_value() && e->appl.busy == 0; }, 15000));
+        QCOMPARE(*result, outcome == TNachgelesen::ngAusgefuehrt);
+        QTest::qWait(50);
+        QCOMPARE(server().requests(command).size(), 1);
+
+        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.EinErgebnis(), std::optional(outcome));
+        QCOMPARE(e->log().filter(QRegularExpression("^W:")), QStringList());
+        QCOMPARE(table->state(), TableState::Browse);
+        QCOMPARE(e->appl.seq.last(), QStringLiteral("P:Reset"));
+        QCOMPARE(table->transactionLevel(), 0);
+        QCOMPARE(table->changeCount(), 0);
+        QVERIFY(m.PositionenGeladen());
+        QCOMPARE(clientRows(m, kind), serverRows(kind, dakId));
+        if (command == u"DaPosInsert") {
+            const int rows = stored("SELECT COUNT(*) FROM dapos WHERE dap_dakid = 1001 AND dap_sort = 99998").toInt();
+            QCOMPARE(rows, int(twin) + int(fault == u"dropafter") + int(!meanwhile.isEmpty()));
+            if (outcome == TNachgelesen::ngAusgefuehrt) {
+                // The new row, not its twin, is current.
+                const QString neu = stored("SELECT dap_faguid FROM dapos WHERE dap_id = "
+                                           "(SELECT MAX(dap_id) FROM dapos WHERE dap_dakid = 1001)")
+                                        .toString();
+                QVERIFY(neu != twinGuid);
+                QCOMPARE(table->field("dap_faguid")->asString(), neu);
+            }
+        }
     }
 
     // The batch saves its rows together, sub-positions through their own command. When the

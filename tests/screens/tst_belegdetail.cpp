@@ -1,7 +1,9 @@
+#include "VaqBelegeEnv.h"
 #include "VaqTestMain.h"
 
 #include "VaqPositionenScreen.h"
 
+#include "core/base/TarnUnknownOutcome.h"
 #include "core/models/TvaqTarnModelBelege.h"
 #include "screens/framework/TFormPopupBase.h"
 #include "screens/views/TViewBelegDetail.h"
@@ -377,6 +379,49 @@ private Q_SLOTS:
         QCOMPARE(m_env.server().lastRequest("DaKopfUpdate")->errorCode, QStringLiteral("X99"));
         QVERIFY2(m_env.log.contains(QStringLiteral("E:Testfehler")), qPrintable(m_env.log.join(u'|')));
         QCOMPARE(m_env.value("SELECT dak_import FROM dakopf WHERE dak_id = 1001").toString(), QStringLiteral("N"));
+    }
+
+    // Closing whose answer is lost: the head read back decides, the view goes back once it has.
+    // Closed: once on the server, a lasting text, the overview without the head, so it cannot
+    // be closed again. Not closed: one error, the head still listed, a second close goes through.
+    void closeUnknownOutcome_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("closed, connection dropped") << "dropafter";
+        QTest::newRow("not closed") << "drop";
+    }
+    void closeUnknownOutcome()
+    {
+        QFETCH(QString, fault);
+        const bool closed = fault == u"dropafter";
+        QString question;
+        setCloseMode(0);
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1001));
+        m_env.server().addFault(vaqtest::lostAnswer(QStringLiteral("DaKopfUpdate"), fault));
+        answerNextQuestion(QMessageBox::Yes, &question);
+        QVERIFY(s.navigate([&] { s.view()->btnAbschliessenMitBelege->click(); }));
+        QCOMPARE(s.current(), QStringLiteral("fnBelegeUebersichtKommissionieren"));
+        QCOMPARE(m_env.count("DaKopfUpdate"), 1);
+        QCOMPARE(m_env.value("SELECT dak_import FROM dakopf WHERE dak_id = 1001").toString(),
+                 closed ? QStringLiteral("J") : QStringLiteral("N"));
+        QCOMPARE(m_env.log.filter(QRegularExpression("^E:")),
+                 closed ? QStringList() : QStringList{"E:" + cTarnNichtAusgefuehrt});
+        QCOMPARE(m_env.log.contains("I:" + cTarnDochAusgefuehrt), closed);
+
+        // The overview lists the open heads again.
+        TvaqTarnModelBelege *model = s.kommissionieren.get();
+        std::optional<bool> loaded;
+        model->LadeDaBereichAsync([&](bool ok) { loaded = ok; });
+        QVERIFY(QTest::qWaitFor([&] { return loaded.value_or(false); }, 15000) && m_env.settled());
+        QCOMPARE(model->memDaKopf->locate(QStringLiteral("dak_id"), 1001), !closed);
+        if (closed)
+            return;
+        QVERIFY(s.open(1001));
+        answerNextQuestion(QMessageBox::Yes, &question);
+        QVERIFY(s.navigate([&] { s.view()->btnAbschliessenMitBelege->click(); }));
+        QCOMPARE(m_env.count("DaKopfUpdate"), 2);
+        QCOMPARE(m_env.value("SELECT dak_import FROM dakopf WHERE dak_id = 1001").toString(), QStringLiteral("J"));
     }
 
     // Editing a row by Ctrl+E on the grid, a double click or a tapped row button opens the

@@ -326,24 +326,30 @@ private Q_SLOTS:
     void unknownOutcomeOfASave_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<bool>("saved");
-        QTest::newRow("carried out, connection dropped") << "dropafter" << true;
-        QTest::newRow("carried out, time-out") << "timeout" << true;
-        QTest::newRow("not carried out") << "drop" << false;
+        QTest::addColumn<bool>("meanwhile"); // another quantity stored once the server has the save
+        QTest::addColumn<TNachgelesen>("outcome");
+        QTest::newRow("carried out, connection dropped") << "dropafter" << false << TNachgelesen::ngAusgefuehrt;
+        QTest::newRow("carried out, time-out") << "timeout" << false << TNachgelesen::ngAusgefuehrt;
+        QTest::newRow("not carried out") << "drop" << false << TNachgelesen::ngNichtAusgefuehrt;
+        QTest::newRow("another quantity meanwhile") << "dropafter" << true << TNachgelesen::ngUnbekannt;
     }
     void unknownOutcomeOfASave()
     {
         QFETCH(QString, fault);
-        QFETCH(bool, saved);
+        QFETCH(bool, meanwhile);
+        QFETCH(TNachgelesen, outcome);
         PositionenScreen s(m_env);
         QVERIFY(s.open(1009));
         TViewBelegDetail *v = s.view();
         Table *positionen = v->BelegModel()->memDaPos;
         const double vorher = pos(10091, "dap_mengeks").toDouble();
         const double menge = vorher + 4;
+        const double anders = vorher + 9;
         scan(QStringLiteral("9002"));
         QCOMPARE(state(v), QStringLiteral("menge"));
-        const ServerFault lost = vaqtest::lostAnswer(QStringLiteral("DaPosUpdate"), fault);
+        ServerFault lost = vaqtest::lostAnswer(QStringLiteral("DaPosUpdate"), fault);
+        if (meanwhile)
+            lost.delayMs = 800; // the answer goes missing after the other change
         m_env.server().addFault(lost);
         const auto timeout =
             qScopeGuard([] { AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs); });
@@ -352,36 +358,48 @@ private Q_SLOTS:
         type(QString::number(menge));
         press(Qt::Key_Return);
         QVERIFY(QTest::qWaitFor([&] { return m_env.count(QStringLiteral("DaPosUpdate")) == 1; }, 15000));
+        if (meanwhile)
+            m_env.value(QStringLiteral("UPDATE dapos SET dap_mengeks = ? WHERE dap_id = 10091"), {anders});
         AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs);
         QVERIFY(m_env.settled());
         QTest::qWait(fault == u"timeout" ? 3000 : 50);
         QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 1);
-        QVERIFY2(m_env.log.contains(QStringLiteral("W:") + cTarnAusgangUnbekannt), qPrintable(m_env.log.join(u'|')));
-        QCOMPARE(pos(10091, "dap_mengeks").toDouble(), saved ? menge : vorher);
-        if (saved) {
-            QCOMPARE(state(v), QStringLiteral("scan"));
-        } else {
+        // The busy text while the row is read, then one result, never the transport's text.
+        QCOMPARE(m_env.busyTexts.size(), 1);
+        QVERIFY(m_env.busyTexts.first().startsWith(TarnNachlesenText(QStringLiteral("die Position"), QString())));
+        QCOMPARE(m_env.log.filter(QRegularExpression("^[EW]:")),
+                 outcome == TNachgelesen::ngAusgefuehrt     ? QStringList()
+                 : outcome == TNachgelesen::ngNichtAusgefuehrt ? QStringList{"E:" + cTarnNichtAusgefuehrt}
+                                                               : QStringList{"E:" + cTarnStandUnbekannt});
+        QCOMPARE(m_env.log.contains("I:" + cTarnDochAusgefuehrt), outcome == TNachgelesen::ngAusgefuehrt);
+        const double server = meanwhile ? anders : outcome == TNachgelesen::ngAusgefuehrt ? menge : vorher;
+        QCOMPARE(pos(10091, "dap_mengeks").toDouble(), server);
+        if (outcome == TNachgelesen::ngNichtAusgefuehrt) {
             // The row in edit again with the server's value, to be entered anew.
-            QVERIFY(m_env.log.contains(QStringLiteral("E:") + cTarnNichtAusgefuehrt));
             QCOMPARE(state(v), QStringLiteral("menge"));
             QCOMPARE(v->edtMengeKS->value(), vorher);
             press(Qt::Key_Escape);
             QVERIFY(m_env.settled());
+        } else {
+            // Carried out, or undecided: the entry is closed, the row shows the server's value.
+            QCOMPARE(state(v), QStringLiteral("scan"));
         }
         QVERIFY(positionen->locate(QStringLiteral("dap_id"), 10091));
-        QCOMPARE(positionen->field(QStringLiteral("dap_mengeks"))->asFloat(), saved ? menge : vorher);
+        QCOMPARE(positionen->field(QStringLiteral("dap_mengeks"))->asFloat(), server);
         QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 1);
     }
 
     // "Zurück" while a booking-out post is pending: its total still goes into its position,
     // whichever comes first: the post's answer while the view is away, the positions loaded
-    // again before the answer, or the answer while they load. Reserved and picked agree.
+    // again before the answer, or the answer while they load; or "Zurück" while the stock
+    // check still loads its list (the post not yet sent). Reserved and picked agree.
     void backDuringBookingOut_data()
     {
         QTest::addColumn<QString>("order");
         QTest::newRow("answer while away") << "away";
         QTest::newRow("answer after the reload") << "afterReload";
         QTest::newRow("answer during the reload") << "duringReload";
+        QTest::newRow("list load pending, then away") << "listLoad";
     }
     void backDuringBookingOut()
     {
@@ -394,15 +412,21 @@ private Q_SLOTS:
         ServerFault late;
         late.command = QStringLiteral("LbsAbgangListeGefall");
         late.delayMs = order == u"afterReload" ? 2000 : 600;
+        // Only the check's list load is late: the post follows once it has answered.
+        if (order == u"listLoad")
+            late.times = 1;
         m_env.server().addFault(late);
         scan(cNuesse5008);
-        // The list, then the post: leave while the post's answer is pending.
-        QVERIFY(QTest::qWaitFor([&] { return m_env.count(QStringLiteral("LbsAbgangListeGefall")) == 2; }, 15000));
+        // The list, then the post: leave while the post's answer is pending (or the list's).
+        const int requests = order == u"listLoad" ? 1 : 2;
+        QVERIFY(QTest::qWaitFor([&] { return m_env.count(QStringLiteral("LbsAbgangListeGefall")) == requests; }, 15000));
         s.manager.ShowLastView();
         QVERIFY(QTest::qWaitFor([&] { return s.fake() && s.finished.last() == s.fake(); }, 15000));
         QCOMPARE(s.current(), QStringLiteral("fnBelegeUebersichtKommissionieren"));
-        if (order == u"away")
+        if (order == u"away" || order == u"listLoad")
             QVERIFY(m_env.settled());
+        if (order == u"listLoad")
+            QCOMPARE(m_env.count(QStringLiteral("LbsAbgangListeGefall")), 2);
         if (order == u"duringReload") {
             ServerFault laden;
             laden.command = QStringLiteral("DaPosGet");
@@ -427,6 +451,40 @@ private Q_SLOTS:
         Table *positionen = v->BelegModel()->memDaPos;
         QVERIFY(positionen->locate(QStringLiteral("dap_id"), 10012));
         QCOMPARE(positionen->field(QStringLiteral("dap_mengeks"))->asFloat(), vorher + 5);
+    }
+
+    // The position's save refused after the view was left (the booking-out post answered
+    // late): the error names document, position and the booked total, since the view that
+    // could show them is gone.
+    void refusedSaveAfterLeaving()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1001));
+        const double vorher = pos(10012, "dap_mengeks").toDouble();
+        ServerFault late;
+        late.command = QStringLiteral("LbsAbgangListeGefall");
+        late.delayMs = 600;
+        m_env.server().addFault(late);
+        ServerFault refused;
+        refused.kind = ServerFault::Kind::ErrorEnvelope;
+        refused.command = QStringLiteral("DaPosUpdate");
+        refused.errorText = QStringLiteral("Position gesperrt");
+        refused.times = 1;
+        m_env.server().addFault(refused);
+        scan(cNuesse5008);
+        QVERIFY(QTest::qWaitFor([&] { return m_env.count(QStringLiteral("LbsAbgangListeGefall")) == 2; }, 15000));
+        s.manager.ShowLastView();
+        QVERIFY(QTest::qWaitFor([&] { return s.fake() && s.finished.last() == s.fake(); }, 15000));
+        QVERIFY(m_env.settled());
+        QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 1);
+        QCOMPARE(reserviert(cGuid10012), vorher + 5);
+        QCOMPARE(pos(10012, "dap_mengeks").toDouble(), vorher);
+        QCOMPARE(m_env.log.filter(QRegularExpression("^E:")), QStringList{"E:" + TvaqTarnModelBelege::cFehlerSpeichern});
+        QCOMPARE(m_env.details.filter(TvaqTarnModelBelege::cFehlerSpeichern),
+                 QStringList{TvaqTarnModelBelege::cFehlerSpeichern
+                             + QStringLiteral("|Position gesperrt\nBeleg AB240501 Mueller Haustechnik GmbH, Position 2 / "
+                                              "4712 Muttern M6 verzinkt, DIN 934, Menge %1")
+                                   .arg(QLocale(QLocale::German).toString(vorher + 5, 'f', 3))});
     }
 
     // A save of the position refused (or lost before the server had it) right after an

@@ -7,6 +7,7 @@
 #include "appserver/AppServerTransport.h"
 #include "appserver/TvaqAppServerFunctions.h"
 #include "core/base/TarnUnknownOutcome.h"
+#include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TvaqTarnLogCore.h"
 #include "core/models/TvaqTarnModelBelege.h"
 #include "screens/frames/TBelegInfoFrame.h"
@@ -307,21 +308,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault"); // dropafter, timeout, drop
         QTest::addColumn<bool>("readBackFails");
         QTest::addColumn<QString>("error");
-        QTest::newRow("carried out, connection dropped") << "dropafter" << false << QString();
-        QTest::newRow("carried out, time-out") << "timeout" << false << QString();
-        QTest::newRow("not carried out") << "drop" << false << cTarnNichtAusgefuehrt;
-        QTest::newRow("read-back fails too") << "dropafter" << true << cTarnStandUnbekannt;
+        QTest::addColumn<QString>("meanwhile"); // another text stored once the server has the save
+        QTest::newRow("carried out, connection dropped") << "dropafter" << false << QString() << QString();
+        QTest::newRow("carried out, time-out") << "timeout" << false << QString() << QString();
+        QTest::newRow("not carried out") << "drop" << false << cTarnNichtAusgefuehrt << QString();
+        QTest::newRow("read-back fails too") << "dropafter" << true << cTarnStandUnbekannt << QString();
+        QTest::newRow("another text meanwhile") << "dropafter" << false << cTarnStandUnbekannt << "Tor 9";
     }
 
     // A save whose answer is lost: one "DaKopfUpdate", the warning, the head read back. The
-    // text stored: back to the positions view as after success; not stored (or the head
-    // unreadable): the view stays with the head in edit. Nothing is sent again.
+    // text stored: back to the positions view as after success; the text as before: the view
+    // stays with the head in edit for another try; anything else (or the head unreadable):
+    // the view stays, the edit ended, showing what the server holds (as loaded when it could
+    // not be read), and "Speichern" sends nothing. Nothing is sent again.
     void unknownOutcome()
     {
         QFETCH(QString, fault);
         QFETCH(bool, readBackFails);
         QFETCH(QString, error);
-        const ServerFault lost = vaqtest::lostAnswer(QStringLiteral("DaKopfUpdate"), fault);
+        QFETCH(QString, meanwhile);
+        ServerFault lost = vaqtest::lostAnswer(QStringLiteral("DaKopfUpdate"), fault);
+        if (!meanwhile.isEmpty())
+            lost.delayMs = 800; // the answer goes missing after the other change
         Screen s(m_views->appl);
         TViewKopfDaten *view = s.openHead();
         QVERIFY(view);
@@ -333,14 +341,23 @@ private Q_SLOTS:
             m_fixture.server().addFault(lesen);
         }
         QStringList warnungen;
+        QStringList infos;
+        QStringList busyTexts;
         const auto log = m_views->appl->LogCore()->OnLog();
         m_views->appl->LogCore()->SetOnLog([&](TvaqProtocolType AType, const QString &AText, const QString &ALong) {
             log(AType, AText, ALong);
             if (AType == TvaqProtocolType::ptWarnung)
                 warnungen << AText + u'|' + ALong;
+            if (AType == TvaqProtocolType::ptInfo && !AText.isEmpty())
+                infos << AText;
+        });
+        m_views->appl->AsyncCore()->SetOnBusyText([&](const QString &AText) {
+            if (!AText.isEmpty())
+                busyTexts << AText;
         });
         const auto zurueck = qScopeGuard([&] {
             m_views->appl->LogCore()->SetOnLog(log);
+            m_views->appl->AsyncCore()->SetOnBusyText({});
             AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs);
         });
         if (fault == u"timeout")
@@ -351,25 +368,43 @@ private Q_SLOTS:
         QTest::mouseClick(view->btnPosSpeichern, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !m_fixture.server().requests(QStringLiteral("DaKopfUpdate")).isEmpty(); },
                                 15000));
+        if (!meanwhile.isEmpty())
+            m_fixture.server().query(QStringLiteral("UPDATE dakopf SET dak_info3 = ? WHERE dak_id = 1008"), {meanwhile});
         AppServerTransport::setDefaultTimeout(AppServerTransport::DefaultTimeoutMs);
         QVERIFY(settled());
         QTest::qWait(fault == u"timeout" ? 3000 : 50);
         QVERIFY(settled());
         QCOMPARE(m_fixture.server().requests(QStringLiteral("DaKopfUpdate")).size(), 1);
-        QCOMPARE(warnungen.size(), 1);
-        QVERIFY(warnungen.first().startsWith(cTarnAusgangUnbekannt + u'|'));
-        QVERIFY(warnungen.first().size() > cTarnAusgangUnbekannt.size() + 1);
+        // While the head is read: the busy text with the transport's text as the cause.
+        QCOMPARE(warnungen, QStringList());
+        const QString lesen = TarnNachlesenText(QStringLiteral("der Beleg"), QString()) + u'\n';
+        QCOMPARE(busyTexts.size(), 1);
+        QVERIFY2(busyTexts.first().startsWith(lesen) && busyTexts.first().size() > lesen.size(),
+                 qPrintable(busyTexts.first()));
+        QCOMPARE(infos.contains(cTarnDochAusgefuehrt), error.isEmpty());
         const bool stored = fault != u"drop";
-        QVERIFY(TViewKopfDaten::SameText(storedInfo3(), stored ? expected : kSaved));
+        const QString server = !meanwhile.isEmpty() ? meanwhile : stored ? expected : kSaved;
+        QVERIFY(TViewKopfDaten::SameText(storedInfo3(), server));
+        // One error at most, never the transport's text; a refused read keeps its own report.
+        QCOMPARE(m_views->errors, error.isEmpty() ? QStringList() : QStringList{error});
         if (error.isEmpty()) {
             QCOMPARE(s.currentName(), QStringLiteral("positionen"));
             QCOMPARE(s.model->memDaKopf->state(), TableState::Browse);
             QVERIFY(TViewKopfDaten::SameText(s.info3(), expected));
-        } else {
-            QVERIFY2(m_views->errors.contains(error), qPrintable(m_views->errors.join(u'|')));
+        } else if (error == cTarnNichtAusgefuehrt) {
             QCOMPARE(s.manager.Currentview(), view);
             QCOMPARE(s.model->memDaKopf->state(), TableState::Edit);
             QTest::mouseClick(view->btnPosAbbrechen, Qt::LeftButton);
+        } else {
+            QCOMPARE(s.manager.Currentview(), view);
+            QCOMPARE(s.model->memDaKopf->state(), TableState::Browse);
+            // What the server holds as far as known: the text read, or the one loaded.
+            const QString shown = readBackFails ? kSaved : server;
+            QVERIFY(TViewKopfDaten::SameText(s.info3(), shown));
+            QVERIFY(TViewKopfDaten::SameText(view->BelegInfoFrame1->reRechts->toPlainText(), shown));
+            QTest::mouseClick(view->btnPosSpeichern, Qt::LeftButton);
+            QVERIFY(settled());
+            QCOMPARE(m_fixture.server().requests(QStringLiteral("DaKopfUpdate")).size(), 1);
         }
     }
 };

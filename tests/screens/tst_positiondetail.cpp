@@ -128,7 +128,11 @@ private Q_SLOTS:
         FreeTarnLagerModel();
         m_gui.stop();
     }
-    void init() { m_gui.reset(); }
+    void init()
+    {
+        m_gui.reset();
+        QVERIFY2(m_gui.server().resetData(), qPrintable(m_gui.server().errorString()));
+    }
     void cleanup()
     {
         m_host.reset();

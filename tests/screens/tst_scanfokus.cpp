@@ -250,15 +250,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_env.start(), qPrintable(server().errorString()));
-        server().query(QStringLiteral("CREATE TABLE saved_config AS SELECT * FROM config"));
     }
     void cleanupTestCase() { m_env.stop(); }
-    void init() { QVERIFY(m_env.reset()); }
-    // The settings a case changed are back.
-    void cleanup()
+    // Each case starts from the sample data (settings, documents, stock).
+    void init()
     {
-        server().query(QStringLiteral("DELETE FROM config"));
-        server().query(QStringLiteral("INSERT INTO config SELECT * FROM saved_config"));
+        QVERIFY(m_env.reset());
+        QVERIFY2(server().resetData(), qPrintable(server().errorString()));
     }
 
     // Per screen and step: the field that has the focus afterwards and its text, all of it

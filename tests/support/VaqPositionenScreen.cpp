@@ -65,12 +65,18 @@ bool PositionenEnv::start()
             if (onBusy && before != (busy > 0))
                 onBusy(busy > 0);
         });
-    appl->LogCore()->SetOnLog([this](TvaqProtocolType type, const QString &text, const QString &) {
+    appl->LogCore()->SetOnLog([this](TvaqProtocolType type, const QString &text, const QString &detail) {
         const QString kind = type == TvaqProtocolType::ptFehler    ? QStringLiteral("E:")
                              : type == TvaqProtocolType::ptWarnung ? QStringLiteral("W:")
                                                                    : QStringLiteral("I:");
         if (!text.isEmpty())
             log << kind + text;
+        if (!detail.isEmpty())
+            details << text + u'|' + detail;
+    });
+    appl->AsyncCore()->SetOnBusyText([this](const QString &text) {
+        if (!text.isEmpty())
+            busyTexts << text;
     });
     if (!initConfig(*appl) || !initFieldDefinitions(*appl))
         return false;
@@ -97,9 +103,13 @@ void PositionenEnv::stop()
 
 bool PositionenEnv::reset()
 {
+    if (!fixture.server().resetData())
+        return false;
     fixture.server().clearRequests();
     fixture.server().clearFaults();
     log.clear();
+    details.clear();
+    busyTexts.clear();
     opener->opened.clear();
     return busy == 0;
 }

@@ -33,8 +33,8 @@ public:
 
     bool start();
     void stop();
-    // Before each test: no requests, faults, log lines or opened files left from the last;
-    // false when a busy phase is still open.
+    // Before each test: the sample data again, no requests, faults, log lines or opened files
+    // left from the last; false when a busy phase is still open or the data does not load.
     bool reset();
 
     TestServerFixture fixture;
@@ -42,6 +42,10 @@ public:
     std::shared_ptr<RecordingOpener> opener;
     int busy = 0;
     QStringList log;
+    // The messages with a long text: "short|long".
+    QStringList details;
+    // The busy texts shown (while rows of an unknown outcome are read back).
+    QStringList busyTexts;
     // Told when a busy phase begins (true) and when the last one ends (false).
     std::function<void(bool)> onBusy;
 

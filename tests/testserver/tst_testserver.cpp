@@ -630,6 +630,29 @@ private slots:
         QVERIFY(server().lastRequest()->fault.isEmpty());
     }
 
+    // A reset brings the sample data back on a running server; log and faults stay.
+    void resetData()
+    {
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM dapos");
+        const QString mengeks = QStringLiteral("SELECT dap_mengeks FROM dapos WHERE dap_id = 10012");
+        const int rows = server().query(count).value(0).value(0).toInt();
+        const double menge = server().query(mengeks).value(0).value(0).toDouble();
+        QVERIFY(rows > 0);
+        server().query(QStringLiteral("UPDATE dapos SET dap_mengeks = dap_mengeks + 7 WHERE dap_id = 10012"));
+        server().query(QStringLiteral("DELETE FROM dapos WHERE dap_id <> 10012"));
+        server().addFault({ServerFault::Kind::HttpError, "GetConfig"});
+        QVERIFY(judge(post("GetTabdefDaten", {}, makeToken(key(), TokenKind::Internal))).check.Success);
+
+        QVERIFY2(server().resetData(), qPrintable(server().errorString()));
+        QCOMPARE(server().query(count).value(0).value(0).toInt(), rows);
+        QCOMPARE(server().query(mengeks).value(0).value(0).toDouble(), menge);
+        QCOMPARE(server().requests().size(), 1);
+        QCOMPARE(server().lastRequest()->command, QStringLiteral("GetTabdefDaten"));
+        QCOMPARE(post("GetConfig", {}, makeToken(key(), TokenKind::Internal)).status, 500);
+        // Commands work on the fresh data.
+        QVERIFY(judge(post("GetTabdefDaten", {}, makeToken(key(), TokenKind::Internal))).check.Success);
+    }
+
     // "dropafter" carries the command out, then closes the connection without an answer;
     // "drop" closes it without carrying the command out. Every attempt that reached the server
     // is counted (the HTTP client may try once more on a closed connection).

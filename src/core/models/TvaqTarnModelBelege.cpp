@@ -51,6 +51,10 @@ TvaqTarnModelBelege::TvaqTarnModelBelege(QObject *AOwner, TvaqTarnAppl *AvaqTarn
 {
     DefineTables();
     DefineEingabeEvents();
+    // What the server held: a text save of unknown outcome that reads so was not carried out.
+    memDaKopf->events().beforeEdit = [this](Table &ATable) {
+        FKopfInfo3Vorher = ATable.field(QStringLiteral("dak_info3"))->asString();
+    };
     const auto callBack = [this](TvaqAppServerCmdParams &AParams) { GetDefaultCmdParams(AParams); };
     FDeltaHandlerDaPos = std::make_unique<TXMLDaPosDeltaHandler>();
     setupDeltaHandler(*FDeltaHandlerDaPos, QStringLiteral("DaPosInsert"), QStringLiteral("DaPosUpdate"), callBack,
@@ -236,6 +240,11 @@ void TvaqTarnModelBelege::SetFilterSuchtext(const QString &ASuchtext, TFinishedH
 
 void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandler AFinishedHandler)
 {
+    LadeDaPos(APosTyp, std::move(AFinishedHandler), false);
+}
+
+void TvaqTarnModelBelege::LadeDaPos(TvaqLbPosTyp APosTyp, TPosFinishedHandler AFinishedHandler, bool ANachlesen)
+{
     VAQ_TARN_ASSERT_MAIN_THREAD();
     Table *table = PosTable(APosTyp);
     FResolveDaPosPause = false;
@@ -246,14 +255,13 @@ void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandl
     params.ParamList.Add(QStringLiteral("DakId"),
                          QString::number(memDaKopf->field(QStringLiteral("dak_id"))->asInteger()),
                          TvaqCmdParam::ftString);
-    AppServerCore()->CMDToDataSetAsync(
-        params, table,
-        [this, self = QPointer<TvaqTarnModelBelege>(this), table, APosTyp,
-         handler = std::move(AFinishedHandler)](const Result &AResult) {
+    auto fertig = [this, self = QPointer<TvaqTarnModelBelege>(this), table, APosTyp,
+                   handler = std::move(AFinishedHandler)](const Result &AResult) {
             if (!self)
                 return;
             // The load ended every transaction level of the table.
             FPosSave[size_t(PosIndex(APosTyp))].EditLevel = false;
+            FPosGelesen[size_t(PosIndex(APosTyp))] = AResult.FSuccess;
             FLadeFehler[size_t(PosIndex(APosTyp))] =
                 AResult.FSuccess ? QString()
                                  : (AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText);
@@ -272,7 +280,11 @@ void TvaqTarnModelBelege::LadeDaPosAsync(TvaqLbPosTyp APosTyp, TPosFinishedHandl
             Guarded(QStringLiteral("LadeDaPosAsync"), [this] { SetPosFilter(TPosFilterMode::pfmRefresh); });
             if (handler)
                 handler(APosTyp, AResult.FSuccess);
-        });
+        };
+    if (ANachlesen)
+        AppServerCore()->CMDToDataSetAsyncNachlesen(params, table, std::move(fertig));
+    else
+        AppServerCore()->CMDToDataSetAsync(params, table, std::move(fertig));
 }
 
 QString TvaqTarnModelBelege::PositionenLadeFehler() const
@@ -327,6 +339,8 @@ void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
     const int dakId = memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
     const int dabId = memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger();
     const QString info3 = memDaKopf->field(QStringLiteral("dak_info3"))->asString();
+    const QString vorher = memDaKopf->isEditing() ? FKopfInfo3Vorher : info3;
+    const QString beleg = TextAuftrag();
     auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfUpdate"));
     params.ParamList.Add(QStringLiteral("DakId"), dakId);
     params.ParamList.Add(QStringLiteral("dak_info3"), info3, TvaqCmdParam::ftString);
@@ -339,8 +353,8 @@ void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
         if (handler)
             handler(ASuccess);
     };
-    AppServerCore()->CmdAsync(params, [this, self = QPointer<TvaqTarnModelBelege>(this), dakId, dabId, info3,
-                                       beendet](const Result &AResult) {
+    AppServerCore()->CmdAsync(params, [this, self = QPointer<TvaqTarnModelBelege>(this), dakId, dabId, info3, vorher,
+                                       beleg, beendet](const Result &AResult) {
         if (!self)
             return;
         if (AResult.FSuccess || !AResult.FOutcomeUnknown) {
@@ -348,21 +362,72 @@ void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
             return;
         }
         // The text may have been stored: the head as the server keeps it decides.
-        AusgangUnbekanntMelden(AResult.FErrorText);
-        KopfLesen(dakId, dabId, [this, info3, beendet, fehler = AResult.FErrorText](Table *AKopf) {
-            bool gespeichert = false;
-            Guarded(QStringLiteral("KopfSpeichern"), [&] {
-                if (!AKopf || AKopf->isEmpty()) {
-                    NachgelesenMelden(TNachgelesen::ngUnbekannt, fehler);
-                    return;
-                }
-                gespeichert = GleicherText(AKopf->field(QStringLiteral("dak_info3"))->asString(), info3);
-                if (!gespeichert)
-                    NachgelesenMelden(TNachgelesen::ngNichtAusgefuehrt, fehler);
+        KopfNachlesen(
+            AResult, dakId, dabId, beleg,
+            [info3, vorher](Table &AKopf) {
+                return KopfTextNachgelesen(vorher, info3,
+                                           AKopf.isEmpty() ? std::nullopt
+                                                           : std::optional(AKopf.field(QStringLiteral("dak_info3"))->asString()));
+            },
+            [this, dakId, beendet](TNachgelesen AErgebnis, std::optional<QString> AGelesen) {
+                if (AErgebnis == TNachgelesen::ngUnbekannt)
+                    Guarded(QStringLiteral("KopfSpeichern"), [&] {
+                        // Nothing is sent again from the text entered: the head shows what the
+                        // server holds, when it could be read.
+                        if (memDaKopf->isEditing())
+                            memDaKopf->cancel();
+                        if (AGelesen && !memDaKopf->isEmpty()
+                            && memDaKopf->field(QStringLiteral("dak_id"))->asInteger() == dakId) {
+                            memDaKopf->edit();
+                            memDaKopf->field(QStringLiteral("dak_info3"))->setAsString(*AGelesen);
+                            memDaKopf->post();
+                        }
+                    });
+                beendet(AErgebnis == TNachgelesen::ngAusgefuehrt);
             });
-            beendet(gespeichert);
-        });
     });
+}
+
+void TvaqTarnModelBelege::Entscheiden(TNachlesen &ANachlesen, std::function<TNachgelesen()> AEntscheiden)
+{
+    auto ergebnis = std::make_shared<TNachgelesen>(TNachgelesen::ngUnbekannt);
+    ANachlesen.WieNachher = [ergebnis, entscheiden = std::move(AEntscheiden)] {
+        *ergebnis = entscheiden();
+        return *ergebnis == TNachgelesen::ngAusgefuehrt;
+    };
+    ANachlesen.WieVorher = [ergebnis] { return *ergebnis == TNachgelesen::ngNichtAusgefuehrt; };
+}
+
+void TvaqTarnModelBelege::KopfNachlesen(const TvaqAppServerCmdResult &AResult, int ADakId, int ADabId,
+                                        const QString &ABeleg, std::function<TNachgelesen(Table &AKopf)> AEntscheiden,
+                                        std::function<void(TNachgelesen, std::optional<QString>)> AFertig)
+{
+    auto *kopf = new Table(this);
+    kopf->createTableAs(*memDaKopf);
+    kopf->open();
+    auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfGet"), ceChangesNothing);
+    params.ParamList.Add(QStringLiteral("DabId"), ADabId);
+    params.ParamList.Add(QStringLiteral("Restriction"), QStringLiteral("dak_id = %1").arg(ADakId),
+                         TvaqCmdParam::ftString);
+    auto gelesen = std::make_shared<std::optional<QString>>();
+    TNachlesen nachlesen;
+    nachlesen.Was = QStringLiteral("der Beleg");
+    nachlesen.Detail = QStringLiteral("Beleg %1").arg(ABeleg.trimmed());
+    nachlesen.Lesen = NachlesenTabelle(params, kopf);
+    Entscheiden(nachlesen, [kopf = QPointer<Table>(kopf), gelesen, entscheiden = std::move(AEntscheiden)] {
+        if (!kopf)
+            return TNachgelesen::ngUnbekannt;
+        if (!kopf->isEmpty())
+            *gelesen = kopf->field(QStringLiteral("dak_info3"))->asString();
+        return entscheiden(*kopf);
+    });
+    AusgangUnbekanntNachlesen(AResult, std::move(nachlesen),
+                              [kopf = QPointer<Table>(kopf), gelesen, fertig = std::move(AFertig)](TNachgelesen AErgebnis) {
+                                  if (kopf)
+                                      kopf->deleteLater();
+                                  if (fertig)
+                                      fertig(AErgebnis, *gelesen);
+                              });
 }
 
 void TvaqTarnModelBelege::KopfLesen(int ADakId, int ADabId, std::function<void(Table *AKopf)> AFinishedHandler)
@@ -375,7 +440,7 @@ void TvaqTarnModelBelege::KopfLesen(int ADakId, int ADabId, std::function<void(T
     params.ParamList.Add(QStringLiteral("Restriction"), QStringLiteral("dak_id = %1").arg(ADakId),
                          TvaqCmdParam::ftString);
     // The table goes with the model: without it the model is gone and nobody is told.
-    AppServerCore()->CMDToDataSetAsync(
+    AppServerCore()->CMDToDataSetAsyncNachlesen(
         params, kopf, [kopf = QPointer<Table>(kopf), handler = std::move(AFinishedHandler)](const Result &AResult) {
             if (!kopf)
                 return;
@@ -422,14 +487,32 @@ void TvaqTarnModelBelege::KannAuftragAbschliessen(TTextHandler AFinishedHandler)
 void TvaqTarnModelBelege::AuftragAbschliessen(bool AMitBelgErzeugen, TFinishedHandler AFinishedHandler)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
+    const int dakId = memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
+    const int dabId = memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger();
+    const QString beleg = TextAuftrag();
     auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfUpdate"));
-    params.ParamList.Add(QStringLiteral("DakId"), QString::number(memDaKopf->field(QStringLiteral("dak_id"))->asInteger()),
-                         TvaqCmdParam::ftString);
+    params.ParamList.Add(QStringLiteral("DakId"), QString::number(dakId), TvaqCmdParam::ftString);
     params.ParamList.Add(QStringLiteral("Import"), true);
     params.ParamList.Add(QStringLiteral("BelegArt"), AMitBelgErzeugen ? 1 : 2);
-    AppServerCore()->CmdAsync(params, [self = QPointer<TvaqTarnModelBelege>(this),
+    AppServerCore()->CmdAsync(params, [this, self = QPointer<TvaqTarnModelBelege>(this), dakId, dabId, beleg,
                                        handler = std::move(AFinishedHandler)](const Result &AResult) {
-        if (self && handler)
-            handler(AResult.FSuccess);
+        if (!self)
+            return;
+        if (AResult.FSuccess || !AResult.FOutcomeUnknown) {
+            if (handler)
+                handler(AResult.FSuccess);
+            return;
+        }
+        // The head may be closed: whether the open heads still list it decides.
+        KopfNachlesen(
+            AResult, dakId, dabId, beleg,
+            [](Table &AKopf) {
+                return AbschliessenNachgelesen(
+                    AKopf.isEmpty() ? std::nullopt : std::optional(AKopf.field(QStringLiteral("dak_import"))->asString()));
+            },
+            [handler](TNachgelesen AErgebnis, std::optional<QString>) {
+                if (handler)
+                    handler(AErgebnis == TNachgelesen::ngAusgefuehrt);
+            });
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TBaseModel.h"
+#include "TvaqTarnModelBelegeNachlesen.h"
 
 #include "delta/TvaqXmlDeltaHandlerBase.h"
 #include "table/Table.h"
@@ -92,11 +93,14 @@ public:
 // save of a new row. A save runs in a busy bracket that ends before OnPosPostResult and the
 // save's handler. The edit and its save form one transaction of the row's table: a successful
 // save commits it (and takes the head's code dak_fertig from the answer), a failed one rolls
-// the row back; a cancel rolls back what the edit opened. A save whose outcome is unknown
-// (cTarnAusgangUnbekannt) reloads the kind's rows, and the head's code, before it reports:
-// the row as it was sent counts as saved, anything else as a failure (cTarnNichtAusgefuehrt);
-// when the rows cannot be read either (cTarnStandUnbekannt) the table stays empty. While a
-// save or a batch runs (busy), start no other position entry.
+// the row back; a cancel rolls back what the edit opened; a refused save is logged with
+// document, position and quantity. A save whose outcome is unknown (cTarnAusgangUnbekannt)
+// reloads the kind's rows, and the head's code, before it reports: the row as sent (a new
+// row: exactly one row beyond those listed before, and it is the one sent) counts as saved;
+// the row as before the edit (no new row) as not carried out (cTarnNichtAusgefuehrt; a
+// changed row goes back into edit with the server's values); anything else, or rows that
+// cannot be read (the table stays empty), cannot be decided (cTarnStandUnbekannt): nothing
+// stays in edit. While a save or a batch runs (busy), start no other position entry.
 //
 //     model->SetBereichTyp(TvaqDaBereichTyp::dbtKommissionieren);
 //     model->LadeDaBereichAsync([](bool ok) { ... });           // areas, then heads
@@ -221,7 +225,9 @@ public:
     // "DaKopfUpdate". Only a successful save posts the edit; a failure leaves the head in
     // edit mode. The handler gets the success in both cases. When the outcome is unknown
     // (cTarnAusgangUnbekannt), the head is read back first ("DaKopfGet" for its dak_id): the
-    // text stored counts as a success, anything else as a failure.
+    // text sent counts as a success, the text before the edit as not carried out (the head
+    // stays in edit), anything else as undecided: the edit ends and the head takes the text
+    // read, when there is one.
     void KopfBearbeiten();
     void KopfAbbrechen();
     void KopfSpeichern(TFinishedHandler AFinishedHandler);
@@ -230,7 +236,9 @@ public:
     // is sent.
     void KannAuftragAbschliessen(TTextHandler AFinishedHandler);
     // Closes the current head ("DaKopfUpdate" with Import and BelegArt 1 = with document
-    // creation, 2 = without). The optional handler gets the success after the answer.
+    // creation, 2 = without). The optional handler gets the success after the answer. When
+    // the outcome is unknown the head is read back first: no longer among the open heads (or
+    // imported) counts as a success, still open as not carried out, a failed read as undecided.
     void AuftragAbschliessen(bool AMitBelgErzeugen, TFinishedHandler AFinishedHandler = {});
     // For ptGfPosition whether the current position has sub-positions; false for other kinds.
     bool HasSubPos(TvaqLbPosTyp APosTyp) const;
@@ -315,9 +323,18 @@ private:
         QString ArtNr;
         int Sort = 0;
         int SpId = 0;
+        double Menge = 0;
         int DakId = 0;
+        // The row's values when its edit began (what the server held).
+        TPosWerte Vorher;
+        // Document and position as the user knows them, for a report after the view was left.
+        QString Beleg;
+        QString Position;
         // The edit or insert of the row opened a transaction level that is still open.
         bool EditLevel = false;
+
+        TPosWerte Werte() const { return TPosWerte{MengeKs, GewichtKs, Fertig, AnzScann}; }
+        TPosZeile Zeile() const { return TPosZeile{Guid, ArtNr, Sort, SpId, Menge, Werte()}; }
     };
 
     void DefineTables();
@@ -347,19 +364,39 @@ private:
     bool PosZurueck(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow);
     // A save answered: the head's code, the log, then the busy end, OnPosPostResult and the
     // save's handler.
-    void PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow, const std::optional<QString> &AKopfFertig);
+    // AMelden: the save's own success text (not after a read-back, which told the user).
+    void PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow, const std::optional<QString> &AKopfFertig,
+                        bool AMelden);
     void PosSpeichernBeendet(TPosPostResultTyp AResult, bool ASuccess);
     // Unknown outcome of a save: the kind's rows (and for a saved position the head's code)
     // read back decide whether it was saved.
     void PosZuruecklesen(TvaqLbPosTyp APosTyp, const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode);
-    // Whether the rows read back hold the row as it was sent (for a new row: a row whose GUID
-    // none of AVorher had); the row becomes current when it is visible.
-    bool PosAusgefuehrt(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow, bool ANeu, const QStringList &AVorher);
-    // The GUIDs of every row of the kind, hidden ones included.
+    // What the rows read back say of the save: for a changed row its values before and as
+    // sent, for a new row whether exactly one row beyond AVorher is the one sent (its GUID
+    // goes to AGuid).
+    TNachgelesen PosNachgelesen(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow, bool ANeu,
+                                const std::optional<QStringList> &AVorher, QString *AGuid);
+    // The GUIDs, and the rows, of the kind, hidden ones included.
     QStringList PosGuids(TvaqLbPosTyp APosTyp);
-    // Reads the head ADakId of area ADabId ("DaKopfGet") into a table of its own; the handler
-    // gets it (empty when the head is gone), or nullptr when the read failed.
+    QList<TPosZeile> PosZeilen(TvaqLbPosTyp APosTyp);
+    // The values of the current row of the kind.
+    TPosWerte PosWerteAktuell(TvaqLbPosTyp APosTyp) const;
+    // Document, position and quantity of a refused save, before the server's text.
+    static QString PosFehlerText(const TPosSaveRow &ARow, int ANachkomma, const QString &AFehler);
+    // Reads the head ADakId of area ADabId ("DaKopfGet") into a table of its own, without a
+    // report of its own; the handler gets it (empty when the head is gone), or nullptr when
+    // the read failed.
     void KopfLesen(int ADakId, int ADabId, std::function<void(Table *AKopf)> AFinishedHandler);
+    // The read-back of a head change of unknown outcome: AEntscheiden gets the head read
+    // (empty when it is not listed) and decides; AFertig gets the outcome and the head's
+    // dak_info3 read (none when unreadable or not listed).
+    void KopfNachlesen(const TvaqAppServerCmdResult &AResult, int ADakId, int ADabId, const QString &ABeleg,
+                       std::function<TNachgelesen(Table &AKopf)> AEntscheiden,
+                       std::function<void(TNachgelesen, std::optional<QString>)> AFertig);
+    // Sets the predicates of ANachlesen from one decision made when the rows are read.
+    static void Entscheiden(TNachlesen &ANachlesen, std::function<TNachgelesen()> AEntscheiden);
+    // The position load; ANachlesen: a read-back, whose failure is not reported on its own.
+    void LadeDaPos(TvaqLbPosTyp APosTyp, TPosFinishedHandler AFinishedHandler, bool ANachlesen);
     void Speichern(TvaqLbPosTyp APosTyp, bool APosErledigt, TFinishedHandler AFinishedHandler);
     // Takes the handler of the save in progress and clears it with the flag, then calls it.
     void SpeichernBeendet(bool ASuccess);
@@ -390,6 +427,10 @@ private:
     std::array<TPosSaveRow, 2> FPosSave;
     // Per position kind: the failure text of the last load, empty after a good one.
     std::array<QString, 2> FLadeFehler;
+    // Per position kind: the last load succeeded, so its rows are what the server listed.
+    std::array<bool, 2> FPosGelesen{false, false};
+    // dak_info3 of the head when its edit began.
+    QString FKopfInfo3Vorher;
     TPosPostResult FOnPosPostResult;
     TModelAsyncFinishedEvent FOnLadeDaKopfAsyncStart;
     TModelAsyncFinishedEvent FOnLadeDaKopfAsyncFinished;

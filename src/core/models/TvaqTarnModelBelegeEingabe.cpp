@@ -13,6 +13,7 @@
 #include "core/base/TvaqTarnLogCore.h"
 
 #include "log/VaqLog.h"
+#include "util/DisplayFormat.h"
 #include "table/Table.h"
 #include "util/VaqExceptionGuard.h"
 
@@ -29,12 +30,6 @@ using Kind = TvaqLbPosTyp;
 bool editing(const Table *ATable)
 {
     return ATable->state() == TableState::Edit || ATable->state() == TableState::Insert;
-}
-
-// A quantity read back equals the one sent (it went through the answer's text).
-bool gleich(double A, double B)
-{
-    return std::abs(A - B) <= 1e-9 * std::max({1.0, std::abs(A), std::abs(B)});
 }
 
 } // namespace
@@ -93,7 +88,18 @@ void TvaqTarnModelBelege::PosBeforeEdit(TvaqLbPosTyp APosTyp)
         return;
     }
     PosBeforeInsert(APosTyp);
+    // What the server held: a save whose outcome is unknown is not carried out when it reads so.
+    FPosSave[size_t(PosIndex(APosTyp))].Vorher = PosWerteAktuell(APosTyp);
     RaisePosPostResult(TPosPostResultTyp::pprEnable);
+}
+
+TPosWerte TvaqTarnModelBelege::PosWerteAktuell(TvaqLbPosTyp APosTyp) const
+{
+    Table *table = PosTable(APosTyp);
+    const QString p = PosPrefix(APosTyp);
+    const auto field = [&](const char *AName) { return table->field(p + QLatin1String(AName)); };
+    return TPosWerte{field("mengeks")->asFloat(), field("gewichtks")->asFloat(), field("fertig")->asString(),
+                     field("anzscann")->asInteger()};
 }
 
 void TvaqTarnModelBelege::PosAfterEdit()
@@ -135,8 +141,13 @@ void TvaqTarnModelBelege::PosBeforePost(TvaqLbPosTyp APosTyp)
     row.ArtNr = field("artnr")->asString();
     row.Sort = field("sort")->asInteger();
     row.SpId = field("spid")->asInteger();
+    row.Menge = field("menge")->asFloat();
     row.DakId = APosTyp == Kind::ptGfPosition ? field("dakid")->asInteger()
                                               : memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
+    row.Beleg = TextAuftrag();
+    row.Position = QStringLiteral("%1 / %2 %3 %4")
+                       .arg(field("sort")->asString(), row.ArtNr, field("bez1")->asString(), field("bez2")->asString())
+                       .trimmed();
 }
 
 void TvaqTarnModelBelege::PosAfterPost(TvaqLbPosTyp APosTyp)
@@ -204,12 +215,13 @@ void TvaqTarnModelBelege::PosResolveFinished(TvaqLbPosTyp APosTyp, const TvaqApp
         std::optional<QString> kopf;
         if (AResult.FContentParamList.Find(kopfFertig))
             kopf = AResult.FContentParamList.ValueAsString(kopfFertig);
-        PosGespeichert(APosTyp, row, kopf);
+        PosGespeichert(APosTyp, row, kopf, true);
         return;
     }
     TPosPostResultTyp postResult = TPosPostResultTyp::pprDisableAndReset;
     Guarded(QStringLiteral("PositionSpeichern"), [&] {
-        LogCore()->LogFehler(cFehlerSpeichern, AResult.FErrorText);
+        LogCore()->LogFehler(cFehlerSpeichern,
+                             PosFehlerText(row, AppServerCore()->SettingsCache().MengeNachkomma(), AResult.FErrorText));
         if (table->transactionLevel() > 0)
             table->rollback();
         // A new row is gone; a changed one has its earlier values and goes back into edit.
@@ -222,7 +234,7 @@ void TvaqTarnModelBelege::PosResolveFinished(TvaqLbPosTyp APosTyp, const TvaqApp
 }
 
 void TvaqTarnModelBelege::PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow,
-                                         const std::optional<QString> &AKopfFertig)
+                                         const std::optional<QString> &AKopfFertig, bool AMelden)
 {
     Guarded(QStringLiteral("PositionSpeichern"), [&] {
         // Only the head of the row takes its code; the head table may have moved on meanwhile.
@@ -232,8 +244,9 @@ void TvaqTarnModelBelege::PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow
             memDaKopf->field(QStringLiteral("dak_fertig"))->setAsString(*AKopfFertig);
             memDaKopf->post();
         }
-        LogCore()->LogInfoFormat(QStringLiteral("Position mit Menge %*.*n gespeichert"),
-                                 {8, AppServerCore()->SettingsCache().MengeNachkomma(), ARow.MengeKs}, QString());
+        if (AMelden)
+            LogCore()->LogInfoFormat(QStringLiteral("Position mit Menge %*.*n gespeichert"),
+                                     {8, AppServerCore()->SettingsCache().MengeNachkomma(), ARow.MengeKs}, QString());
     });
     PosSpeichernBeendet(TPosPostResultTyp::pprDisableAndReset, true);
 }
@@ -252,56 +265,73 @@ void TvaqTarnModelBelege::PosZuruecklesen(TvaqLbPosTyp APosTyp, const TvaqAppSer
     Table *table = PosTable(APosTyp);
     const TPosSaveRow row = FPosSave[size_t(PosIndex(APosTyp))];
     const bool neu = AMode == rmInsert || row.Insert;
-    const QString fehler = AResult.FErrorText;
-    QStringList vorher;
+    // The rows listed before a new one; none when that list was not read from the server.
+    std::optional<QStringList> vorher;
     Guarded(QStringLiteral("PositionSpeichern"), [&] {
-        AusgangUnbekanntMelden(fehler);
         if (table->transactionLevel() > 0)
             table->rollback();
-        if (neu)
+        if (neu && FPosGelesen[size_t(PosIndex(APosTyp))])
             vorher = PosGuids(APosTyp);
     });
-    LadeDaPosAsync(APosTyp, [this, row, neu, vorher, fehler](TvaqLbPosTyp AKind, bool ASuccess) {
-        TPosPostResultTyp postResult = TPosPostResultTyp::pprDisableAndReset;
-        bool gespeichert = false;
-        Guarded(QStringLiteral("PositionSpeichern"), [&] {
-            if (!ASuccess) {
-                // The table is empty now: nothing can be booked again from stale rows.
-                NachgelesenMelden(TNachgelesen::ngUnbekannt, fehler);
-                return;
-            }
-            gespeichert = PosAusgefuehrt(AKind, row, neu, vorher);
-            if (gespeichert)
-                return;
-            NachgelesenMelden(TNachgelesen::ngNichtAusgefuehrt, fehler);
-            // As after a refusal: a changed row goes back into edit, now with the server's values.
-            if (!neu && PosZurueck(AKind, row)) {
-                PosTable(AKind)->edit();
-                postResult = TPosPostResultTyp::pprEnable;
-            }
-        });
-        if (!gespeichert) {
+    auto guid = std::make_shared<QString>();
+    TNachlesen nachlesen;
+    nachlesen.Was = APosTyp == Kind::ptGfPosition ? QStringLiteral("die Position") : QStringLiteral("die Unterposition");
+    nachlesen.Detail = PosFehlerText(row, AppServerCore()->SettingsCache().MengeNachkomma(), QString());
+    // A failed read leaves the table empty: nothing can be booked again from stale rows.
+    nachlesen.Lesen = [this, APosTyp](std::function<void(bool)> ADone) {
+        LadeDaPos(APosTyp, [ADone](TvaqLbPosTyp, bool ASuccess) { ADone(ASuccess); }, true);
+    };
+    Entscheiden(nachlesen, [this, APosTyp, row, neu, vorher, guid] {
+        return PosNachgelesen(APosTyp, row, neu, vorher, guid.get());
+    });
+    AusgangUnbekanntNachlesen(AResult, std::move(nachlesen), [this, APosTyp, row, neu, guid](TNachgelesen AErgebnis) {
+        if (AErgebnis != TNachgelesen::ngAusgefuehrt) {
+            TPosPostResultTyp postResult = TPosPostResultTyp::pprDisableAndReset;
+            // Not carried out: as after a refusal, a changed row goes back into edit, now with
+            // the server's values. Undecided: the server's rows stay as read, nothing in edit.
+            Guarded(QStringLiteral("PositionSpeichern"), [&] {
+                if (!neu && PosZurueck(APosTyp, row) && AErgebnis == TNachgelesen::ngNichtAusgefuehrt) {
+                    PosTable(APosTyp)->edit();
+                    postResult = TPosPostResultTyp::pprEnable;
+                }
+            });
             PosSpeichernBeendet(postResult, false);
             return;
         }
-        const bool kopfAktuell = AKind == Kind::ptGfPosition && !memDaKopf->isEmpty()
+        Guarded(QStringLiteral("PositionSpeichern"), [&] { PosTable(APosTyp)->locate(GuidField(APosTyp), *guid); });
+        const bool kopfAktuell = APosTyp == Kind::ptGfPosition && !memDaKopf->isEmpty()
                                  && memDaKopf->field(QStringLiteral("dak_id"))->asInteger() == row.DakId;
         if (!kopfAktuell) {
-            PosGespeichert(AKind, row, std::nullopt);
+            PosGespeichert(APosTyp, row, std::nullopt, false);
             return;
         }
         KopfLesen(row.DakId, memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger(),
-                  [this, AKind, row](Table *AKopf) {
+                  [this, APosTyp, row](Table *AKopf) {
                       std::optional<QString> kopfFertig;
                       if (AKopf && !AKopf->isEmpty())
                           kopfFertig = AKopf->field(QStringLiteral("dak_fertig"))->asString();
-                      PosGespeichert(AKind, row, kopfFertig);
+                      PosGespeichert(APosTyp, row, kopfFertig, false);
                   });
     });
 }
 
-bool TvaqTarnModelBelege::PosAusgefuehrt(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow, bool ANeu,
-                                         const QStringList &AVorher)
+TNachgelesen TvaqTarnModelBelege::PosNachgelesen(TvaqLbPosTyp APosTyp, const TPosSaveRow &ARow, bool ANeu,
+                                                 const std::optional<QStringList> &AVorher, QString *AGuid)
+{
+    const int nachkomma = AppServerCore()->SettingsCache().MengeNachkomma();
+    const QList<TPosZeile> zeilen = PosZeilen(APosTyp);
+    if (ANeu)
+        return PosNeuNachgelesen(AVorher, ARow.Zeile(), zeilen, nachkomma, AGuid);
+    std::optional<TPosWerte> gelesen;
+    for (const TPosZeile &zeile : zeilen)
+        if (zeile.Guid == ARow.Guid)
+            gelesen = zeile.Werte;
+    if (AGuid)
+        *AGuid = ARow.Guid;
+    return PosAenderungNachgelesen(ARow.Vorher, ARow.Werte(), gelesen, nachkomma);
+}
+
+QList<TPosZeile> TvaqTarnModelBelege::PosZeilen(TvaqLbPosTyp APosTyp)
 {
     Table *table = PosTable(APosTyp);
     const QString p = PosPrefix(APosTyp);
@@ -310,40 +340,28 @@ bool TvaqTarnModelBelege::PosAusgefuehrt(TvaqLbPosTyp APosTyp, const TPosSaveRow
     // Hidden rows count too: a saved row may now be one the filter hides.
     const bool gefiltert = table->isFiltered();
     table->setFiltered(false);
-    QString guid;
-    for (table->first(); !table->eof() && guid.isEmpty(); table->next()) {
-        const QString rowGuid = table->field(guidField)->asString();
-        const bool kandidat = ANeu ? !rowGuid.isEmpty() && !AVorher.contains(rowGuid)
-                                         && field("artnr")->asString() == ARow.ArtNr
-                                         && field("sort")->asInteger() == ARow.Sort
-                                         && field("spid")->asInteger() == ARow.SpId
-                                   : rowGuid == ARow.Guid;
-        if (!kandidat)
-            continue;
-        if (gleich(field("mengeks")->asFloat(), ARow.MengeKs) && field("fertig")->asString() == ARow.Fertig
-            && gleich(field("gewichtks")->asFloat(), ARow.GewichtKs) && field("anzscann")->asInteger() == ARow.AnzScann)
-            guid = rowGuid;
-        else if (!ANeu)
-            break;
-    }
+    QList<TPosZeile> zeilen;
+    for (table->first(); !table->eof(); table->next())
+        zeilen << TPosZeile{table->field(guidField)->asString(), field("artnr")->asString(), field("sort")->asInteger(),
+                            field("spid")->asInteger(), field("menge")->asFloat(), PosWerteAktuell(APosTyp)};
     table->setFiltered(gefiltert);
-    if (guid.isEmpty())
-        return false;
-    table->locate(guidField, guid);
-    return true;
+    return zeilen;
 }
 
 QStringList TvaqTarnModelBelege::PosGuids(TvaqLbPosTyp APosTyp)
 {
-    Table *table = PosTable(APosTyp);
-    const QString guidField = GuidField(APosTyp);
-    const bool gefiltert = table->isFiltered();
-    table->setFiltered(false);
     QStringList guids;
-    for (table->first(); !table->eof(); table->next())
-        guids << table->field(guidField)->asString();
-    table->setFiltered(gefiltert);
+    for (const TPosZeile &zeile : PosZeilen(APosTyp))
+        guids << zeile.Guid;
     return guids;
+}
+
+QString TvaqTarnModelBelege::PosFehlerText(const TPosSaveRow &ARow, int ANachkomma, const QString &AFehler)
+{
+    const QString was = QStringLiteral("Beleg %1, Position %2, Menge %3")
+                            .arg(ARow.Beleg.trimmed(), ARow.Position,
+                                 DisplayFormat::format(QStringLiteral("%.*n"), {ANachkomma, ARow.MengeKs}));
+    return AFehler.isEmpty() ? was : AFehler + u'\n' + was;
 }
 
 void TvaqTarnModelBelege::PosNeuUebernehmen(TvaqLbPosTyp APosTyp, const TvaqAppServerCmdResult &AResult)

@@ -111,8 +111,21 @@ void TViewKopfDaten::actSpeichernExecute()
     const QString gesendet = WithCrLf(text);
     FBelegModel->memDaKopf->field(cInfo3)->setAsString(gesendet);
     FBelegModel->KopfSpeichern([this, self = QPointer<TViewKopfDaten>(this), gesendet](bool ASuccess) {
-        if (!self || !ASuccess)
-            return; // the head stays in edit with the new text
+        if (!self)
+            return;
+        if (!ASuccess) {
+            // Refused or not carried out: the head stays in edit with the new text. Undecided:
+            // the model ended the edit; the text typed is not sent again, the server's is shown.
+            if (FBelegModel && !FBelegModel->memDaKopf->isEditing()) {
+                FKopfInEdit = false;
+                Table *kopf = FBelegModel->memDaKopf;
+                FGespeichert = kopf->field(cInfo3)->asString();
+                BelegInfoFrame1->InitWithCustomValues(kopf->field(cInfo)->asString(), kopf->field(cInfo2)->asString(),
+                                                      FGespeichert);
+                BelegInfoFrame1->reRechts->setReadOnly(false);
+            }
+            return;
+        }
         FKopfInEdit = false;
         FGespeichert = gesendet;
         DoFinishBack();

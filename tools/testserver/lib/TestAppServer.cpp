@@ -24,6 +24,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 QAtomicInteger<int> g_connectionCounter;
@@ -126,6 +128,8 @@ public:
     std::unique_ptr<QTemporaryDir> certificateDir;
 
     bool listenInThread(quint16 wantedPort);
+    // A fresh database from the sample data under a new connection name; the old one goes.
+    bool openDatabase();
     void stopInThread();
     void handle(const QHttpServerRequest &request, QTcpSocket *socket);
     // Adds an entry to the log, long values cut, the oldest entries dropped beyond the limit.
@@ -147,15 +151,29 @@ bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     return true;
 }
 
-bool TestAppServerWorker::listenInThread(quint16 wantedPort)
+bool TestAppServerWorker::openDatabase()
 {
-    connectionName = QStringLiteral("vaqTestServer%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    const QString fresh = QStringLiteral("vaqTestServer%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     QString dbError;
     const QString sqlFile = options.sqlFile.isEmpty() ? SampleDatabase::defaultSqlFile() : options.sqlFile;
-    if (!SampleDatabase::create(connectionName, sqlFile, &dbError)) {
+    if (!SampleDatabase::create(fresh, sqlFile, &dbError)) {
+        QSqlDatabase::removeDatabase(fresh);
+        QMutexLocker lock(&mutex);
         error = QStringLiteral("Sample data: %1").arg(dbError);
         return false;
     }
+    const QString old = std::exchange(connectionName, fresh);
+    if (!old.isEmpty()) {
+        QSqlDatabase::database(old, false).close();
+        QSqlDatabase::removeDatabase(old);
+    }
+    return true;
+}
+
+bool TestAppServerWorker::listenInThread(quint16 wantedPort)
+{
+    if (!openDatabase())
+        return false;
     http = new HttpFrontend(this);
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     if (options.tls) {
@@ -684,6 +702,19 @@ qint64 TestAppServer::clockOffset() const
 {
     QMutexLocker lock(&m_worker->mutex);
     return m_worker->clockOffset;
+}
+
+bool TestAppServer::resetData()
+{
+    TestAppServerWorker &w = *m_worker;
+    if (!isRunning()) {
+        QMutexLocker lock(&w.mutex);
+        w.error = QStringLiteral("The server is not running");
+        return false;
+    }
+    bool ok = false;
+    QMetaObject::invokeMethod(w.context, [&w, &ok] { ok = w.openDatabase(); }, Qt::BlockingQueuedConnection);
+    return ok;
 }
 
 QList<QVariantList> TestAppServer::query(const QString &sql, const QVariantList &values) const

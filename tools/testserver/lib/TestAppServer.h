@@ -131,6 +131,10 @@ public:
 
     // Runs one statement on the server's database (on its thread) and returns the rows.
     QList<QVariantList> query(const QString &sql, const QVariantList &values = {}) const;
+    // Replaces the database by a fresh one from the sample data; requests already carried out
+    // are gone from it, the request log and the faults stay. False (with the reason in
+    // errorString()) when the server is not running or the data does not load.
+    bool resetData();
 
 private:
     std::unique_ptr<TestAppServerWorker> m_worker;
