@@ -17,6 +17,7 @@
 #include "toolkit/grid/GridView.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QtTest>
 
 using enum TTarnViewName;
@@ -28,6 +29,15 @@ namespace {
 const QString cNuesse5008 = QStringLiteral("0104006381333948310000000510") + QStringLiteral("5008");
 // Position 10012 of head 1001 (4712), which the nuts' receipt books out.
 const QString cGuid10012 = QStringLiteral("{A0000000-0000-4000-8000-000000010012}");
+// Position 10093 of head 1009: 5 of 4712, found by the nuts' code there.
+const QString cGuid10093 = QStringLiteral("{A0000000-0000-4000-8000-000000010093}");
+// Position 10022 of head 1002 (oil 5001, with sub-positions); the oil's GTIN, 5, receipt 5003
+// (stock row 4 alone).
+const QString cGuid10022 = QStringLiteral("{A0000000-0000-4000-8000-000000010022}");
+const QString cOel5003 = QStringLiteral("0104012345678901310000000510") + QStringLiteral("5003");
+// What the positions view says when it wrote the server's 5 into position 10093.
+const QString cBerichtigt10093 = QStringLiteral(
+    "I:Beleg AB240509, Position 3 / 4712 Muttern M6: Menge von 0,000 auf 5,000 berichtigt, wie im Lager gebucht");
 
 QPointingDevice *touchScreen()
 {
@@ -77,6 +87,25 @@ private:
             .value(QStringLiteral("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?"),
                    {AGuid})
             .toDouble();
+    }
+    // Reserves AMenge of stock row ALbsId for the position, in the database only.
+    void reservieren(const QString &AGuid, int ALbsId, double AMenge)
+    {
+        m_env.value(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, ?, ?)"), {AGuid, ALbsId, AMenge});
+        m_env.value(QStringLiteral("UPDATE lagerbestand SET menge_kom = menge_kom + ? WHERE lbs_id = ?"),
+                    {AMenge, ALbsId});
+    }
+    // The position's reservations gone, nothing picked: as in the sample data.
+    void zuruecksetzen(int ADapId, const QString &AGuid)
+    {
+        m_env.value(QStringLiteral("UPDATE lagerbestand SET menge_kom = menge_kom - (SELECT COALESCE(SUM(lrv_menge), 0) "
+                                   "FROM lagerreservierung r WHERE r.lrv_lbs_id = lagerbestand.lbs_id "
+                                   "AND r.lrv_pos_guid = ?)"),
+                    {AGuid});
+        m_env.value(QStringLiteral("DELETE FROM lagerreservierung WHERE lrv_pos_guid = ?"), {AGuid});
+        m_env.value(QStringLiteral("UPDATE dapos SET dap_mengeks = 0, dap_fertig = '', dap_anzscann = 0 "
+                                   "WHERE dap_id = ?"),
+                    {ADapId});
     }
     QVariant pos(int dapId, const char *field)
     {
@@ -623,9 +652,17 @@ private Q_SLOTS:
     }
 
     // A scanned receipt on a partly picked position is booked with the open quantity
-    // (ordered less picked): 100 ordered, 40 picked.
+    // (ordered less picked): 100 ordered, 40 picked, and those 40 reserved (stock and document
+    // agree; picked without a reservation, the position would take the server's 0 first).
     void bookingOutSendsTheOpenQuantity()
     {
+        const QString guid = QStringLiteral("{A0000000-0000-4000-8000-000000010052}");
+        const auto cleanup = qScopeGuard([&] {
+            zuruecksetzen(10052, guid);
+            m_env.value(QStringLiteral("UPDATE dapos SET dap_mengeks = 40, dap_fertig = 'T', dap_anzscann = 1 "
+                                       "WHERE dap_id = 10052"));
+        });
+        reservieren(guid, 3, 40);
         PositionenScreen s(m_env);
         QVERIFY(s.open(1005));
         scan(cNuesse5008);
@@ -633,10 +670,196 @@ private Q_SLOTS:
         const auto requests = m_env.server().requests(QStringLiteral("LbsAbgangListeGefall"));
         QCOMPARE(requests.size(), 2);
         for (const auto &request : requests) {
-            QCOMPARE(request.params.text(QStringLiteral("Guid")), QStringLiteral("{A0000000-0000-4000-8000-000000010052}"));
+            QCOMPARE(request.params.text(QStringLiteral("Guid")), guid);
             QCOMPARE(request.params.text(QStringLiteral("Bestellt")).toDouble(), 100.0);
             QCOMPARE(request.params.text(QStringLiteral("Offen")).toDouble(), 60.0);
         }
+    }
+
+    void agreeBeforeBooking_data()
+    {
+        QTest::addColumn<QString>("weg");
+        QTest::newRow("set so in the database") << "db";
+        QTest::newRow("save refused after the view was left") << "verlassen";
+        QTest::newRow("Verwerfen after a refused save") << "verwerfen";
+    }
+    // Position 10093 (ordered 5) with 5 reserved and 0 picked, reached three ways. The next
+    // scan of the receipt first writes the server's 5 into the position and says so; then
+    // nothing is open, nothing more is reserved, and the detail view is offered instead.
+    void agreeBeforeBooking()
+    {
+        QFETCH(QString, weg);
+        const auto cleanup = qScopeGuard([&] { zuruecksetzen(10093, cGuid10093); });
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1009));
+        TViewBelegDetail *v = s.view();
+        ServerFault refused;
+        refused.kind = ServerFault::Kind::ErrorEnvelope;
+        refused.command = QStringLiteral("DaPosUpdate");
+        refused.times = 1;
+        if (weg == u"db") {
+            reservieren(cGuid10093, 11, 5);
+        } else if (weg == u"verwerfen") {
+            m_env.server().addFault(refused);
+            scan(cNuesse5008);
+            QVERIFY(m_env.settled());
+            QCOMPARE(state(v), QStringLiteral("menge"));
+            QCOMPARE(v->edtMengeKS->value(), 5.0);
+            press(Qt::Key_Escape);
+            QVERIFY(m_env.settled());
+            QCOMPARE(state(v), QStringLiteral("scan"));
+        } else {
+            ServerFault late;
+            late.command = QStringLiteral("LbsAbgangListeGefall");
+            late.delayMs = 600;
+            m_env.server().addFault(late);
+            m_env.server().addFault(refused);
+            scan(cNuesse5008);
+            QVERIFY(QTest::qWaitFor([&] { return m_env.count(QStringLiteral("LbsAbgangListeGefall")) == 2; }, 15000));
+            s.manager.ShowLastView();
+            QVERIFY(QTest::qWaitFor([&] { return s.fake() && s.finished.last() == s.fake(); }, 15000));
+            QVERIFY(QTest::qWaitFor([&] { return m_env.count(QStringLiteral("DaPosUpdate")) == 1; }, 15000));
+            QVERIFY(m_env.settled());
+            m_env.server().clearFaults();
+            QVERIFY(s.open(1009));
+        }
+        QCOMPARE(reserviert(cGuid10093), 5.0);
+        QCOMPARE(pos(10093, "dap_mengeks").toDouble(), 0.0);
+
+        QVERIFY(m_env.reset());
+        QVERIFY(s.navigate([&] { scan(cNuesse5008); }));
+        QCOMPARE(s.current(), QStringLiteral("fnBelegePositionenKommissionierenDetail"));
+        QCOMPARE(m_env.count(QStringLiteral("LbsAbgangListeGefall")), 1);
+        QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 1);
+        QVERIFY2(m_env.log.contains(cBerichtigt10093), qPrintable(m_env.log.join(u'|')));
+        QCOMPARE(reserviert(cGuid10093), 5.0);
+        QCOMPARE(pos(10093, "dap_mengeks").toDouble(), 5.0);
+        QCOMPARE(pos(10093, "dap_fertig").toString(), QStringLiteral("J"));
+        QVERIFY(s.back());
+        Table *positionen = v->BelegModel()->memDaPos;
+        QVERIFY(positionen->locate(QStringLiteral("dap_id"), 10093));
+        QCOMPARE(positionen->field(QStringLiteral("dap_mengeks"))->asFloat(), 5.0);
+    }
+
+    // Position 10012 (ordered 500) with 100 reserved and 0 picked: the scan first writes the
+    // 100 into it; the 5 scanned are then booked with 400 open, which the post sends.
+    void agreeThenBook()
+    {
+        zuruecksetzen(10012, cGuid10012);
+        const auto cleanup = qScopeGuard([&] { zuruecksetzen(10012, cGuid10012); });
+        reservieren(cGuid10012, 11, 100);
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1001));
+        QVERIFY(m_env.reset());
+        scan(cNuesse5008);
+        QVERIFY(m_env.settled());
+        const QString liste = QStringLiteral("LbsAbgangListeGefall");
+        QCOMPARE(m_env.commands(), (QStringList{liste, QStringLiteral("DaPosGet"), QStringLiteral("DaPosUpdate"), liste,
+                                                QStringLiteral("DaPosUpdate")}));
+        const auto post = m_env.server().requests(liste).last();
+        QCOMPARE(post.params.text(QStringLiteral("Mode")), QStringLiteral("Update"));
+        QCOMPARE(post.params.text(QStringLiteral("Bestellt")).toDouble(), 500.0);
+        QCOMPARE(post.params.text(QStringLiteral("Offen")).toDouble(), 400.0);
+        QVERIFY(m_env.log.contains(QStringLiteral("I:Beleg AB240501, Position 2 / 4712 Muttern M6: Menge von 0,000 auf "
+                                                  "100,000 berichtigt, wie im Lager gebucht")));
+        QCOMPARE(reserviert(cGuid10012), 105.0);
+        QCOMPARE(pos(10012, "dap_mengeks").toDouble(), 105.0);
+        QCOMPARE(state(s.view()), QStringLiteral("scan"));
+    }
+
+    // With the completed-rows filter on, the position the server's total completes leaves the
+    // rows: no detail view is opened for whichever row is current then.
+    void agreeCompletesUnderTheFilter()
+    {
+        const auto cleanup = qScopeGuard([&] { zuruecksetzen(10093, cGuid10093); });
+        reservieren(cGuid10093, 11, 5);
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1009));
+        TViewBelegDetail *v = s.view();
+        v->actPosFilter->trigger();
+        QVERIFY(m_env.reset());
+        scan(cNuesse5008);
+        QVERIFY(m_env.settled());
+        QTest::qWait(50);
+        QCOMPARE(s.view(), v);
+        QVERIFY2(m_env.log.contains(cBerichtigt10093), qPrintable(m_env.log.join(u'|')));
+        QCOMPARE(pos(10093, "dap_mengeks").toDouble(), 5.0);
+        QCOMPARE(reserviert(cGuid10093), 5.0);
+        QVERIFY(!v->BelegModel()->memDaPos->locate(QStringLiteral("dap_id"), 10093));
+        QCOMPARE(state(v), QStringLiteral("scan"));
+    }
+
+    void agreeRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<ServerFault::Kind>("kind");
+        QTest::newRow("save refused") << "DaPosUpdate" << ServerFault::Kind::ErrorEnvelope;
+        QTest::newRow("save lost, not carried out") << "DaPosUpdate" << ServerFault::Kind::DropConnection;
+        QTest::newRow("rows not read") << "DaPosGet" << ServerFault::Kind::ErrorEnvelope;
+    }
+    // The position cannot be brought into agreement: nothing is booked, the position keeps
+    // what the server has.
+    void agreeRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(ServerFault::Kind, kind);
+        const auto cleanup = qScopeGuard([&] { zuruecksetzen(10093, cGuid10093); });
+        reservieren(cGuid10093, 11, 5);
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1009));
+        TViewBelegDetail *v = s.view();
+        ServerFault fault;
+        fault.kind = kind;
+        fault.command = command;
+        fault.times = 1;
+        m_env.server().addFault(fault);
+        scan(cNuesse5008);
+        QVERIFY(m_env.settled());
+        QTest::qWait(50);
+        QCOMPARE(s.view(), v);
+        QCOMPARE(m_env.count(QStringLiteral("LbsAbgangListeGefall")), 1);
+        QVERIFY2(!m_env.log.filter(QStringLiteral("E:")).isEmpty(), qPrintable(m_env.log.join(u'|')));
+        QVERIFY(!m_env.log.contains(cBerichtigt10093));
+        QCOMPARE(reserviert(cGuid10093), 5.0);
+        QCOMPARE(pos(10093, "dap_mengeks").toDouble(), 0.0);
+        // Read, the rows take a scan again; unread, none until they are.
+        if (command == u"DaPosGet")
+            QVERIFY(!v->edtArtNr->isEnabled());
+        else
+            QCOMPARE(state(v), QStringLiteral("scan"));
+    }
+
+    // Left as they are: a position with sub-positions (its list holds none of their
+    // reservations; the booking's total is written after the booking, as ever) and a position
+    // without stock booking, whose quantity was typed by hand (it loads no list).
+    void agreeLeavesOthers()
+    {
+        const auto cleanup = qScopeGuard([&] {
+            zuruecksetzen(10022, cGuid10022);
+            m_env.value(QStringLiteral("UPDATE dapos SET dap_mengeks = 0, dap_fertig = '' WHERE dap_id = 10091"));
+        });
+        reservieren(cGuid10022, 4, 12);
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1002));
+        QVERIFY(m_env.reset());
+        scan(cOel5003);
+        QVERIFY(m_env.settled());
+        const QString liste = QStringLiteral("LbsAbgangListeGefall");
+        QCOMPARE(m_env.commands(), (QStringList{liste, liste, QStringLiteral("DaPosUpdate")}));
+        QVERIFY(m_env.log.filter(QStringLiteral("berichtigt")).isEmpty());
+        QCOMPARE(reserviert(cGuid10022), 17.0);
+        QCOMPARE(pos(10022, "dap_mengeks").toDouble(), 17.0);
+
+        m_env.value(QStringLiteral("UPDATE dapos SET dap_mengeks = 2 WHERE dap_id = 10091"));
+        QVERIFY(s.open(1009));
+        QVERIFY(m_env.reset());
+        scan(QStringLiteral("9002"));
+        QCOMPARE(state(s.view()), QStringLiteral("menge"));
+        QCOMPARE(s.view()->edtMengeKS->value(), 2.0);
+        press(Qt::Key_Escape);
+        QVERIFY(m_env.settled());
+        QVERIFY(m_env.commands().isEmpty());
+        QCOMPARE(pos(10091, "dap_mengeks").toDouble(), 2.0);
     }
 
     // (Last: it closes the document the others work on.) A document picked by scanning alone:

@@ -19,6 +19,9 @@
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridView.h"
 
+#include <QScopeGuard>
+#include <QTimer>
+
 namespace {
 
 // Picking head 1002, position 10022: 24 STK of article 5001 (sales unit KAR of 12), nothing
@@ -31,6 +34,11 @@ const QString cGuidKom = QStringLiteral("{A0000000-0000-4000-8000-000000010022}"
 const QString cGuidSub = QStringLiteral("{B0000000-0000-4000-8000-000000100221}");
 const int cKopfWe = 2001;
 const int cPosWe = 20011;
+// Picking head 1001, position 10012: 500 STK of 4712 (KAR of 200), no sub-positions; stock
+// row lbs 11 (receipt 5008) holds 1200.
+const int cKopf500 = 1001;
+const int cPos500 = 10012;
+const QString cGuid500 = QStringLiteral("{A0000000-0000-4000-8000-000000010012}");
 
 } // namespace
 
@@ -58,16 +66,25 @@ private:
     // The picking view for the position (or sub-position) as the positions view opens it.
     bool zeigenKom(TvaqLbPosTyp ATyp, bool ADoFinishAfterPost)
     {
-        m_model = vaqtest::openBelegeModel(m_gui.appl(), TvaqDaBereichTyp::dbtKommissionieren, cKopfKom, cPosKom);
+        return zeigenKom(ATyp, ADoFinishAfterPost, cKopfKom, cPosKom, QStringLiteral("5001"),
+                         ATyp == TvaqLbPosTyp::ptGfPosition ? cGuidKom : cGuidSub);
+    }
+    // ANachDemLaden runs once the model holds the rows, before the view is shown.
+    bool zeigenKom(TvaqLbPosTyp ATyp, bool ADoFinishAfterPost, int AKopf, int APos, const QString &AArtNr,
+                   const QString &AGuid, const std::function<void()> &ANachDemLaden = {})
+    {
+        m_model = vaqtest::openBelegeModel(m_gui.appl(), TvaqDaBereichTyp::dbtKommissionieren, AKopf, APos);
         if (!m_model)
             return false;
-        if (ATyp == TvaqLbPosTyp::ptGfPositionSub && !m_model->memDaPosSub->locate(QStringLiteral("das_id"), cSubPos))
+        if (ANachDemLaden)
+            ANachDemLaden();
+        if (ATyp == TvaqLbPosTyp::ptGfPositionSub && !m_model->memDaPosSub->locate(QStringLiteral("das_fsguid"), AGuid))
             return false;
         host(TTarnViewName::fnBelegePositionenKommissionieren);
         auto cargo = std::make_shared<TvaqTarnCargoParamsKommissionierenDetail>();
         cargo->BelegeModel = m_model.get();
-        cargo->ArtNr = QStringLiteral("5001");
-        cargo->PosGuid = ATyp == TvaqLbPosTyp::ptGfPosition ? cGuidKom : cGuidSub;
+        cargo->ArtNr = AArtNr;
+        cargo->PosGuid = AGuid;
         cargo->PosDatenTyp = ATyp;
         cargo->DoFinishAfterPost = ADoFinishAfterPost;
         const bool shown = m_host->showFrom(TTarnViewName::fnBelegePositionenKommissionierenDetail, cargo);
@@ -84,14 +101,20 @@ private:
         const bool shown = m_host->showFrom(TTarnViewName::fnBelegePositionenWareneingangDetail, cargo);
         return shown && m_gui.waitIdle() && !we()->FrameArtikelInfo1->htRight->html().isEmpty();
     }
+    // "Bearbeiten" tapped on the stock row ALbsId.
+    void bearbeiten(int ALbsId)
+    {
+        TFrameLbsAbgangBuchen *frame = kom()->FrameLbsAbgangBuchen1;
+        const int row = vaqtest::tableRowOf(GetTarnLagerModel()->memLbsAbgangList, QStringLiteral("lbs_id"), ALbsId);
+        QVERIFY(row >= 0);
+        QTest::mouseClick(frame->tvLbsAbgangList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          vaqtest::gridCellCentre(frame->tvLbsAbgangList, frame->tvLbsAbgangList_Bearbeiten, row));
+    }
     // Books APacks packs of 12 from stock row 4 (typed, Enter).
     void auslagern(const QString &APacks)
     {
         TFrameLbsAbgangBuchen *frame = kom()->FrameLbsAbgangBuchen1;
-        const int row = vaqtest::tableRowOf(GetTarnLagerModel()->memLbsAbgangList, QStringLiteral("lbs_id"), 4);
-        QVERIFY(row >= 0);
-        QTest::mouseClick(frame->tvLbsAbgangList->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          vaqtest::gridCellCentre(frame->tvLbsAbgangList, frame->tvLbsAbgangList_Bearbeiten, row));
+        bearbeiten(4);
         QVERIFY(frame->EingabeAktiv());
         vaqtest::typeIntoFocus(APacks);
         vaqtest::keyIntoFocus(Qt::Key_Return);
@@ -141,9 +164,9 @@ private Q_SLOTS:
         server.clearFaults();
         server.query(QStringLiteral("DELETE FROM lagerreservierung"));
         server.query(QStringLiteral("DELETE FROM lagerbuchung"));
-        server.query(QStringLiteral("UPDATE lagerbestand SET menge_kom = 0 WHERE lbs_id IN (4, 5, 12)"));
-        server.query(QStringLiteral("UPDATE dapos SET dap_mengeks = 0, dap_fertig = '' WHERE dap_id IN (?, ?)"),
-                     {cPosKom, cPosWe});
+        server.query(QStringLiteral("UPDATE lagerbestand SET menge_kom = 0 WHERE lbs_id IN (4, 5, 11, 12)"));
+        server.query(QStringLiteral("UPDATE dapos SET dap_mengeks = 0, dap_fertig = '' WHERE dap_id IN (?, ?, ?)"),
+                     {cPosKom, cPosWe, cPos500});
         server.query(QStringLiteral("UPDATE dapossub SET das_mengeks = 0, das_fertig = '' WHERE das_id = ?"), {cSubPos});
         server.query(QStringLiteral("UPDATE artikel SET art_vk_menge = 12 WHERE art_nr = '5001'"));
     }
@@ -260,6 +283,10 @@ private Q_SLOTS:
         QTRY_VERIFY2(rechts().contains(kommissioniert), qPrintable(rechts()));
         QTest::qWait(100);
         QVERIFY(kom());
+        // The next proposal on the row: the 12 still open on top of its 12 reserved.
+        bearbeiten(4);
+        QCOMPARE(kom()->FrameLbsAbgangBuchen1->edtMengeBuchen->value(), 24.0);
+        vaqtest::keyIntoFocus(Qt::Key_Escape);
     }
 
     void zurueck_data()
@@ -454,6 +481,210 @@ private Q_SLOTS:
             QCOMPARE(kom()->FrameLbsAbgangBuchen1->EingabeAktiv(), !ausgefuehrt);
             QCOMPARE(GetTarnLagerModel()->memLbsAbgangList->recordCount(), unbekannt ? 0 : 4);
         }
+    }
+
+    void abgleichVorDemBuchen_data()
+    {
+        QTest::addColumn<bool>("sub");
+        QTest::addColumn<int>("kopf");
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<QString>("artNr");
+        QTest::addColumn<QString>("guid");
+        QTest::addColumn<int>("lbsId");
+        QTest::addColumn<double>("reserviert");
+        QTest::addColumn<double>("menge");      // the row's picked quantity afterwards
+        QTest::addColumn<double>("vorschlag");  // "Menge buchen" proposed for the stock row
+        QTest::addColumn<QString>("meldung");   // the lasting info; empty: none
+        // Ordered 500, reserved 500, picked 0: the position takes the 500 and nothing is
+        // open, so the row's reservation is proposed as it stands (not 500 more).
+        QTest::newRow("position") << false << cKopf500 << cPos500 << "4712" << cGuid500 << 11 << 500.0 << 500.0
+                                  << 500.0
+                                  << "I:Beleg AB240501, Position 2 / 4712 Muttern M6: Menge von 0,000 auf 500,000 "
+                                     "berichtigt, wie im Lager gebucht";
+        QTest::newRow("sub-position") << true << cKopfKom << cPosKom << "5001" << cGuidSub << 4 << 12.0 << 12.0 << 12.0
+                                      << "I:Beleg AB240502, Unterposition 1 / 5001 Speiseoel raffiniert: Menge von "
+                                         "0,000 auf 12,000 berichtigt, wie im Lager gebucht";
+        // Its list holds none of its sub-positions' bookings: left as it is, 24 open.
+        QTest::newRow("position with sub-positions") << false << cKopfKom << cPosKom << "5001" << cGuidKom << 4 << 12.0
+                                                     << 0.0 << 36.0 << "";
+    }
+    // What the server has reserved for the position or sub-position and its picked quantity
+    // disagree (a save lost or refused after a booking): the view's list load first saves the
+    // row with the server's total (read again, all of its fields), says so, and proposes no
+    // more than is open then.
+    void abgleichVorDemBuchen()
+    {
+        QFETCH(bool, sub);
+        QFETCH(int, kopf);
+        QFETCH(int, pos);
+        QFETCH(QString, artNr);
+        QFETCH(QString, guid);
+        QFETCH(int, lbsId);
+        QFETCH(double, reserviert);
+        QFETCH(double, menge);
+        QFETCH(double, vorschlag);
+        QFETCH(QString, meldung);
+        auto &server = m_gui.server();
+        server.query(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, ?, ?)"), {guid, lbsId, reserviert});
+        server.query(QStringLiteral("UPDATE lagerbestand SET menge_kom = ? WHERE lbs_id = ?"), {reserviert, lbsId});
+        // Another user's text on the row since it was loaded: the correction keeps it.
+        const QString infoSql = sub ? QStringLiteral("UPDATE dapossub SET das_info = ? WHERE das_fsguid = ?")
+                                    : QStringLiteral("UPDATE dapos SET dap_info = ? WHERE dap_faguid = ?");
+        const QVariant infoVorher =
+            server
+                .query(sub ? QStringLiteral("SELECT das_info FROM dapossub WHERE das_fsguid = ?")
+                           : QStringLiteral("SELECT dap_info FROM dapos WHERE dap_faguid = ?"),
+                       {guid})
+                .value(0)
+                .value(0);
+        const auto cleanup = qScopeGuard([&] { server.query(infoSql, {infoVorher, guid}); });
+        const auto typ = sub ? TvaqLbPosTyp::ptGfPositionSub : TvaqLbPosTyp::ptGfPosition;
+        m_gui.reset();
+        QVERIFY(zeigenKom(typ, false, kopf, pos, artNr, guid, [&] {
+            // The positions view lifts the completed-rows filter while it is away.
+            m_model->SetPosFilter(TPosFilterMode::pfmWaseEnabled);
+            server.query(infoSql, {QStringLiteral("neu"), guid});
+        }));
+        QVERIFY(m_gui.waitIdle());
+        QVERIFY(kom()->FrameLbsAbgangBuchen1->isEnabled());
+        const QStringList commands =
+            m_gui.commands().mid(m_gui.commands().indexOf(QStringLiteral("LbsAbgangListeGefall")));
+        const QString update = sub ? QStringLiteral("DaPosSubUpdate") : QStringLiteral("DaPosUpdate");
+        QCOMPARE(commands.count(update), meldung.isEmpty() ? 0 : 1);
+        QCOMPARE(commands.count(sub ? QStringLiteral("DaPosSubGet") : QStringLiteral("DaPosGet")),
+                 meldung.isEmpty() ? 0 : 1);
+        QCOMPARE(m_gui.seq.filter(QStringLiteral("berichtigt")),
+                 meldung.isEmpty() ? QStringList() : QStringList{meldung});
+        QCOMPARE(m_gui.server()
+                     .query(sub ? QStringLiteral("SELECT das_mengeks, das_info FROM dapossub WHERE das_fsguid = ?")
+                                : QStringLiteral("SELECT dap_mengeks, dap_info FROM dapos WHERE dap_faguid = ?"),
+                            {guid})
+                     .value(0),
+               (QVariantList{menge, QStringLiteral("neu")}));
+        QVERIFY2(rechts().contains(QStringLiteral("Kommissioniert:%1").arg(menge, 9, 'f', 3).replace(u'.', u',')),
+                 qPrintable(rechts()));
+
+        // The proposal on the reserved row: what is open, by stock, plus the row's reservation.
+        bearbeiten(lbsId);
+        TFrameLbsAbgangBuchen *frame = kom()->FrameLbsAbgangBuchen1;
+        QVERIFY(frame->EingabeAktiv());
+        QCOMPARE(frame->edtMengeBuchen->value(), vorschlag);
+        vaqtest::keyIntoFocus(Qt::Key_Escape);
+        QVERIFY(m_gui.waitIdle());
+        QCOMPARE(server.query(QStringLiteral("SELECT SUM(lrv_menge) FROM lagerreservierung WHERE lrv_pos_guid = ?"),
+                              {guid})
+                     .value(0),
+                 QVariantList{reserviert});
+    }
+
+    void abgleichAbgelehnt_data()
+    {
+        QTest::addColumn<bool>("wareneingang");
+        QTest::addColumn<QString>("art"); // "refused", or an unknown outcome (vaqtest::AusgangUnbekannt)
+        for (const bool wareneingang : {false, true})
+            for (const char *art : {"refused", "drop", "nachlesen"})
+                QTest::addRow("%s, %s", wareneingang ? "goods receipt" : "picking", art) << wareneingang << art;
+    }
+    // The save that would bring the position into agreement is refused, not carried out, or
+    // cannot be decided: the booking frame takes no input, nothing more is booked.
+    void abgleichAbgelehnt()
+    {
+        QFETCH(bool, wareneingang);
+        QFETCH(QString, art);
+        auto &server = m_gui.server();
+        const QString guid = wareneingang ? QStringLiteral("{A0000000-0000-4000-8000-000000020011}") : cGuid500;
+        if (wareneingang) {
+            // Received 5 by the real path: the booking in, then its save refused.
+            QVERIFY(zeigenWe());
+            server.addFault(fehler(QStringLiteral("DaPosUpdate")));
+            TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
+            frame->edtMengeBuchen->setFocus();
+            QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("5"));
+            QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
+            QVERIFY(m_gui.waitIdle());
+            server.clearFaults();
+        } else {
+            server.query(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, 11, 500)"), {guid});
+            server.query(QStringLiteral("UPDATE lagerbestand SET menge_kom = 500 WHERE lbs_id = 11"));
+        }
+        const QString gebuchtSql = wareneingang
+            ? QStringLiteral("SELECT COALESCE(SUM(lbm_menge), 0) FROM lagerbuchung WHERE lbm_pos_guid = ?")
+            : QStringLiteral("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?");
+        const double gebucht = wareneingang ? 5 : 500;
+        QCOMPARE(server.query(gebuchtSql, {guid}).value(0).value(0).toDouble(), gebucht);
+        const int dapId = wareneingang ? cPosWe : cPos500;
+        QCOMPARE(gespeichert("dapos", "dap_", dapId).value(0).toDouble(), 0.0);
+
+        m_gui.reset();
+        std::unique_ptr<vaqtest::AusgangUnbekannt> unbekannt;
+        QTimer nachlesen;
+        if (art == u"refused") {
+            server.addFault(fehler(QStringLiteral("DaPosUpdate")));
+        } else if (art == u"drop") {
+            unbekannt = std::make_unique<vaqtest::AusgangUnbekannt>(server, QStringLiteral("DaPosUpdate"), art);
+        } else {
+            // Carried out, the answer lost a second later; the rows are read before the save
+            // too, so the read-back's refusal is set up once the save has arrived.
+            ServerFault spaet;
+            spaet.kind = ServerFault::Kind::DropAfterCommand;
+            spaet.command = QStringLiteral("DaPosUpdate");
+            spaet.delayMs = 1000;
+            spaet.times = 1;
+            server.addFault(spaet);
+            QObject::connect(&nachlesen, &QTimer::timeout, [&] {
+                if (!m_gui.commands().contains(QStringLiteral("DaPosUpdate")))
+                    return;
+                nachlesen.stop();
+                ServerFault refused = fehler(QStringLiteral("DaPosGet"));
+                refused.times = 1;
+                server.addFault(refused);
+            });
+            nachlesen.start(10);
+        }
+        QVERIFY(wareneingang ? zeigenWe()
+                             : zeigenKom(TvaqLbPosTyp::ptGfPosition, false, cKopf500, cPos500, QStringLiteral("4712"),
+                                         cGuid500));
+        QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
+        QVERIFY(m_gui.waitIdle());
+        QTest::qWait(100);
+        QCOMPARE(m_gui.commands().count(QStringLiteral("DaPosUpdate")), 1);
+        QVERIFY2(!m_gui.seq.filter(QStringLiteral("E:")).isEmpty(), qPrintable(m_gui.seq.join(u'|')));
+        QVERIFY(m_gui.seq.filter(QStringLiteral("berichtigt")).isEmpty());
+        TvaqTarnBaseView *view = m_host->manager.Currentview();
+        QWidget *frame = wareneingang ? static_cast<QWidget *>(view->findChild<TFrameLbsZugangBuchen *>())
+                                      : view->findChild<TFrameLbsAbgangBuchen *>();
+        QVERIFY(!frame->isEnabled());
+        QCOMPARE(server.query(gebuchtSql, {guid}).value(0).value(0).toDouble(), gebucht);
+        QCOMPARE(gespeichert("dapos", "dap_", dapId).value(0).toDouble(), art == u"nachlesen" ? gebucht : 0.0);
+        server.clearFaults();
+    }
+
+    // Goods receipt: a booking in whose save was refused; shown again, the view first saves
+    // the position with the server's received total and says so.
+    void wareneingangAbgleich()
+    {
+        QVERIFY(zeigenWe());
+        m_gui.server().addFault(fehler(QStringLiteral("DaPosUpdate")));
+        TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
+        frame->edtMengeBuchen->setFocus();
+        QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("5"));
+        QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
+        QVERIFY(m_gui.waitIdle());
+        QCOMPARE(gespeichert("dapos", "dap_", cPosWe), (QVariantList{0.0, ""}));
+
+        m_gui.reset();
+        QVERIFY(zeigenWe());
+        QVERIFY(m_gui.waitIdle());
+        QCOMPARE(m_gui.commands().count(QStringLiteral("DaPosUpdate")), 1);
+        QCOMPARE(m_gui.commands().count(QStringLiteral("LbsZugangListeGefall")), 1);
+        QVERIFY2(m_gui.seq.contains(QStringLiteral("I:Beleg BS240510, Position 1 / 4711 Schrauben M6x40: Menge von "
+                                                   "0,000 auf 5,000 berichtigt, wie im Lager gebucht")),
+                 qPrintable(m_gui.seq.join(u'|')));
+        QCOMPARE(gespeichert("dapos", "dap_", cPosWe), (QVariantList{5.0, "T"}));
+        QTRY_VERIFY2(rechts().contains(QStringLiteral("Noch offen: 2395,000 STK")), qPrintable(rechts()));
+        QVERIFY(we()->FrameLbsZugangBuchen1->isEnabled());
     }
 
     // Leaving the goods-receipt view while its place chooser shows: the free places no

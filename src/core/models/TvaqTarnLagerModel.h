@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Change-log handlers of the transfer list ("MakeArtikelUmbuchung") and of the booking-out
 // list ("LbsAbgangListeGefall"); modify commands only.
@@ -44,8 +45,21 @@ struct TvaqLbsZugangParams
     double Offen = 0;
 };
 
-// Outcome of booking a scanned storage receipt for a picking position in one step.
-enum class TLbsCheckAndPostStatus { cpsKeineBestaende, cpsGebucht, cpsAuswahl };
+// Outcome of booking a scanned storage receipt for a picking position in one step;
+// cpsNichtAbgeglichen: the position could not be brought into agreement with what the server
+// has reserved for it, nothing booked.
+enum class TLbsCheckAndPostStatus { cpsKeineBestaende, cpsGebucht, cpsAuswahl, cpsNichtAbgeglichen };
+
+// A position's ordered and open quantity once it agrees with the server's booked total.
+struct TLbsPosMengen
+{
+    double Bestellt = 0;
+    double Offen = 0;
+};
+// Brings the position into agreement with the total a good list load reports, then calls
+// AWeiter once: with its quantities, or without when it could not (nothing is booked then).
+using TLbsAbgleichWeiter = std::function<void(const std::optional<TLbsPosMengen> &AMengen)>;
+using TLbsAbgleich = std::function<void(double AMengeGesamt, TLbsAbgleichWeiter AWeiter)>;
 
 // The stock model: the six tables of the stock screens, the reads that fill them, and the
 // bookings and transfers that change stock. One instance for the whole run, created by the
@@ -173,9 +187,15 @@ public:
     // stock and AOffen both cover AMenge > 0 -> menge_buchen := menge_kom_a + AMenge, posted
     // (not erledigt), and (cpsGebucht, ALzrIdNr) at once, before the post's answer, which
     // comes through OnLbsAbgangListPostFinished; otherwise (cpsAuswahl, ALzrIdNr).
+    // With AAbgleich, a good load first hands it the position's total; the decision and the
+    // post then take the ordered and open quantity it reports, and when it reports none,
+    // nothing is booked: (cpsNichtAbgeglichen, -1).
     void LbsAbgangListCheckAndPost(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
                                    int ALzrIdNr, double AMenge, double ABestellt, double AOffen,
-                                   TLbsCheckAndPostFinishedHandler AFinishedHandler);
+                                   TLbsCheckAndPostFinishedHandler AFinishedHandler, TLbsAbgleich AAbgleich = {});
+    // Whether the booking-out list as it stands was read from the server (its last load or
+    // read-back succeeded).
+    bool LbsAbgangListGelesen() const { return FLbsAbgangListGelesen; }
 
     // ---- booking in: the bookings of a goods-receipt position (memLbsZugangList is only
     // ever replaced by these answers)
@@ -347,6 +367,7 @@ private:
     // The booked total of the last booking-out load or answer, reported for a post that
     // changed nothing.
     double FLbsAbgangListMengeGesamt = 0;
+    bool FLbsAbgangListGelesen = false;
     // Busy phases opened by the model and not ended yet.
     int FBusyOffen = 0;
 };

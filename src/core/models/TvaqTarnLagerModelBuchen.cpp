@@ -171,6 +171,7 @@ void TvaqTarnLagerModel::LbsAbgangListLoaded(bool ASuccess, double AMengeGesamt)
     if (ASuccess)
         LogCore()->LogInfo(QString(), QString());
     FLbsAbgangListMengeGesamt = AMengeGesamt;
+    FLbsAbgangListGelesen = ASuccess;
     memLbsAbgangList->setSortFields(BuchungListSort);
     FLbsAbgangListDeltaHandler->SetDataSet(memLbsAbgangList);
     memLbsAbgangList->checkPoint();
@@ -205,35 +206,56 @@ void TvaqTarnLagerModel::LbsAbgangListCancel()
 void TvaqTarnLagerModel::LbsAbgangListCheckAndPost(TvaqLbPosTyp APosTyp, const QString &APosGuid,
                                                    const QString &AArtNr, int ALzrIdNr, double AMenge,
                                                    double ABestellt, double AOffen,
-                                                   TLbsCheckAndPostFinishedHandler AFinishedHandler)
+                                                   TLbsCheckAndPostFinishedHandler AFinishedHandler,
+                                                   TLbsAbgleich AAbgleich)
 {
-    // The load's continuation runs only while the model lives.
-    LbsAbgangListLadeAsync(
-        APosTyp, APosGuid, AArtNr, ALzrIdNr, ABestellt, AOffen,
-        [this, APosTyp, APosGuid, ALzrIdNr, AMenge, ABestellt, AOffen,
-         handler = std::move(AFinishedHandler)](double) {
-            const int rows = memLbsAbgangList->recordCount();
-            const double lbsMenge =
-                rows == 1 ? memLbsAbgangList->fieldByName(QStringLiteral("lbs_menge"))->asFloat() : 0;
-            const TLbsCheckAndPostStatus status = checkAndPostStatus(rows, lbsMenge, AMenge, AOffen);
-            switch (status) {
-            case TLbsCheckAndPostStatus::cpsKeineBestaende:
-                LogCore()->LogWarnung(QStringLiteral("Keine Bestände für LZR-IdNr ") + QString::number(ALzrIdNr)
-                                          + QStringLiteral(" gefunden!"),
-                                      QString());
-                break;
-            case TLbsCheckAndPostStatus::cpsGebucht:
-                LbsAbgangListEdit();
-                memLbsAbgangList->fieldByName(QStringLiteral("menge_buchen"))
-                    ->setAsFloat(memLbsAbgangList->fieldByName(QStringLiteral("menge_kom_a"))->asFloat() + AMenge);
-                LbsAbgangListPost(APosTyp, APosGuid, ABestellt, AOffen, false);
-                break;
-            case TLbsCheckAndPostStatus::cpsAuswahl:
-                break;
+    const TLbsAbgangLaden laden{APosTyp, APosGuid, AArtNr, ALzrIdNr, ABestellt, AOffen};
+    const auto melden = [handler = std::move(AFinishedHandler)](TLbsCheckAndPostStatus AStatus, int ALzrIdNr) {
+        if (handler)
+            handler(AStatus, ALzrIdNr);
+    };
+    // Runs only while the model lives (the load's and the agreement's continuations check it).
+    const auto entscheiden = [this, laden, AMenge, melden](double ABestellt, double AOffen) {
+        const int rows = memLbsAbgangList->recordCount();
+        const double lbsMenge = rows == 1 ? memLbsAbgangList->fieldByName(QStringLiteral("lbs_menge"))->asFloat() : 0;
+        const TLbsCheckAndPostStatus status = checkAndPostStatus(rows, lbsMenge, AMenge, AOffen);
+        switch (status) {
+        case TLbsCheckAndPostStatus::cpsKeineBestaende:
+            LogCore()->LogWarnung(QStringLiteral("Keine Bestände für LZR-IdNr ") + QString::number(laden.LzrIdNr)
+                                      + QStringLiteral(" gefunden!"),
+                                  QString());
+            break;
+        case TLbsCheckAndPostStatus::cpsGebucht:
+            LbsAbgangListEdit();
+            memLbsAbgangList->fieldByName(QStringLiteral("menge_buchen"))
+                ->setAsFloat(memLbsAbgangList->fieldByName(QStringLiteral("menge_kom_a"))->asFloat() + AMenge);
+            LbsAbgangListPost(laden.PosTyp, laden.PosGuid, ABestellt, AOffen, false);
+            break;
+        default:
+            break;
+        }
+        melden(status, status == TLbsCheckAndPostStatus::cpsKeineBestaende ? -1 : laden.LzrIdNr);
+    };
+    LbsAbgangListGet(laden, [this, self = QPointer<TvaqTarnLagerModel>(this), laden, entscheiden, melden,
+                             abgleich = std::move(AAbgleich)](const Result &AResult, double AMengeGesamt) {
+        if (!AResult.FSuccess || !abgleich) {
+            entscheiden(laden.Bestellt, laden.Offen);
+            return;
+        }
+        abgleich(AMengeGesamt, [this, self, entscheiden, melden](const std::optional<TLbsPosMengen> &AMengen) {
+            if (!self)
+                return;
+            if (!AMengen) {
+                melden(TLbsCheckAndPostStatus::cpsNichtAbgeglichen, -1);
+                return;
             }
-            if (handler)
-                handler(status, status == TLbsCheckAndPostStatus::cpsKeineBestaende ? -1 : ALzrIdNr);
+            // A read-back of this list asks with the quantities that now hold.
+            FLbsAbgangListLaden.Bestellt = AMengen->Bestellt;
+            FLbsAbgangListLaden.Offen = AMengen->Offen;
+            entscheiden(AMengen->Bestellt, AMengen->Offen);
         });
+    });
+    FLbsAbgangListLaden = laden;
 }
 
 void TvaqTarnLagerModel::memLbsAbgangListBeforeEdit(Table &ADataSet)

@@ -51,6 +51,17 @@ struct TPositionEingabeResult
     bool HasMHD = false;   // a best-before date is required
 };
 
+// A position or sub-position after it was brought into agreement with the stock bookings:
+// whether it agrees now (false: its save was refused or undecided, or the row is gone), and
+// its ordered and its picked (received) quantity as they stand then.
+struct TPosMengenAbgleich
+{
+    bool Success = false;
+    double Menge = 0;
+    double MengeKs = 0;
+    bool Berichtigt = false; // saved with the booked total
+};
+
 // Outcome of the scan entry of the screens.
 struct TPositionEingabeResultV10
 {
@@ -128,6 +139,7 @@ public:
     using TEingabeV10Handler = std::function<void(const TPositionEingabeResultV10 &AResult)>;
     // The save's success, and whether the saved row's completion code is "J".
     using TMengeKsHandler = std::function<void(bool ASuccess, bool AFertig)>;
+    using TAbgleichHandler = std::function<void(const TPosMengenAbgleich &AResult)>;
     using TClock = std::function<QDateTime()>;
 
     // Reads the integer settings "Kommissionieren"/"FertigProzUeberbucht" and
@@ -297,6 +309,19 @@ public:
     void PositionUpdateMengeKs(TvaqLbPosTyp APosTyp, double AMengeKS, bool APosErledigt,
                                TMengeKsHandler AFinishedHandler);
 
+    // Stock and document agree before anything is booked: AMengeGesamt is what the server has
+    // booked (reserved or received) for exactly the row AGuid of the kind, as a booking-out
+    // or booking-in list load reports it. When the row's picked quantity differs from it
+    // (rounded to the quantity decimals), the kind's rows are read again and the row, unless
+    // it agrees by then, is saved with that total (with every field as read; completion code
+    // from the quantities) and the user is told (a lasting info with document, position, old
+    // and new quantity). A position with sub-positions (its list holds none of theirs) and a
+    // row without stock booking are left as they are. The handler gets the outcome once: not
+    // successful when the rows could not be read, the row is gone, or its save was refused or
+    // undecided (the edit is then cancelled); nothing may be booked then.
+    void PositionMengeAbgleichen(TvaqLbPosTyp APosTyp, const QString &AGuid, double AMengeGesamt,
+                                 TAbgleichHandler AFinishedHandler);
+
     // The completion-code tolerances in percent, read at creation.
     int FertigProzUeberbucht() const { return FiFertigProzUeberbucht; }
     int FertigProzUnterbucht() const { return FiFertigProzUnterbucht; }
@@ -398,6 +423,12 @@ private:
     // The position load; ANachlesen: a read-back, whose failure is not reported on its own.
     void LadeDaPos(TvaqLbPosTyp APosTyp, TPosFinishedHandler AFinishedHandler, bool ANachlesen);
     void Speichern(TvaqLbPosTyp APosTyp, bool APosErledigt, TFinishedHandler AFinishedHandler);
+    // The row AGuid of the kind made current; a row the completed-rows filter hides is found
+    // with the filter lifted (AGefiltert: it was on, the caller restores it).
+    bool PosFinden(TvaqLbPosTyp APosTyp, const QString &AGuid, bool &AGefiltert);
+    // The second step of PositionMengeAbgleichen, on the rows read again.
+    void PositionMengeAbgleichenGelesen(TvaqLbPosTyp APosTyp, const QString &AGuid, double AMengeGesamt,
+                                        const TAbgleichHandler &AFinishedHandler);
     // Takes the handler of the save in progress and clears it with the flag, then calls it.
     void SpeichernBeendet(bool ASuccess);
     void ResolveDaPosPause(TvaqLbPosTyp APosTyp);

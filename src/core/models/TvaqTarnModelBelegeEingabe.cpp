@@ -15,6 +15,7 @@
 #include "log/VaqLog.h"
 #include "util/DisplayFormat.h"
 #include "table/Table.h"
+#include "util/DisplayFormat.h"
 #include "util/VaqExceptionGuard.h"
 
 #include <QPointer>
@@ -523,4 +524,124 @@ void TvaqTarnModelBelege::PositionSplitten(TvaqLbPosTyp APosTyp)
     field("id")->clear();
     table->field(GuidField(APosTyp))->clear();
     table->post();
+}
+
+// ---------------------------------------------------------------- agreement with the stock bookings
+
+bool TvaqTarnModelBelege::PosFinden(TvaqLbPosTyp APosTyp, const QString &AGuid, bool &AGefiltert)
+{
+    Table *table = PosTable(APosTyp);
+    const QString guidField = GuidField(APosTyp);
+    AGefiltert = false;
+    if (AGuid.isEmpty())
+        return false;
+    if (!table->isEmpty() && table->field(guidField)->asString() == AGuid)
+        return true;
+    if (table->locate(guidField, AGuid))
+        return true;
+    if (!table->isFiltered())
+        return false;
+    table->setFiltered(false);
+    AGefiltert = true;
+    return table->locate(guidField, AGuid);
+}
+
+// The row in memory decides whether the rows are read again; the row read then decides the save.
+void TvaqTarnModelBelege::PositionMengeAbgleichen(TvaqLbPosTyp APosTyp, const QString &AGuid, double AMengeGesamt,
+                                                  TAbgleichHandler AFinishedHandler)
+{
+    VAQ_TARN_ASSERT_MAIN_THREAD();
+    const QString p = PosPrefix(APosTyp);
+    Table *table = PosTable(APosTyp);
+    const auto melden = [](const TAbgleichHandler &AHandler, const TPosMengenAbgleich &AResult) {
+        if (AHandler)
+            vaqGuard(QStringLiteral("TvaqTarnModelBelege.PositionMengeAbgleichen"), [&] { AHandler(AResult); });
+    };
+    TPosMengenAbgleich result;
+    bool gefiltert = false;
+    bool lesen = false;
+    const bool ok = Guarded(QStringLiteral("PositionMengeAbgleichen"), [&] {
+        if (!PosFinden(APosTyp, AGuid, gefiltert))
+            return;
+        result.Success = true;
+        result.Menge = table->field(p + QStringLiteral("menge"))->asFloat();
+        result.MengeKs = table->field(p + QStringLiteral("mengeks"))->asFloat();
+        lesen = !table->field(p + QStringLiteral("lb_inaktiv"))->asBoolean() && !HasSubPos(APosTyp)
+                && !GleicheMenge(result.MengeKs, AMengeGesamt);
+    });
+    if (gefiltert)
+        Guarded(QStringLiteral("PositionMengeAbgleichen"), [this] { SetPosFilter(TPosFilterMode::pfmRefresh); });
+    if (!ok || !lesen) {
+        melden(AFinishedHandler, ok ? result : TPosMengenAbgleich());
+        return;
+    }
+    LadeDaPosAsync(APosTyp, [this, AGuid, AMengeGesamt, melden, handler = std::move(AFinishedHandler)](
+                                TvaqLbPosTyp AKind, bool ASuccess) {
+        if (!ASuccess) {
+            melden(handler, TPosMengenAbgleich());
+            return;
+        }
+        PositionMengeAbgleichenGelesen(AKind, AGuid, AMengeGesamt,
+                                       [melden, handler](const TPosMengenAbgleich &AResult) { melden(handler, AResult); });
+    });
+}
+
+void TvaqTarnModelBelege::PositionMengeAbgleichenGelesen(TvaqLbPosTyp APosTyp, const QString &AGuid,
+                                                         double AMengeGesamt, const TAbgleichHandler &AFinishedHandler)
+{
+    Table *table = PosTable(APosTyp);
+    const QString p = PosPrefix(APosTyp);
+    const auto field = [&](const char *AName) { return table->field(p + QLatin1String(AName)); };
+    TPosMengenAbgleich result;
+    bool gefiltert = false;
+    bool speichern = false;
+    QString meldung;
+    const bool ok = Guarded(QStringLiteral("PositionMengeAbgleichen"), [&] {
+        if (!PosFinden(APosTyp, AGuid, gefiltert))
+            return;
+        result.Success = true;
+        result.Menge = field("menge")->asFloat();
+        result.MengeKs = field("mengeks")->asFloat();
+        const int nachkomma = AppServerCore()->SettingsCache().MengeNachkomma();
+        if (field("lb_inaktiv")->asBoolean() || HasSubPos(APosTyp)
+            || GleicheMenge(result.MengeKs, AMengeGesamt, nachkomma))
+            return;
+        meldung = DisplayFormat::format(
+            QStringLiteral("Beleg %s, %s %s / %s %s: Menge von %.*n auf %.*n berichtigt, wie im Lager gebucht"),
+            {memDaKopf->field(QStringLiteral("dak_gfnr"))->asString(),
+             APosTyp == Kind::ptGfPosition ? QStringLiteral("Position") : QStringLiteral("Unterposition"),
+             field("sort")->asString(), field("artnr")->asString(), field("bez1")->asString(), nachkomma,
+             result.MengeKs, nachkomma, RoundHalfAwayFromZero(AMengeGesamt, nachkomma)});
+        table->edit();
+        field("mengeks")->setAsFloat(AMengeGesamt);
+        speichern = true;
+    });
+    const auto fertig = [this, gefiltert, AFinishedHandler](const TPosMengenAbgleich &AResult) {
+        if (gefiltert)
+            Guarded(QStringLiteral("PositionMengeAbgleichen"), [this] { SetPosFilter(TPosFilterMode::pfmRefresh); });
+        AFinishedHandler(AResult);
+    };
+    if (!ok) {
+        if (editing(table))
+            table->cancel();
+        fertig(TPosMengenAbgleich());
+        return;
+    }
+    if (!speichern) {
+        fertig(result);
+        return;
+    }
+    Speichern(APosTyp, false, [this, APosTyp, table, result, meldung, fertig](bool ASaved) {
+        TPosMengenAbgleich gespeichert;
+        if (ASaved) {
+            gespeichert = result;
+            gespeichert.MengeKs = FPosSave[size_t(PosIndex(APosTyp))].MengeKs;
+            gespeichert.Berichtigt = true;
+            LogCore()->LogInfoBleibend(meldung, QString());
+        } else if (editing(table)) {
+            // A refused save put the row back into edit: nothing is to be entered there now.
+            Guarded(QStringLiteral("PositionMengeAbgleichen"), [table] { table->cancel(); });
+        }
+        fertig(gespeichert);
+    });
 }

@@ -213,6 +213,12 @@ void TFrameLbsAbgangBuchen::LadeLbsAbgangList(TvaqLbPosTyp APosTyp, const QStrin
                                   });
 }
 
+void TFrameLbsAbgangBuchen::SetMengen(double ABestellt, double AOffen)
+{
+    FMengeBestellt = ABestellt;
+    FMengeOffen = AOffen;
+}
+
 void TFrameLbsAbgangBuchen::SetEingabe(bool AOn)
 {
     FEingabeAktiv = AOn;
@@ -330,6 +336,8 @@ void TFrameLbsAbgangBuchen::LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTy
         return;
     }
     edtMengeGesamt->setValue(AMengeGesamt);
+    // The total is what the position has booked now: the next proposal takes only the rest.
+    FMengeOffen = FMengeBestellt - AMengeGesamt;
     SetEingabe(false);
     if (const auto handler = OnLbsAbgangListPostFinished)
         handler(true, FPosTyp, APosGuid, AMengeGesamt, APosErledigt);

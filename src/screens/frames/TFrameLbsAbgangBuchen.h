@@ -81,6 +81,10 @@ public:
     void LadeLbsAbgangList(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr, int ALzrIdNr,
                            double ABestellt, double AOffen, std::function<void(double AMengeGesamt)> AFinishedHandler);
 
+    // The position's ordered and open quantity from now on (the proposal takes the open one,
+    // each post sends both).
+    void SetMengen(double ABestellt, double AOffen);
+
     bool EingabeAktiv() const { return FEingabeAktiv; }
 
 protected:

@@ -210,14 +210,16 @@ void TFrameLbsZugangBuchen::OnInit(bool &AAutoNotify)
     });
 }
 
-void TFrameLbsZugangBuchen::LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangParams)
+void TFrameLbsZugangBuchen::LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangParams,
+                                          std::function<void(bool ASuccess, double AMengeGesamt)> AFinishedHandler)
 {
     FLbsZugangParams = ALbsZugangParams;
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
     if (!lager)
         return;
     QPointer<TFrameLbsZugangBuchen> self(this);
-    lager->LbsZugangListLadeAsync(ALbsZugangParams, [self](bool, double AMengeGesamt, int ALagerplatzID) {
+    lager->LbsZugangListLadeAsync(ALbsZugangParams, [self, handler = std::move(AFinishedHandler)](
+                                                        bool ASuccess, double AMengeGesamt, int ALagerplatzID) {
         if (!self)
             return;
         self->FrameLagerAuswahl1->LadeDaten(self->FLbsZugangParams.ArtNr);
@@ -225,6 +227,8 @@ void TFrameLbsZugangBuchen::LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangP
             self->SetLagerPlatzID4Zubuchen(ALagerplatzID);
         self->ResetInput();
         self->ShowMengeGesamt(AMengeGesamt);
+        if (handler)
+            vaqGuard(QStringLiteral("TFrameLbsZugangBuchen.LadeLbsZugang"), [&] { handler(ASuccess, AMengeGesamt); });
     });
 }
 

@@ -75,8 +75,10 @@ public:
 
     // Keeps the position and loads its bookings; then the chooser reports the article's
     // stock per place, the server's proposed place becomes the place chosen (when the master
-    // data know it), the input is reset and the total shown.
-    void LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangParams);
+    // data know it), the input is reset and the total shown; then AFinishedHandler with the
+    // load's success and the position's total.
+    void LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangParams,
+                       std::function<void(bool ASuccess, double AMengeGesamt)> AFinishedHandler = {});
 
     // The place the next booking goes to; -1: none.
     int LagerPlatzID4Zubuchen() const { return FLagerPlatzID4Zubuchen; }

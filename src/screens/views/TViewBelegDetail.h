@@ -233,7 +233,7 @@ private:
     // Quantity state for the row found or added (AEingefuegt: in insert mode).
     void MengenEingabeBeginnen(bool AEingefuegt);
     void LagerAbgangBuchen(const TPositionEingabeResultV10 &AResult);
-    void LagerAbgangGeprueft(TLbsCheckAndPostStatus AStatus, int ALzrIdNr);
+    void LagerAbgangGeprueft(TLbsCheckAndPostStatus AStatus, int ALzrIdNr, const QString &APosGuid);
     void LagerAbgangPostLoesen();
     // The booked total of a post into its position (found by its GUID), then saved.
     void LagerAbgangUebernehmen(TvaqLbPosTyp APosTyp, const QString &APosGuid, double AMengeGesamt);

@@ -26,6 +26,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 // Insert mode paints the panel around the input field sky blue.
@@ -547,20 +550,51 @@ void TViewBelegDetail::LagerAbgangBuchen(const TPositionEingabeResultV10 &AResul
                 OnLbsAbgangListCheckAndPostFinishedInt(ASuccess, APosTyp, APosGuid, AMengeGesamt, APosErledigt);
             });
     });
-    lager->LbsAbgangListCheckAndPost(TvaqLbPosTyp::ptGfPosition, pos->field(QStringLiteral("dap_faguid"))->asString(),
+    const QString guid = pos->field(QStringLiteral("dap_faguid"))->asString();
+    // The position takes what the server has reserved for it before anything more is booked.
+    const auto abgleich = [this, self, guid](double AMengeGesamt, const TLbsAbgleichWeiter &AWeiter) {
+        const auto gemeldet = std::make_shared<bool>(false);
+        const auto weiter = [AWeiter, gemeldet](const std::optional<TLbsPosMengen> &AMengen) {
+            if (!std::exchange(*gemeldet, true))
+                AWeiter(AMengen);
+        };
+        const bool gestartet = self && FBelegModel && vaqGuard(Where("LagerAbgangAbgleich"), [&] {
+                FBelegModel->PositionMengeAbgleichen(TvaqLbPosTyp::ptGfPosition, guid, AMengeGesamt,
+                                                     [weiter](const TPosMengenAbgleich &AResult) {
+                                                         if (AResult.Success)
+                                                             weiter(TLbsPosMengen{AResult.Menge,
+                                                                                  AResult.Menge - AResult.MengeKs});
+                                                         else
+                                                             weiter(std::nullopt);
+                                                     });
+            });
+        // Not started: nothing is booked.
+        if (!gestartet)
+            weiter(std::nullopt);
+    };
+    lager->LbsAbgangListCheckAndPost(TvaqLbPosTyp::ptGfPosition, guid,
                                      pos->field(QStringLiteral("dap_artnr"))->asString(), AResult.LzrIdNr,
                                      AResult.Menge, bestellt, offen,
-                                     [this, self](TLbsCheckAndPostStatus AStatus, int ALzrIdNr) {
+                                     [this, self, guid](TLbsCheckAndPostStatus AStatus, int ALzrIdNr) {
                                          if (self)
                                              vaqGuard(Where("LagerAbgangGeprueft"),
-                                                      [&] { LagerAbgangGeprueft(AStatus, ALzrIdNr); });
-                                     });
+                                                      [&] { LagerAbgangGeprueft(AStatus, ALzrIdNr, guid); });
+                                     },
+                                     abgleich);
 }
 
-void TViewBelegDetail::LagerAbgangGeprueft(TLbsCheckAndPostStatus AStatus, int ALzrIdNr)
+void TViewBelegDetail::LagerAbgangGeprueft(TLbsCheckAndPostStatus AStatus, int ALzrIdNr, const QString &APosGuid)
 {
+    // Made complete by taking the server's total, the position may have left the completed-rows
+    // filter: the detail view would show another row.
+    Table *pos = FBelegModel ? FBelegModel->memDaPos : nullptr;
+    if (AStatus == TLbsCheckAndPostStatus::cpsAuswahl
+        && (!pos || (pos->field(QStringLiteral("dap_faguid"))->asString() != APosGuid
+                     && !pos->locate(QStringLiteral("dap_faguid"), APosGuid))))
+        AStatus = TLbsCheckAndPostStatus::cpsNichtAbgeglichen;
     switch (AStatus) {
-    case TLbsCheckAndPostStatus::cpsKeineBestaende: {
+    case TLbsCheckAndPostStatus::cpsKeineBestaende:
+    case TLbsCheckAndPostStatus::cpsNichtAbgeglichen: {
         LagerAbgangPostLoesen();
         TPositionEingabeResult scan;
         scan.Finished = true;

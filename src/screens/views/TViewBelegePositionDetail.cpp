@@ -68,3 +68,23 @@ int TViewBelegePositionDetail::MengeNachkomma() const
 {
     return FvaqTarnApplGui->AppServerCore()->SettingsCache().MengeNachkomma();
 }
+
+void TViewBelegePositionDetail::MengeAbgleichen(TvaqLbPosTyp APosTyp, const QString &AGuid, double AMengeGesamt,
+                                                QWidget *ABuchen,
+                                                std::function<void(const TPosMengenAbgleich &AResult)> AWeiter)
+{
+    const auto fertig = [self = QPointer<TViewBelegePositionDetail>(this), buchen = QPointer<QWidget>(ABuchen),
+                         weiter = std::move(AWeiter)](const TPosMengenAbgleich &AResult) {
+        if (!self)
+            return;
+        // Stock and document apart: nothing may be booked from here.
+        if (!AResult.Success && buchen)
+            buchen->setEnabled(false);
+        if (weiter)
+            weiter(AResult);
+    };
+    if (FBelegeModel)
+        FBelegeModel->PositionMengeAbgleichen(APosTyp, AGuid, AMengeGesamt, fertig);
+    else
+        fertig(TPosMengenAbgleich());
+}

@@ -7,9 +7,12 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QVBoxLayout;
 class TFrameArtikelInfo;
 class TvaqTarnModelBelege;
+struct TPosMengenAbgleich;
 
 // What the picking and goods-receipt detail views share: the article strip at the top, the
 // documents model of the overview that opened them and their header lines (area; order and
@@ -38,6 +41,11 @@ protected:
     QString PositionText(TvaqLbPosTyp APosTyp, const QString &AField) const;
     // Decimals of quantities (settings cache).
     int MengeNachkomma() const;
+    // After a good list load: the position or sub-position AGuid takes the booked total
+    // (the documents model's PositionMengeAbgleichen). When it could not, ABuchen (the booking
+    // frame) takes no input until the next show. AWeiter follows while the view lives.
+    void MengeAbgleichen(TvaqLbPosTyp APosTyp, const QString &AGuid, double AMengeGesamt, QWidget *ABuchen,
+                         std::function<void(const TPosMengenAbgleich &AResult)> AWeiter);
 
     // Takes the rest of the view below the article strip.
     QVBoxLayout *FLayout = nullptr;

@@ -1,6 +1,7 @@
 #include "TViewKommissionierenDetail.h"
 
 #include "core/models/TvaqTarnDatenModel.h"
+#include "core/models/TvaqTarnLagerModel.h"
 #include "core/models/TvaqTarnModelBelege.h"
 #include "screens/frames/TFrameArtikelInfo.h"
 #include "screens/frames/TFrameLbsAbgangBuchen.h"
@@ -37,6 +38,7 @@ void TViewKommissionierenDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoP
         OnLbsAbgangListPostFinishedInt(ASuccess, APosTyp, APosGuid, AMengeGesamt, APosErledigt);
     };
     FDoFinishAfterPost = cargo->DoFinishAfterPost;
+    FrameLbsAbgangBuchen1->setEnabled(true);
 
     // A sub-position books against its own quantities.
     const TDetailMengen mengen = PositionMengen(cargo->PosDatenTyp);
@@ -44,12 +46,32 @@ void TViewKommissionierenDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoP
         FrameLbsAbgangBuchen1->InitAsync(FvaqTarnApplGui, [this, cargo, mengen] {
             FrameLbsAbgangBuchen1->LadeLbsAbgangList(
                 cargo->PosDatenTyp, cargo->PosGuid, cargo->ArtNr, cargo->LzrIdNr, mengen.Bestellt,
-                mengen.Bestellt - mengen.Kommissioniert, [this, cargo](double) {
-                    RefreshArtikelInfoFrame(cargo->PosDatenTyp, cargo->ArtNr);
-                    DoViewShowFinished();
+                mengen.Bestellt - mengen.Kommissioniert, [this, cargo](double AMengeGesamt) {
+                    ListeGeladen(cargo->PosDatenTyp, cargo->PosGuid, cargo->ArtNr, AMengeGesamt);
                 });
         });
     });
+}
+
+// The position takes what the server has reserved for it before anything is proposed or booked.
+void TViewKommissionierenDetail::ListeGeladen(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
+                                              double AMengeGesamt)
+{
+    const auto fertig = [this, APosTyp, AArtNr] {
+        RefreshArtikelInfoFrame(APosTyp, AArtNr);
+        DoViewShowFinished();
+    };
+    const TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (!lager || !lager->LbsAbgangListGelesen()) {
+        fertig();
+        return;
+    }
+    MengeAbgleichen(APosTyp, APosGuid, AMengeGesamt, FrameLbsAbgangBuchen1,
+                    [this, fertig](const TPosMengenAbgleich &AResult) {
+                        if (AResult.Success)
+                            FrameLbsAbgangBuchen1->SetMengen(AResult.Menge, AResult.Menge - AResult.MengeKs);
+                        fertig();
+                    });
 }
 
 void TViewKommissionierenDetail::RefreshArtikelInfoFrame(TvaqLbPosTyp APosTyp, const QString &AArtNr)

@@ -23,6 +23,8 @@ protected:
 private:
     // The three quantity texts of the position (or sub-position) after the article is loaded.
     void RefreshArtikelInfoFrame(TvaqLbPosTyp APosTyp, const QString &AArtNr);
+    // The list is loaded: the position agrees with its total, then the texts and the show's end.
+    void ListeGeladen(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr, double AMengeGesamt);
     void OnLbsAbgangListPostFinishedInt(bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
                                         double AMengeGesamt, bool APosErledigt);
 

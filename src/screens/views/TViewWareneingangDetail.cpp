@@ -30,6 +30,7 @@ void TViewWareneingangDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoPara
         DoViewShowFinished();
         return;
     }
+    FrameLbsZugangBuchen1->setEnabled(true);
 
     FrameArtikelInfo1->InitAsync(FvaqTarnApplGui, [this] {
         ShowArtikelInfo(PositionText(TvaqLbPosTyp::ptGfPosition, QStringLiteral("artnr")));
@@ -49,7 +50,18 @@ void TViewWareneingangDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoPara
             params.Einheit = text(pos, "dap_einh");
             const TDetailMengen mengen = PositionMengen(TvaqLbPosTyp::ptGfPosition);
             params.Offen = mengen.Bestellt - mengen.Kommissioniert;
-            FrameLbsZugangBuchen1->LadeLbsZugang(params);
+            // The position takes what the server has received for it before anything is booked.
+            FrameLbsZugangBuchen1->LadeLbsZugang(params, [this, guid = params.PosGuid](bool ASuccess,
+                                                                                     double AMengeGesamt) {
+                if (!ASuccess)
+                    return;
+                MengeAbgleichen(TvaqLbPosTyp::ptGfPosition, guid, AMengeGesamt, FrameLbsZugangBuchen1,
+                                [this](const TPosMengenAbgleich &AResult) {
+                                    if (AResult.Berichtigt)
+                                        ShowArtikelInfo(PositionText(TvaqLbPosTyp::ptGfPosition,
+                                                                     QStringLiteral("artnr")));
+                                });
+            });
             DoViewShowFinished();
         });
     });
