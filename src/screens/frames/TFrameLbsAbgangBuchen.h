@@ -82,6 +82,8 @@ public:
                            double ABestellt, double AOffen, std::function<void(double AMengeGesamt)> AFinishedHandler);
 
     bool EingabeAktiv() const { return FEingabeAktiv; }
+    // The quantity being entered (the packs with two-field entry); the stock rows otherwise.
+    QWidget *ScanField() const override;
 
 protected:
     // Quantity formats, input off, the lists attached, the stock model's post event taken

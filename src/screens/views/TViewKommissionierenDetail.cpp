@@ -15,6 +15,7 @@ TViewKommissionierenDetail::TViewKommissionierenDetail(QWidget *AOwner, TvaqTarn
     FrameLbsAbgangBuchen1 = new TFrameLbsAbgangBuchen(pBaseViewContainer);
     FrameLbsAbgangBuchen1->setObjectName(QStringLiteral("FrameLbsAbgangBuchen1"));
     FrameLbsAbgangBuchen1->tvLbsAbgangList_Bearbeiten->setCaption(QStringLiteral("Funktionen"));
+    FrameLbsAbgangBuchen1->OnStepDone = [this] { FocusScanField(); };
     FLayout->addWidget(FrameLbsAbgangBuchen1, 1);
 }
 
@@ -50,6 +51,11 @@ void TViewKommissionierenDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoP
                 });
         });
     });
+}
+
+QWidget *TViewKommissionierenDetail::GetScanField() const
+{
+    return FrameLbsAbgangBuchen1->ScanField();
 }
 
 void TViewKommissionierenDetail::RefreshArtikelInfoFrame(TvaqLbPosTyp APosTyp, const QString &AArtNr)
