@@ -639,26 +639,32 @@ private Q_SLOTS:
         QVERIFY(checked >= 2);
     }
 
-    // Keys typed while a view loads reach its scan field (the field is focused when the show
-    // begins, not when it has finished).
+    // Keys typed while a view loads reach its scan field: it is focused when the show begins,
+    // not when it has finished (the goods-receipt detail's place scan is not the first field
+    // of its focus chain; a key typed elsewhere would be dropped).
     void keysWhileAViewLoads()
     {
         Programm p(server());
-        QVERIFY2(p.Open(QStringLiteral("cxButton3"), fnLagerUebersicht) && p.Back(fnHauptmenue), qPrintable(p.Fehler));
+        QVERIFY2(p.Open(QStringLiteral("cxButton2"), fnBelegeUebersichtWareneingang)
+                     && p.OpenBeleg(QStringLiteral("BS240510"), fnBelegePositionenWareneingang),
+                 qPrintable(p.Fehler));
+        // The first grid layout of the view comes slowly.
         ServerFault slow;
-        slow.command = QStringLiteral("DaBereicheGet");
-        slow.delayMs = 400;
+        slow.command = QStringLiteral("ViewDataDatenGet");
+        slow.delayMs = 500;
         slow.times = 1;
         server().addFault(slow);
-        QVERIFY(p.ClickNamed(QStringLiteral("cxButton1")));
-        QTest::qWait(50);
+        p.P->press(Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([&] { return p.View()->ViewName() == fnBelegePositionenWareneingangDetail; }));
+        QTest::qWait(100);
         QVERIFY(p.Form().AsyncWorkCount() > 0);
-        p.P->type(QStringLiteral("AB240509"));
-        QVERIFY(p.Reached(fnBelegeUebersichtKommissionieren));
-        auto *search = p.Find<QLineEdit>(QStringLiteral("edtFilterText"));
-        QVERIFY(search);
-        QCOMPARE(search->text(), QStringLiteral("AB240509"));
-        QCOMPARE(QApplication::focusWidget(), search);
+        p.Scan(QStringLiteral("9500000105"));
+        QVERIFY(p.Reached(fnBelegePositionenWareneingangDetail));
+        QVERIFY(p.Idle());
+        TFrameLbsZugangBuchen *frame = qobject_cast<TViewWareneingangDetail *>(p.View())->FrameLbsZugangBuchen1;
+        QCOMPARE(frame->LagerPlatzID4Zubuchen(), 105);
+        QCOMPARE(QApplication::focusWidget(), frame->edtScannLagerplatz);
+        QCOMPARE(p.Form().BleibendeTexte(), QStringList());
     }
 
     // A user of two clients: the area pane folds for a client with one area and is open again
