@@ -349,6 +349,10 @@ private Q_SLOTS:
         QTest::newRow("a second Enter into the field the answer emptied does nothing")
             << "4711" << "\n" << "clear" << "" << "" << 0 << "";
         QTest::newRow("an Enter into a field that was empty is handed on") << "" << "\n" << "clear" << "" << "" << 1 << "";
+        QTest::newRow("text typed into the field the answer emptied, then Enter: handed on")
+            << "4711" << "12\n" << "clear" << "12" << "" << 1 << "";
+        QTest::newRow("text typed before the busy phase, then Enter: handed on")
+            << "4711" << "\n" << "" << "4711" << "" << 1 << "";
     }
 
     void heldKeys()
@@ -400,12 +404,70 @@ private Q_SLOTS:
         QCOMPARE(scan->text(), scanText);
         QCOMPARE(menge->text(), mengeText);
         QCOMPARE(scanEnters, enters);
+        // The report is a lasting text: a status message after it does not hide it.
+        h.appl()->LogCore()->LogInfo(QStringLiteral("Lade Belege"), QString());
+        QTest::qWait(20);
         if (warning.isEmpty()) {
-            QVERIFY2(!h.form.lblStatusText->text().contains(u"verworfen"), qPrintable(h.form.lblStatusText->text()));
+            QCOMPARE(h.form.BleibendeTexte(), QStringList());
         } else {
-            QCOMPARE(h.form.lblStatusText->text(), warning);
-            QCOMPARE(h.form.ImgStatus->property("Tag").toInt(), 9);
+            QCOMPARE(h.form.BleibendeTexte(), QStringList{warning});
+            QVERIFY(h.form.lblStatusBleibend->isVisible());
+            QCOMPARE(h.form.lblStatusBleibend->text(), warning);
         }
+    }
+
+    // A lasting text stays through later status messages, a later one is added below it, and
+    // the user's next key or tap takes them away; keys handed on after a busy phase are no
+    // new input, and a lasting text that a key itself brings stays.
+    void lastingTexts()
+    {
+        Harness h;
+        QVERIFY(h.reach(fnHauptmenue));
+        QLineEdit *scan = h.edit(QStringLiteral("edtScan"));
+        scan->setFocus();
+        QTRY_VERIFY(scan->hasFocus());
+        TvaqTarnLogCore *log = h.appl()->LogCore();
+        const QStringList erste{QStringLiteral("Buchung wurde doch ausgeführt Menge 5")};
+
+        log->LogInfoBleibend(QStringLiteral("Buchung wurde doch ausgeführt"), QStringLiteral("Menge 5"));
+        log->LogInfo(QStringLiteral("Lade Belege"), QString());
+        log->LogWarnung(QStringLiteral("Keine Bestände"), QString());
+        QTest::qWait(20);
+        QCOMPARE(h.form.BleibendeTexte(), erste);
+        QVERIFY(h.form.pStatusBleibend->isVisible());
+        QCOMPARE(h.form.lblStatusText->text(), QStringLiteral("Keine Bestände "));
+
+        log->LogInfoBleibend(QStringLiteral("3 Tasten verworfen:"), QStringLiteral("Grund"));
+        QCOMPARE(h.form.BleibendeTexte(), erste + QStringList{QStringLiteral("3 Tasten verworfen: Grund")});
+        QCOMPARE(h.form.lblStatusBleibend->text(), h.form.BleibendeTexte().join(u'\n'));
+
+        h.type(QStringLiteral("1"));
+        QTRY_COMPARE(h.form.BleibendeTexte(), QStringList());
+        QVERIFY(!h.form.pStatusBleibend->isVisible());
+
+        // A tap.
+        log->LogInfoBleibend(QStringLiteral("Zwei"), QString());
+        h.click(h.child<QPushButton>(QStringLiteral("btnBuchen")));
+        QTRY_COMPARE(h.form.BleibendeTexte(), QStringList());
+        scan->setFocus();
+        QTRY_VERIFY(scan->hasFocus());
+
+        // Keys typed during a busy phase and handed on after the completion that brought the text.
+        h.busyStart();
+        h.type(QStringLiteral("12"));
+        h.busyEnd();
+        log->LogInfoBleibend(QStringLiteral("Umbuchung wurde doch ausgeführt"), QString());
+        QTRY_COMPARE(h.form.Input()->HeldCount(), 0);
+        QTest::qWait(20);
+        QCOMPARE(scan->text(), QStringLiteral("112"));
+        QCOMPARE(h.form.BleibendeTexte(), QStringList{QStringLiteral("Umbuchung wurde doch ausgeführt")});
+
+        // The key that brings a new one: the old goes, the new stays.
+        connect(scan, &QLineEdit::returnPressed, this,
+                [log] { log->LogInfoBleibend(QStringLiteral("Neu"), QString()); });
+        h.press(Qt::Key_Return);
+        QTest::qWait(20);
+        QCOMPARE(h.form.BleibendeTexte(), QStringList{QStringLiteral("Neu")});
     }
 
     // While the error overlay shows: keys and clicks reach no view, the actions are suspended

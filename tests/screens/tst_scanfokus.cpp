@@ -2,6 +2,8 @@
 
 #include "VaqProgram.h"
 #include "VaqTestGui.h"
+#include "core/base/TTarnRegSettings.h"
+#include "screens/gui/TvaqTarnApplGui.h"
 #include "core/models/TvaqTarnLagerModel.h"
 #include "screens/frames/TFrameBestandsInfoArtikel.h"
 #include "screens/frames/TFrameLbsAbgangBuchen.h"
@@ -9,13 +11,23 @@
 #include "screens/views/TBaseViewBelegeUebersicht.h"
 #include "screens/views/TViewKommissionierenDetail.h"
 #include "screens/views/TViewLagerUebersicht.h"
+#include "screens/views/TViewLagerUmbuchenDetail.h"
+#include "screens/views/TViewBelegeVersandartikel.h"
+#include "screens/views/TViewBelegDetail.h"
+#include "toolkit/edit/TvaqcxCurrencyEdit.h"
+#include "toolkit/edit/TvaqcxDBEdits.h"
 #include "screens/views/TViewNachmagainierung.h"
+#include "screens/views/TViewWareneingangDetail.h"
+#include "screens/frames/TFrameLagerAuswahl.h"
+#include "screens/frames/TFrameLbsZugangBuchen.h"
 #include "table/Table.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/grid/GridModel.h"
 #include "toolkit/grid/GridView.h"
 
+#include <QComboBox>
+#include <QSplitter>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -189,12 +201,44 @@ bool WareneingangDetail(Programm &p)
     return p.Reached(fnBelegePositionenWareneingangDetail);
 }
 
+// A quantity of 3 booked in at the proposed place ("Hinzufügen").
+bool Hinzugefuegt(Programm &p)
+{
+    if (!WareneingangDetail(p) || !p.ClickNamed(QStringLiteral("edtMengeBuchen")))
+        return false;
+    p.P->type(QStringLiteral("3"));
+    return p.After(QStringLiteral("LbsZugangListeGefall"),
+                   [&] { p.ClickNamed(QStringLiteral("btnHinzufuegen")); });
+}
+
+// "Auswahl" tapped: the storage chooser page.
+TFrameLbsZugangBuchen *Platzwahl(Programm &p)
+{
+    if (!WareneingangDetail(p) || !p.ClickNamed(QStringLiteral("btnLagerplatzAuswahl")) || !p.Idle())
+        return nullptr;
+    return qobject_cast<TViewWareneingangDetail *>(p.View())->FrameLbsZugangBuchen1;
+}
+
 bool KommissionierenDetail(Programm &p)
 {
     if (!Positionen(p))
         return false;
     p.P->press(Qt::Key_E, Qt::ControlModifier);
     return p.Reached(fnBelegePositionenKommissionierenDetail);
+}
+
+// The first stock row chosen for booking out.
+TFrameLbsAbgangBuchen *BestandGewaehlt(Programm &p)
+{
+    if (!KommissionierenDetail(p))
+        return nullptr;
+    TFrameLbsAbgangBuchen *frame = qobject_cast<TViewKommissionierenDetail *>(p.View())->FrameLbsAbgangBuchen1;
+    p.ClickRowButton(frame->tvLbsAbgangList, frame->tvLbsAbgangList_Bearbeiten, 0);
+    if (!p.Idle() || !frame->EingabeAktiv()) {
+        p.Fail(QStringLiteral("keine Eingabe"));
+        return nullptr;
+    }
+    return frame;
 }
 
 bool LagerSuche(Programm &p, const QString &AText)
@@ -352,6 +396,27 @@ private Q_SLOTS:
             p.Refuse(QStringLiteral("LbsZugangListeGefall"));
             return p.ClickNamed(QStringLiteral("btnHinzufuegen")) && p.CloseError();
         }) << "edtScannLagerplatz" << "";
+        // Booking in: the place scan after every step, never the quantity.
+        QTest::newRow("Wareneingang-Detail, hinzugefügt") << TSchritt(&Hinzugefuegt) << "edtScannLagerplatz" << "";
+        QTest::newRow("Wareneingang-Detail, gelöscht") << TSchritt([](Programm &p) {
+            if (!Hinzugefuegt(p))
+                return false;
+            TFrameLbsZugangBuchen *frame = qobject_cast<TViewWareneingangDetail *>(p.View())->FrameLbsZugangBuchen1;
+            return p.After(QStringLiteral("LbsZugangListeGefall"), [&] {
+                p.ClickRowButton(frame->tvLbsZugangList, frame->tvLbsZugangList_Loeschen, 0);
+            });
+        }) << "edtScannLagerplatz" << "";
+        QTest::newRow("Wareneingang-Detail, Lagerplatz gewählt") << TSchritt([](Programm &p) {
+            TFrameLbsZugangBuchen *frame = Platzwahl(p);
+            if (!frame)
+                return false;
+            TFrameLagerAuswahl *chooser = frame->FrameLagerAuswahl1;
+            p.ClickRowButton(chooser->tvLagerplaetze, chooser->tvLagerplaetze_ActAuswahl, 0);
+            return p.Idle() && (frame->LagerPlatzID4Zubuchen() > 0 || p.Fail(QStringLiteral("kein Lagerplatz")));
+        }) << "edtScannLagerplatz" << "";
+        QTest::newRow("Wareneingang-Detail, Auswahl abgebrochen") << TSchritt([](Programm &p) {
+            return Platzwahl(p) && p.ClickNamed(QStringLiteral("btnLPAZurueck")) && p.Idle();
+        }) << "edtScannLagerplatz" << "";
         QTest::newRow("Kommissionieren-Detail, Bestand gewählt") << TSchritt([](Programm &p) {
             if (!KommissionierenDetail(p))
                 return false;
@@ -359,6 +424,22 @@ private Q_SLOTS:
             p.ClickRowButton(frame->tvLbsAbgangList, frame->tvLbsAbgangList_Bearbeiten, 0);
             return p.Idle() && (frame->EingabeAktiv() || p.Fail(QStringLiteral("keine Eingabe")));
         }) << "edtMenge1" << "5,000";
+
+        // Booking out: the stock rows after a post and after "Verwerfen" (the post books one
+        // pack: after the row above, which shows the proposal of the sample stock).
+        QTest::newRow("Kommissionieren-Detail, gebucht") << TSchritt([](Programm &p) {
+            if (!BestandGewaehlt(p))
+                return false;
+            p.P->type(QStringLiteral("1"));
+            return p.After(QStringLiteral("LbsAbgangListeGefall"), [&] { p.P->press(Qt::Key_Return); })
+                   && p.Reached(fnBelegePositionenKommissionierenDetail);
+        }) << "tvLbsAbgangList" << "";
+        QTest::newRow("Kommissionieren-Detail, verworfen") << TSchritt([](Programm &p) {
+            if (!BestandGewaehlt(p))
+                return false;
+            p.P->press(Qt::Key_Escape);
+            return p.Idle();
+        }) << "tvLbsAbgangList" << "";
 
         // Stock overview: the search text after a search and after a transfer left.
         QTest::newRow("Lagerübersicht, gezeigt") << TSchritt([](Programm &p) {
@@ -377,6 +458,13 @@ private Q_SLOTS:
             if (!Umbuchen(p))
                 return false;
             p.Scan(QStringLiteral("9500000101"));
+            return p.Idle();
+        }) << "edtMenge1" << "1,000";
+        QTest::newRow("Umbuchen, Lagerplatz gewählt") << TSchritt([](Programm &p) {
+            if (!Umbuchen(p))
+                return false;
+            TFrameLagerAuswahl *chooser = qobject_cast<TViewLagerUmbuchenDetail *>(p.View())->FrameLagerAuswahl1;
+            p.ClickRowButton(chooser->tvLagerplaetze, chooser->tvLagerplaetze_ActAuswahl, 0);
             return p.Idle();
         }) << "edtMenge1" << "1,000";
         QTest::newRow("Umbuchen, verworfen") << TSchritt([](Programm &p) {
@@ -420,6 +508,225 @@ private Q_SLOTS:
         QCOMPARE(edit->selectedText(), text);
         p.P->type(QStringLiteral("47"));
         QCOMPARE(edit->text(), QStringLiteral("47"));
+    }
+
+    // A place scanned after "Hinzufügen" goes into the place scan: it sets the place and books
+    // nothing (it once went into the quantity and booked 9,500,000,105 pieces).
+    void placeScanAfterAdd()
+    {
+        Programm p(server());
+        QVERIFY2(Hinzugefuegt(p), qPrintable(p.Fehler));
+        TFrameLbsZugangBuchen *frame = qobject_cast<TViewWareneingangDetail *>(p.View())->FrameLbsZugangBuchen1;
+        const qsizetype gebucht = server().requests(QStringLiteral("LbsZugangListeGefall")).size();
+        p.Scan(QStringLiteral("9500000105"));
+        QVERIFY(p.Idle());
+        QCOMPARE(frame->LagerPlatzID4Zubuchen(), 105);
+        QCOMPARE(frame->edtAuswahlLagerplatz->text(), QStringLiteral("02-01-2"));
+        QVERIFY(frame->edtMengeBuchen->isNull());
+        QCOMPARE(server().requests(QStringLiteral("LbsZugangListeGefall")).size(), gebucht);
+        QCOMPARE(server().query(QStringLiteral("SELECT COUNT(*) FROM lagerbestand WHERE lbs_menge >= 9500000105"))
+                     .value(0).value(0).toInt(),
+                 0);
+    }
+
+    // After each refusal of the shipping-articles view the field to correct has the focus with
+    // its text selected; what is typed next is saved with the article.
+    void versandartikelAfterError_data()
+    {
+        QTest::addColumn<QString>("feld");  // cleared to 0 before the tap
+        QTest::addColumn<QString>("fehler");
+        QTest::newRow("Gewicht 0") << "edtGewicht" << "Gewicht darf nicht 0 sein";
+        QTest::newRow("Menge 0") << "edtMenge" << "Menge darf nicht 0 sein";
+    }
+    void versandartikelAfterError()
+    {
+        QFETCH(QString, feld);
+        QFETCH(QString, fehler);
+        Programm p(server());
+        QVERIFY2(Positionen(p) && p.ClickNamed(QStringLiteral("btnVersandartikel"))
+                     && p.Reached(fnBelegeVersandartikel),
+                 qPrintable(p.Fehler));
+        auto *view = qobject_cast<TViewBelegeVersandartikel *>(p.View());
+        TvaqcxButton *button = view->VersandButtons().value(0);
+        QVERIFY(button);
+        const QString artNr = button->vaqCargo;
+        // The weight first: 2,5 unless the weight is the field under test.
+        if (feld == u"edtMenge") {
+            p.P->type(QStringLiteral("2,5"));
+            QVERIFY(p.ClickNamed(QStringLiteral("edtMenge")));
+            QTest::qWait(20);
+            p.P->type(QStringLiteral("0"));
+        }
+        p.P->click(button);
+        QVERIFY2(p.CloseError(), qPrintable(p.Fehler));
+        QCOMPARE(p.Form().lblStatusText->text().trimmed(), fehler);
+        auto *edit = qobject_cast<TvaqcxCurrencyEdit *>(QApplication::focusWidget());
+        QVERIFY(edit);
+        QCOMPARE(edit->objectName(), feld);
+        QCOMPARE(edit->selectedText(), edit->text());
+        p.P->type(feld == u"edtMenge" ? QStringLiteral("3") : QStringLiteral("2,5"));
+        QVERIFY(p.After(QStringLiteral("DaPosInsert"), [&] { p.P->click(button); }));
+        QVERIFY(p.Reached(fnBelegePositionenKommissionieren));
+        const QList<QVariantList> rows = server().query(
+            QStringLiteral("SELECT dap_menge, dap_gewicht FROM dapos WHERE dap_artnr = ? ORDER BY dap_id DESC LIMIT 1"),
+            {artNr});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][0].toDouble(), feld == u"edtMenge" ? 3.0 : 1.0);
+        QCOMPARE(rows[0][1].toDouble(), 2.5);
+    }
+
+    // Every quantity edit of the booking frames, the transfer and the positions view shows
+    // 9.500.000.105,000 whole or with its leading digits and the mark, never its tail alone.
+    void quantityEditsNeverShowATail_data()
+    {
+        QTest::addColumn<TSchritt>("schritt");
+        QTest::addColumn<QStringList>("felder");
+        QTest::newRow("Wareneingang-Detail") << TSchritt(&WareneingangDetail)
+                                             << QStringList{"edtMenge1", "edtMengeBuchen", "edtMengeGesamt"};
+        QTest::newRow("Kommissionieren-Detail") << TSchritt([](Programm &p) { return BestandGewaehlt(p) != nullptr; })
+                                                << QStringList{"edtMenge1", "edtMengeBuchen", "edtMengeGesamt"};
+        QTest::newRow("Umbuchen") << TSchritt([](Programm &p) {
+            if (!Umbuchen(p))
+                return false;
+            p.Scan(QStringLiteral("9500000101"));
+            return p.Idle();
+        }) << QStringList{"edtMenge1", "edtMengeBuchen"};
+        QTest::newRow("Positionen") << TSchritt([](Programm &p) {
+            if (!Positionen(p))
+                return false;
+            p.Scan(QStringLiteral("9010"));
+            return p.Idle();
+        }) << QStringList{"edtMenge", "edtMengeKS"};
+    }
+    void quantityEditsNeverShowATail()
+    {
+        QFETCH(TSchritt, schritt);
+        QFETCH(QStringList, felder);
+        Programm p(server());
+        QVERIFY2(schritt(p), qPrintable(p.Fehler));
+        int checked = 0;
+        for (const QString &name : std::as_const(felder)) {
+            auto *edit = p.Find<TvaqcxCurrencyEdit>(name);
+            QVERIFY2(edit, qPrintable(name));
+            if (!edit->isVisible())
+                continue;
+            // Typed where a plain field takes typing (then left with Tab); a field bound to a
+            // row or showing a total gets the value as the program sets it (nothing is saved).
+            const bool typed = !qobject_cast<TvaqcxDBCurrencyEdit *>(edit) && edit->isEnabled() && !edit->isReadOnly()
+                               && edit->focusPolicy() != Qt::NoFocus;
+            if (typed) {
+                p.P->click(edit);
+                QTest::qWait(20);
+                edit->selectAll();
+                p.P->type(QStringLiteral("9500000105"));
+                p.P->press(Qt::Key_Tab);
+                QTest::qWait(20);
+            } else {
+                edit->setValue(9500000105.0);
+            }
+            edit->repaint();
+            const QString text = edit->text();
+            QVERIFY2(text.startsWith(QStringLiteral("9.500.000.105,")), qPrintable(name + QStringLiteral(": ") + text));
+            const QString shown = edit->shownText();
+            QVERIFY2(shown == text
+                         || (shown.endsWith(u'\u2026') && text.startsWith(shown.chopped(1))
+                             && shown.startsWith(QStringLiteral("9.5"))),
+                     qPrintable(name + QStringLiteral(": ") + shown));
+            ++checked;
+        }
+        QVERIFY(checked >= 2);
+    }
+
+    // Keys typed while a view loads reach its scan field: it is focused when the show begins,
+    // not when it has finished (the goods-receipt detail's place scan is not the first field
+    // of its focus chain; a key typed elsewhere would be dropped).
+    void keysWhileAViewLoads()
+    {
+        Programm p(server());
+        QVERIFY2(p.Open(QStringLiteral("cxButton2"), fnBelegeUebersichtWareneingang)
+                     && p.OpenBeleg(QStringLiteral("BS240510"), fnBelegePositionenWareneingang),
+                 qPrintable(p.Fehler));
+        // The first grid layout of the view comes slowly.
+        ServerFault slow;
+        slow.command = QStringLiteral("ViewDataDatenGet");
+        slow.delayMs = 500;
+        slow.times = 1;
+        server().addFault(slow);
+        p.P->press(Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([&] { return p.View()->ViewName() == fnBelegePositionenWareneingangDetail; }));
+        QTest::qWait(100);
+        QVERIFY(p.Form().AsyncWorkCount() > 0);
+        p.Scan(QStringLiteral("9500000105"));
+        QVERIFY(p.Reached(fnBelegePositionenWareneingangDetail));
+        QVERIFY(p.Idle());
+        TFrameLbsZugangBuchen *frame = qobject_cast<TViewWareneingangDetail *>(p.View())->FrameLbsZugangBuchen1;
+        QCOMPARE(frame->LagerPlatzID4Zubuchen(), 105);
+        QCOMPARE(QApplication::focusWidget(), frame->edtScannLagerplatz);
+        QCOMPARE(p.Form().BleibendeTexte(), QStringList());
+    }
+
+    // A user of two clients: the area pane folds for a client with one area and is open again
+    // with both areas after the switch back; the width stored on leaving opens it on the next
+    // start, also where a fold (width 0) was stored before.
+    void areaPaneAfterClientSwitch_data()
+    {
+        QTest::addColumn<int>("gespeichert"); // "BereichWidth" before the start; -1: none
+        QTest::newRow("Breite von vorher") << -1;
+        QTest::newRow("Breite 0 gespeichert") << 0;
+    }
+    void areaPaneAfterClientSwitch()
+    {
+        QFETCH(int, gespeichert);
+        const auto paneWidth = [](Programm &p) {
+            auto *view = qobject_cast<TBaseViewBelegeUebersicht *>(p.View());
+            return view ? view->cxSplitter1->sizes().value(0) : -1;
+        };
+        const auto login = [](Programm &p) {
+            if (!p.Start())
+                return false;
+            p.Scan(QStringLiteral("CHEF"));
+            p.Scan(QStringLiteral("chef123"));
+            return p.Reached(fnHauptmenue);
+        };
+        const auto mandant = [](Programm &p, const QString &AMandant) {
+            auto *combo = p.Find<QComboBox>(QStringLiteral("cbMandant"));
+            if (!combo)
+                return p.Fail(QStringLiteral("keine Mandantenauswahl"));
+            combo->setCurrentIndex(combo->findText(AMandant));
+            return p.Idle();
+        };
+        const int least = TBaseViewBelegeUebersicht::cBereichMinBreite;
+
+        {
+            Programm p(server());
+            QVERIFY2(login(p), qPrintable(p.Fehler));
+            if (gespeichert >= 0)
+                GetTarnApplGui()->RegSettings()->SaveViewInteger(fnBelegeUebersichtKommissionieren,
+                                                                 QStringLiteral("BereichWidth"), gespeichert);
+            QVERIFY2(p.ClickNamed(QStringLiteral("cxButton1")) && p.Reached(fnBelegeUebersichtKommissionieren),
+                     qPrintable(p.Fehler));
+            QVERIFY2(paneWidth(p) >= least, qPrintable(QString::number(paneWidth(p))));
+            QVERIFY2(p.Back(fnHauptmenue) && mandant(p, QStringLiteral("02")) && p.ClickNamed(QStringLiteral("cxButton1"))
+                         && p.Reached(fnBelegeUebersichtKommissionieren),
+                     qPrintable(p.Fehler));
+            QCOMPARE(paneWidth(p), 0); // one area
+            QVERIFY2(p.Back(fnHauptmenue) && mandant(p, QStringLiteral("01")) && p.ClickNamed(QStringLiteral("cxButton1"))
+                         && p.Reached(fnBelegeUebersichtKommissionieren),
+                     qPrintable(p.Fehler));
+            QVERIFY2(paneWidth(p) >= least, qPrintable(QString::number(paneWidth(p))));
+            auto *areas = qobject_cast<TBaseViewBelegeUebersicht *>(p.View())->tvDaBereich;
+            QVERIFY(areas->isVisible() && areas->width() >= least - 10);
+            QVERIFY(p.Back(fnHauptmenue));
+        }
+        QVERIFY(GetTarnApplGui() == nullptr);
+        Programm p(server());
+        QVERIFY2(login(p), qPrintable(p.Fehler));
+        const int stored = GetTarnApplGui()->RegSettings()->ReadViewInteger(fnBelegeUebersichtKommissionieren,
+                                                                            QStringLiteral("BereichWidth"), -1);
+        QVERIFY2(stored >= least, qPrintable(QString::number(stored)));
+        QVERIFY2(p.ClickNamed(QStringLiteral("cxButton1")) && p.Reached(fnBelegeUebersichtKommissionieren),
+                 qPrintable(p.Fehler));
+        QCOMPARE(paneWidth(p), stored);
     }
 };
 

@@ -5,6 +5,8 @@
 #include "lib/TestAppServer.h"
 #include "screens/frames/TFrameLbsAbgangBuchen.h"
 #include "screens/frames/TFrameLbsZugangBuchen.h"
+#include "core/base/TvaqTarnAsyncCore.h"
+#include "core/base/TvaqTarnLogCore.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/main/TFormMain.h"
 #include "screens/views/TViewBelegeVersandartikel.h"
@@ -141,6 +143,55 @@ QList<ScreenshotState> DetailStates()
                  QStringLiteral("Buchung in der Liste"));
              c.Settle();
              return booked;
+         }},
+        {QStringLiteral("wareneingang-menge-markiert"),
+         QStringLiteral("Wareneingang: eine Menge breiter als ihr Feld, vorne gezeigt und markiert"),
+         [](ScreenshotContext &c) {
+             if (!Wareneingang(c, 20011))
+                 return false;
+             TFrameLbsZugangBuchen *frame =
+                 static_cast<TViewWareneingangDetail *>(c.CurrentView())->FrameLbsZugangBuchen1;
+             Eingeben(c, frame->edtMengeBuchen, QStringLiteral("9500000105"));
+             c.Press(Qt::Key_Tab);
+             c.Settle();
+             return frame->edtMengeBuchen->showsMark()
+                    || (c.Error = QStringLiteral("keine Marke: ") + frame->edtMengeBuchen->shownText(), false);
+         }},
+        {QStringLiteral("tasten-verworfen"),
+         QStringLiteral("Tasten während des Ladens verworfen: die Meldung bleibt nach dem Laden stehen"),
+         [](ScreenshotContext &c) {
+             if (!Wareneingang(c, 20011))
+                 return false;
+             TFrameLbsZugangBuchen *frame =
+                 static_cast<TViewWareneingangDetail *>(c.CurrentView())->FrameLbsZugangBuchen1;
+             // Typed into the place scan while busy; the answer focuses the quantity.
+             c.Appl()->AsyncCore()->NotifyAsyncWorkStart();
+             c.Type(QStringLiteral("95000"));
+             frame->edtMengeBuchen->setFocus();
+             c.Appl()->LogCore()->LogInfo(QStringLiteral("Lade Lagerplätze"), QString());
+             c.Appl()->AsyncCore()->NotifyAsyncWorkEnd();
+             return c.WaitFor([&] { return !c.Form.BleibendeTexte().isEmpty(); }, QStringLiteral("bleibende Meldung"))
+                    && (c.Settle(), true);
+         }},
+        // Books on the server.
+        {QStringLiteral("wareneingang-platz-nach-hinzufuegen"),
+         QStringLiteral("Wareneingang: nach \"Hinzufügen\" der nächste Lagerplatz gescannt"),
+         [](ScreenshotContext &c) {
+             if (!Wareneingang(c, 20011))
+                 return false;
+             TFrameLbsZugangBuchen *frame =
+                 static_cast<TViewWareneingangDetail *>(c.CurrentView())->FrameLbsZugangBuchen1;
+             Eingeben(c, frame->edtScannLagerplatz, QStringLiteral("9500000102"), true);
+             Eingeben(c, frame->edtMengeBuchen, QStringLiteral("2"));
+             c.Tap(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")));
+             if (!c.WaitFor([&] { return frame->tvLbsZugangList->table()->recordCount() >= 1 && c.Form.AsyncWorkCount() <= 0; },
+                            QStringLiteral("Buchung in der Liste")))
+                 return false;
+             c.Settle();
+             c.Type(QStringLiteral("9500000105")); // where the focus is
+             c.Press(Qt::Key_Return);
+             return c.WaitFor([&] { return frame->LagerPlatzID4Zubuchen() == 105; }, QStringLiteral("Lagerplatz 105"))
+                    && (c.Settle(), true);
          }},
     };
 }

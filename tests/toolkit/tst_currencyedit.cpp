@@ -97,6 +97,54 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), shown);
     }
 
+    // A value wider than the field shows its leading digits and the mark, also focused with
+    // its text selected; never its tail alone. Typed text scrolls as usual.
+    void wideValueShowsHeadAndMark_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<QString>("shown"); // "*": cut with the mark; "<": the typed text's tail
+        QTest::newRow("fits") << 105.0 << QString() << false << "105,000";
+        QTest::newRow("too wide") << 9500000105.0 << QString() << false << "*";
+        QTest::newRow("too wide, focused and selected") << 9500000105.0 << QString() << true << "*";
+        QTest::newRow("negative, too wide") << -9500000105.0 << QString() << false << "*";
+        QTest::newRow("typed into") << 1.0 << "950000010500012345" << true << "<";
+    }
+    void wideValueShowsHeadAndMark()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, typed);
+        QFETCH(bool, focused);
+        QFETCH(QString, shown);
+        QWidget window;
+        auto *edit = new TvaqcxCurrencyEdit(&window);
+        edit->setDisplayFormat(QStringLiteral(",0.000;- ,0.000"));
+        edit->setFixedWidth(110);
+        edit->setValue(value);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (focused) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+        }
+        QVERIFY(!edit->grab().isNull()); // painted: the line edit scrolls when it paints
+        const QString text = edit->text();
+        const QString actual = edit->shownText();
+        if (shown == u"*") {
+            QVERIFY2(actual.endsWith(u'\u2026'), qPrintable(actual));
+            QVERIFY2(text.startsWith(actual.chopped(1)), qPrintable(actual));
+            QVERIFY(actual.size() > 4);
+            QVERIFY(edit->showsMark());
+        } else if (shown == u"<") {
+            QVERIFY2(!actual.endsWith(u'\u2026') && actual.size() < text.size() && text.endsWith(actual),
+                     qPrintable(actual));
+        } else {
+            QCOMPARE(actual, shown);
+        }
+    }
+
     // Arrow keys and the wheel never step the value.
     void noStepping()
     {

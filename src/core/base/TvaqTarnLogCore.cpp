@@ -32,7 +32,11 @@ void TvaqTarnLogCore::LogFehler(const QString &ASort, const QString &ALong)
 
 void TvaqTarnLogCore::LogInfoBleibend(const QString &AShort, const QString &ALong)
 {
-    LogMsg(TvaqProtocolType::ptInfo, AShort, ALong);
+    VAQ_TARN_ASSERT_MAIN_THREAD();
+    if (const TvaqTarnLogBleibendEvent handler = FOnLogBleibend)
+        handler(AShort, ALong);
+    else
+        LogMsg(TvaqProtocolType::ptInfo, AShort, ALong);
 }
 
 void TvaqTarnLogCore::LogInfoFormat(const QString &AShort, const QVariantList &AShortArgs, const QString &ALong)

@@ -7,6 +7,8 @@
 
 // One status message: severity, the one-line text and an optional detail text.
 using TvaqTarnLogEvent = std::function<void(TvaqProtocolType AType, const QString &AShort, const QString &ALong)>;
+// One lasting info (LogInfoBleibend).
+using TvaqTarnLogBleibendEvent = std::function<void(const QString &AShort, const QString &ALong)>;
 
 // The status channel: every info, warning or error becomes one OnLog call, which the main
 // form shows. No filter, buffer or log-client write; a message sent while OnLog is unassigned
@@ -21,6 +23,8 @@ public:
 
     const TvaqTarnLogEvent &OnLog() const { return FOnLog; }
     void SetOnLog(TvaqTarnLogEvent AHandler) { FOnLog = std::move(AHandler); }
+    // Where lasting infos go; while unassigned they go to OnLog as infos.
+    void SetOnLogBleibend(TvaqTarnLogBleibendEvent AHandler) { FOnLogBleibend = std::move(AHandler); }
 
     // Always false: nothing is recorded.
     bool WasLogTypeLogged(TvaqProtocolType AType) override;
@@ -55,6 +59,7 @@ public:
 private:
     QString FLogFileName;
     TvaqTarnLogEvent FOnLog;
+    TvaqTarnLogBleibendEvent FOnLogBleibend;
 };
 
 using TvaqTarnLogCorePtr = std::shared_ptr<TvaqTarnLogCore>;

@@ -267,6 +267,14 @@ void TFrameLbsAbgangBuchen::actBearbeitenExecute()
     SetMengeBuchen(vorschlag.MengeBuchen);
     fokus->setFocus();
     fokus->selectAll();
+    DoStepDone();
+}
+
+QWidget *TFrameLbsAbgangBuchen::ScanField() const
+{
+    if (!FEingabeAktiv)
+        return tvLbsAbgangList;
+    return gbMengenEingabe->isHidden() ? static_cast<QWidget *>(edtMengeBuchen) : edtMenge1;
 }
 
 void TFrameLbsAbgangBuchen::edtMenge1Changed()
@@ -323,6 +331,7 @@ void TFrameLbsAbgangBuchen::actAbbrechenExecute()
     if (TvaqTarnLagerModel *lager = GetTarnLagerModel())
         lager->LbsAbgangListCancel();
     SetEingabe(false);
+    DoStepDone();
 }
 
 void TFrameLbsAbgangBuchen::LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTyp, const QString &APosGuid,
@@ -333,12 +342,14 @@ void TFrameLbsAbgangBuchen::LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTy
         // the total it reports then is no total.
         SetEingabe(false);
         actBearbeitenExecute();
+        DoStepDone();
         return;
     }
     edtMengeGesamt->setValue(AMengeGesamt);
     // The total is what the position has booked now: the next proposal takes only the rest.
     FMengeOffen = FMengeBestellt - AMengeGesamt;
     SetEingabe(false);
+    DoStepDone();
     if (const auto handler = OnLbsAbgangListPostFinished)
         handler(true, FPosTyp, APosGuid, AMengeGesamt, APosErledigt);
 }

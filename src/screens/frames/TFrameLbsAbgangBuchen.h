@@ -86,6 +86,8 @@ public:
     void SetMengen(double ABestellt, double AOffen);
 
     bool EingabeAktiv() const { return FEingabeAktiv; }
+    // The quantity being entered (the packs with two-field entry); the stock rows otherwise.
+    QWidget *ScanField() const override;
 
 protected:
     // Quantity formats, input off, the lists attached, the stock model's post event taken

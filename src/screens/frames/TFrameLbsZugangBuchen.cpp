@@ -273,12 +273,17 @@ void TFrameLbsZugangBuchen::actHinzufuegenExecute()
     params.ChargeDatum = edtAEChargenDatum->vaqDate(); // empty: 0, the server's "no date"
     QPointer<TFrameLbsZugangBuchen> self(this);
     lager->LbsZugangListAddAsync(FLbsZugangParams, params, [self](bool ASuccess, double AMengeGesamt, int) {
-        if (!self || !ASuccess)
+        if (!self)
             return;
-        self->ResetInput();
-        self->ShowMengeGesamt(AMengeGesamt);
-        if (const auto handler = self->OnMengeGesamtChange)
-            handler(AMengeGesamt, self->cbPosErledigt->isChecked());
+        if (ASuccess) {
+            self->ResetInput();
+            self->ShowMengeGesamt(AMengeGesamt);
+            if (const auto handler = self->OnMengeGesamtChange)
+                handler(AMengeGesamt, self->cbPosErledigt->isChecked());
+        }
+        // The next scan is a place, never a quantity.
+        if (self)
+            self->DoStepDone();
     });
 }
 
@@ -290,11 +295,15 @@ void TFrameLbsZugangBuchen::actLoeschenExecute()
     const QString guid = lager->memLbsZugangList->field(QStringLiteral("lbm_guid"))->asString();
     QPointer<TFrameLbsZugangBuchen> self(this);
     lager->LbsZugangListDeleteAsync(FLbsZugangParams, guid, [self](bool ASuccess, double AMengeGesamt, int) {
-        if (!self || !ASuccess)
+        if (!self)
             return;
-        self->ShowMengeGesamt(AMengeGesamt);
-        if (const auto handler = self->OnMengeGesamtChange)
-            handler(AMengeGesamt, false);
+        if (ASuccess) {
+            self->ShowMengeGesamt(AMengeGesamt);
+            if (const auto handler = self->OnMengeGesamtChange)
+                handler(AMengeGesamt, false);
+        }
+        if (self)
+            self->DoStepDone();
     });
 }
 
@@ -312,6 +321,11 @@ void TFrameLbsZugangBuchen::ZurueckZumBuchen()
         daten->SetLagerPlaetzeFreiAutoRefresh(false);
 }
 
+QWidget *TFrameLbsZugangBuchen::ScanField() const
+{
+    return pgMain->currentWidget() == tsLbsZugangBuchen ? edtScannLagerplatz : nullptr;
+}
+
 void TFrameLbsZugangBuchen::Verlassen()
 {
     ZurueckZumBuchen();
@@ -321,12 +335,14 @@ void TFrameLbsZugangBuchen::LagerplatzGewaehlt(int ALagerplatzID)
 {
     SetLagerPlatzID4Zubuchen(ALagerplatzID);
     ZurueckZumBuchen();
+    DoStepDone();
 }
 
 void TFrameLbsZugangBuchen::actLPAZurueckExecute()
 {
     SetLagerPlatzID4Zubuchen(-1);
     ZurueckZumBuchen();
+    DoStepDone();
 }
 
 // The strip shows the place of that id, as it will be sent, with its location; nothing while

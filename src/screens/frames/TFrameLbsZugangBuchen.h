@@ -87,6 +87,9 @@ public:
     // location.
     void Verlassen();
 
+    // The place scan on the booking page; none on the chooser page.
+    QWidget *ScanField() const override;
+
 protected:
     // Quantity formats, no place, "Erledigt" cleared, the grid's layout, then the chooser's
     // init; finishes when that is done.

@@ -54,6 +54,12 @@ void TBaseFrame::DoFrameFinished(TTarnViewName AShowNextView, const TvaqTarnCarg
         handler(this, AShowNextView, ACargoParams);
 }
 
+void TBaseFrame::DoStepDone()
+{
+    if (const auto handler = OnStepDone)
+        handler();
+}
+
 TBaseFrameWithSidebar::TBaseFrameWithSidebar(QWidget *AOwner)
     : TBaseFrame(AOwner)
 {

@@ -54,7 +54,16 @@ public:
     // Raises OnFrameFinished(this, AShowNextView, ACargoParams).
     void DoFrameFinished(TTarnViewName AShowNextView, const TvaqTarnCargoParmsPtr &ACargoParams);
 
+    // The field the next scan belongs in for the frame's state; none in the base. A host
+    // view returns it from its GetScanField.
+    virtual QWidget *ScanField() const { return nullptr; }
+    // Raised after each of the frame's steps (a booking, a deletion, a place chosen); the
+    // host focuses its scan field.
+    std::function<void()> OnStepDone;
+
 protected:
+    // Raises OnStepDone.
+    void DoStepDone();
     // Empty in the base.
     virtual QString GetMainSubHeaderText() const { return QString(); }
     // Empty in the base.

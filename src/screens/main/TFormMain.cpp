@@ -19,11 +19,14 @@
 #include "toolkit/actions/TvaqActionList.h"
 #include "toolkit/actions/TvaqcxGroupBox.h"
 #include "toolkit/actions/TvaqcxLabel.h"
+#include "os/TvaqRegistry.h"
 #include "util/VaqExceptionGuard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTextDocument>
@@ -110,6 +113,7 @@ TFormMain::TFormMain(QWidget *AOwner) : TvaqIndividualForm(AOwner)
     TvaqTarnApplGui *appl = CreateTarnApplGui();
     setvaqShowVersionInCaption(true);
     setvaqRegistry(appl->RegSettings()->Registry());
+    PlaceForFirstStart();
 
     FDimmerForm = new TDimmerForm(pViewContainer);
     FFehlerMeldungsForm = new TvaqTarnFehlerMeldungForm(pViewContainer);
@@ -117,6 +121,8 @@ TFormMain::TFormMain(QWidget *AOwner) : TvaqIndividualForm(AOwner)
     appl->LogCore()->SetOnLog([this](TvaqProtocolType AType, const QString &AShort, const QString &ALong) {
         OnLogInt(AType, AShort, ALong);
     });
+    appl->LogCore()->SetOnLogBleibend(
+        [this](const QString &AShort, const QString &ALong) { OnLogBleibendInt(AShort, ALong); });
     appl->AsyncCore()->SetOnAsyncWork([this](TvaqTarnAsyncWorkType AType) { OnAsyncWorkInt(AType); });
     appl->AsyncCore()->SetOnBusyText([this](const QString &AText) { FDimmerForm->SetText(AText); });
     appl->UserInfo()->SetOnUserInfoChanged([this] { OnUserInfoChangedInt(); });
@@ -130,8 +136,9 @@ TFormMain::TFormMain(QWidget *AOwner) : TvaqIndividualForm(AOwner)
     FInput->OnKeyPreview = [this](int &AKey, Qt::KeyboardModifiers AShift) { return FormKeyDown(AKey, AShift); };
     FInput->OnKeysDropped = [](const QString &AShort, const QString &ALong) {
         if (TvaqTarnApplGui *appl = GetTarnApplGui())
-            appl->LogCore()->LogWarnung(AShort, ALong);
+            appl->LogCore()->LogInfoBleibend(AShort, ALong);
     };
+    FInput->OnUserInput = [this] { BleibendGesehen(); };
 
     connect(this, &TvaqIndividualForm::OnShow, this, [this] { FormShow(); });
 }
@@ -249,6 +256,24 @@ void TFormMain::CreateComponents()
     paintWhite(pViewContainer);
     formLayout->addWidget(pViewContainer, 1);
 
+    // Lasting infos: above the status bar, so a message arriving meanwhile does not hide them.
+    pStatusBleibend = new QFrame(this);
+    pStatusBleibend->setObjectName(QStringLiteral("pStatusBleibend"));
+    pStatusBleibend->setStyleSheet(QStringLiteral("#pStatusBleibend { background-color: rgb(255, 243, 176);"
+                                                  " border-top: 1px solid rgb(255, 228, 12); }"));
+    lblStatusBleibend = new QLabel(pStatusBleibend);
+    lblStatusBleibend->setObjectName(QStringLiteral("lblStatusBleibend"));
+    lblStatusBleibend->setTextFormat(Qt::PlainText);
+    lblStatusBleibend->setWordWrap(true);
+    QFont bleibendFont = lblStatusBleibend->font();
+    bleibendFont.setBold(true);
+    lblStatusBleibend->setFont(bleibendFont);
+    auto *bleibendLayout = new QHBoxLayout(pStatusBleibend);
+    bleibendLayout->setContentsMargins(10, 4, 10, 4);
+    bleibendLayout->addWidget(lblStatusBleibend, 1);
+    pStatusBleibend->hide();
+    formLayout->addWidget(pStatusBleibend);
+
     // Status bar.
     dxStatusBar1 = new QStatusBar(this);
     dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
@@ -282,6 +307,24 @@ void TFormMain::CreateComponents()
     formLayout->addWidget(dxStatusBar1);
 }
 
+QRect TFormMain::ErsterStartGeometrie(const QRect &AVerfuegbar, const QRect &ADesign)
+{
+    constexpr QSize cTerminal(1280, 800);
+    if (AVerfuegbar.isEmpty() || AVerfuegbar.width() > cTerminal.width() || AVerfuegbar.height() > cTerminal.height())
+        return ADesign;
+    return AVerfuegbar;
+}
+
+// A stored placement is restored on show and holds; without one the show keeps this geometry.
+void TFormMain::PlaceForFirstStart()
+{
+    if (!vaqRegistry() || vaqRegistry()->vaqReadInteger(PlacementKey(), cWidth, -1) >= 0)
+        return;
+    const QScreen *target = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (target)
+        setGeometry(ErsterStartGeometrie(target->availableGeometry(), geometry()));
+}
+
 void TFormMain::FormShow()
 {
     lblUser->clear();
@@ -303,6 +346,7 @@ void TFormMain::FormDestroy()
     FInput = nullptr;
     if (TvaqTarnApplGui *appl = GetTarnApplGui()) {
         appl->LogCore()->SetOnLog(nullptr);
+        appl->LogCore()->SetOnLogBleibend(nullptr);
         appl->AsyncCore()->SetOnAsyncWork(nullptr);
         appl->AsyncCore()->SetOnBusyText(nullptr);
         appl->UserInfo()->SetOnUserInfoChanged(nullptr);
@@ -391,6 +435,38 @@ void TFormMain::OnLogInt(TvaqProtocolType AProtocolType, const QString &AShort, 
                 FViewManager->FocusScanField();
         },
         AShort + QStringLiteral(" \r\n ") + ALong);
+}
+
+void TFormMain::OnLogBleibendInt(const QString &AShort, const QString &ALong)
+{
+    siMain().logMessage(QStringLiteral("Bleibende Meldung: ") + AShort);
+    FBleibendeTexte.append(ALong.isEmpty() ? AShort : AShort + QLatin1Char(' ') + ALong);
+    ShowBleibend();
+}
+
+void TFormMain::BleibendGesehen()
+{
+    if (FBleibendeTexte.isEmpty())
+        return;
+    const bool queued = FBleibendGesehen > 0;
+    FBleibendGesehen = FBleibendeTexte.size();
+    if (queued)
+        return;
+    // After the input: a lasting text that this key or tap brings stays.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FBleibendeTexte.remove(0, std::min(FBleibendGesehen, FBleibendeTexte.size()));
+            FBleibendGesehen = 0;
+            ShowBleibend();
+        },
+        Qt::QueuedConnection);
+}
+
+void TFormMain::ShowBleibend()
+{
+    lblStatusBleibend->setText(FBleibendeTexte.join(QLatin1Char('\n')));
+    pStatusBleibend->setVisible(!FBleibendeTexte.isEmpty());
 }
 
 void TFormMain::OnAsyncWorkInt(TvaqTarnAsyncWorkType AAsyncWorkType)

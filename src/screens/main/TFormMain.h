@@ -37,6 +37,8 @@ class TvaqcxLabel;
 // overlay shows, input to the views follows TFormMainInput's rules; while the error overlay
 // shows, the actions are suspended (they keep their Enabled state, none runs; an enabling
 // meanwhile applies when the overlay closes). Closing it focuses the view's scan field.
+// Lasting infos show one per line in a strip above the status bar, beside whatever the status
+// line shows meanwhile, until the user's next key or tap; a later one is added below.
 class TFormMain : public TvaqIndividualForm
 {
     Q_OBJECT
@@ -70,6 +72,9 @@ public:
     QLabel *ImgStatus = nullptr;
     QLabel *lblStatusPanel1 = nullptr;
     QLabel *lblStatusText = nullptr;
+    // The lasting infos, one per line; hidden while there is none.
+    QFrame *pStatusBleibend = nullptr;
+    QLabel *lblStatusBleibend = nullptr;
     TvaqActionList *alMain = nullptr;
     TvaqAction *actZurueck = nullptr;       // "Zurück": the view manager's back navigation
     TvaqAction *actEinstellungen = nullptr; // no handler; takes part in the enabling rule only
@@ -82,10 +87,15 @@ public:
     QString HeaderContent1() const { return FHeaderContent1; }
     QString HeaderContent2() const { return FHeadercontent2; }
     bool ActionsSuspended() const { return FActionsSuspended; }
+    QStringList BleibendeTexte() const { return FBleibendeTexte; }
 
     // The header's HTML: the first line bold, the second below it. Both texts are escaped and
     // every line break in them becomes a line break of the header.
     static QString HeaderHtml(const QString &AText1, const QString &AText2);
+    // The window on the first start (no stored placement): the screen's available area when
+    // that is 1280 x 800 or smaller (a terminal has no window manager to maximize it), else
+    // the designed placement.
+    static QRect ErsterStartGeometrie(const QRect &AVerfuegbar, const QRect &ADesign);
 
 protected:
     // The first view once the form has been shown.
@@ -93,6 +103,7 @@ protected:
 
 private:
     void CreateComponents();
+    void PlaceForFirstStart();
     void FormShow();
     void FormDestroy();
     void SetHeader(const QString &AText1, const QString &AText2);
@@ -100,6 +111,10 @@ private:
     void SetActionsSuspended(bool ASuspended);
     void ShowStatusImage(int AImageIndex);
     void OnLogInt(TvaqProtocolType AProtocolType, const QString &AShort, const QString &ALong);
+    void OnLogBleibendInt(const QString &AShort, const QString &ALong);
+    // The user typed or tapped: the lasting texts shown until now go once that input is handled.
+    void BleibendGesehen();
+    void ShowBleibend();
     void OnAsyncWorkInt(TvaqTarnAsyncWorkType AAsyncWorkType);
     void OnUserInfoChangedInt();
     void OnDoViewShowInt(TvaqTarnBaseView *ACurrentView);
@@ -119,4 +134,7 @@ private:
     bool FActionsSuspended = false;
     // Enabled states set while suspended, by action name; applied when the suspension ends.
     QHash<QString, bool> FEnabledAfterSuspension;
+    QStringList FBleibendeTexte;
+    // How many of the first lasting texts were on screen at the user's last input.
+    qsizetype FBleibendGesehen = 0;
 };

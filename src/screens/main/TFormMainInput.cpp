@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 namespace {
@@ -32,6 +33,11 @@ bool IsPointerEvent(QEvent::Type AType)
     default:
         return false;
     }
+}
+
+bool IsTapEnd(QEvent::Type AType)
+{
+    return AType == QEvent::MouseButtonRelease || AType == QEvent::TouchEnd;
 }
 
 bool IsWithin(const QWidget *AWidget, const QWidget *AArea)
@@ -136,12 +142,17 @@ bool TFormMainInput::IsPointerForViews(QObject *AWatched) const
 bool TFormMainInput::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     const QEvent::Type type = AEvent->type();
-    if (IsPointerEvent(type))
+    if (IsPointerEvent(type)) {
+        if (IsTapEnd(type) && AWatched->isWidgetType())
+            ReportUserInput();
         return (FBusy || FErrorShown) && IsPointerForViews(AWatched);
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Shortcut)
         return false;
     if (!IsKeyForForm(AWatched, AEvent))
         return false;
+    if (type == QEvent::KeyPress && !FReplaying)
+        ReportUserInput();
     if (FErrorShown) {
         if (IsTypedKey(AEvent))
             ++FDroppedUnderError;
@@ -197,7 +208,10 @@ void TFormMainInput::ReleaseHeld()
             continue;
         }
         QObject *receiver = shortcut ? held.Receiver.data() : target;
-        QCoreApplication::sendEvent(receiver, held.Event.get());
+        {
+            const QScopedValueRollback<bool> replaying(FReplaying, true);
+            QCoreApplication::sendEvent(receiver, held.Event.get());
+        }
         if (typed)
             typedInto = target;
         FReplayFrom = held.Focus;
@@ -219,6 +233,12 @@ void TFormMainInput::DropHeld()
     FHeld.clear();
     FReplayFrom = nullptr;
     FReplayTo = nullptr;
+}
+
+void TFormMainInput::ReportUserInput()
+{
+    if (const TUserInput handler = OnUserInput)
+        vaqGuard(QStringLiteral("TFormMain.UserInput"), [&] { handler(); });
 }
 
 void TFormMainInput::ReportDropped(int ACount, const QString &AReason)

@@ -29,6 +29,10 @@ class QWidget;
 // - Error shown: all input to the views is dropped, held keys included, and reported when the
 //   error overlay closes; the error overlay's own button still works.
 //
+// - User input: a key typed for the form (held keys when they are typed, never when they are
+//   replayed) and the end of a click or tap in any window of the program are reported
+//   (OnUserInput) before they are delivered.
+//
 // No key text is ever logged (it may be a password).
 class TFormMainInput : public QObject
 {
@@ -37,6 +41,7 @@ class TFormMainInput : public QObject
 public:
     using TKeyPreview = std::function<bool(int &AKey, Qt::KeyboardModifiers AShift)>;
     using TKeysDropped = std::function<void(const QString &AShort, const QString &ALong)>;
+    using TUserInput = std::function<void()>;
 
     // Installed as an application event filter until destroyed.
     TFormMainInput(QWidget *AForm, QWidget *AViewContainer, QWidget *AErrorOverlay);
@@ -46,6 +51,8 @@ public:
     TKeyPreview OnKeyPreview;
     // Typed keys were dropped: their count, the reason.
     TKeysDropped OnKeysDropped;
+    // The user typed a key or ended a click or tap.
+    TUserInput OnUserInput;
 
     bool Busy() const { return FBusy; }
     void SetBusy(bool ABusy);
@@ -75,6 +82,7 @@ private:
     void ReleaseHeld();
     void DropHeld();
     void ReportDropped(int ACount, const QString &AReason);
+    void ReportUserInput();
 
     QPointer<QWidget> FForm;
     QPointer<QWidget> FViewContainer;
@@ -82,6 +90,7 @@ private:
     bool FBusy = false;
     bool FErrorShown = false;
     bool FReleaseQueued = false;
+    bool FReplaying = false;
     int FDroppedUnderError = 0;
     std::deque<THeld> FHeld;
     // A replayed key moved the focus from FReplayFrom to FReplayTo: the keys typed into

@@ -120,6 +120,7 @@ void TBaseViewBelegeUebersicht::BuildAreaGrid()
 {
     pBereiche = new TvaqPanel(pBaseViewContainer);
     pBereiche->setObjectName(QStringLiteral("pBereiche"));
+    pBereiche->setMinimumWidth(cBereichMinBreite);
     auto *bereiche = new QVBoxLayout(pBereiche);
     noMargins(bereiche);
     tvDaBereich = new GridView(GridViewKind::Table, pBereiche);
@@ -253,8 +254,7 @@ void TBaseViewBelegeUebersicht::EndShow()
     if (!std::exchange(FShowOpen, false))
         return;
     tvDaBereich->endUpdate();
-    if (!FInitDone)
-        vaqGuard(where("FoldOrSizeAreaPane"), [this] { FoldOrSizeAreaPane(); });
+    vaqGuard(where("FoldOrSizeAreaPane"), [this] { FoldOrSizeAreaPane(); });
     FvaqTarnApplGui->AsyncCore()->NotifyAsyncWorkEnd();
     FBelegModel->memDaBereich->enableEvents();
     btvDaKopf->endUpdate();
@@ -262,14 +262,30 @@ void TBaseViewBelegeUebersicht::EndShow()
     DoViewShowFinished();
 }
 
+int TBaseViewBelegeUebersicht::BereichBreite(int AGespeichert, int AAktuell, int AGesamt)
+{
+    int width = AGespeichert >= 0 ? AGespeichert : AAktuell;
+    if (width < cBereichMinBreite)
+        width = cBereichBreite; // a fold stored by an older version opens again
+    return AGesamt > 0 ? std::min(width, AGesamt) : width;
+}
+
+// One area: folded. Two or more: open and not foldable, so no area is out of reach; its width
+// is restored on the first show and when it was folded (the areas of another client).
 void TBaseViewBelegeUebersicht::FoldOrSizeAreaPane()
 {
     const QList<int> sizes = cxSplitter1->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    int width = 0;
-    if (FBelegModel->memDaBereich->recordCount() >= 2)
-        width = std::clamp(FvaqTarnApplGui->RegSettings()->ReadViewInteger(ViewName(), cBereichWidth, sizes.value(0)),
-                           0, total);
+    const bool offen = FBelegModel->memDaBereich->recordCount() >= 2;
+    cxSplitter1->setCollapsible(0, !offen);
+    if (!offen) {
+        cxSplitter1->setSizes({0, total});
+        return;
+    }
+    if (FInitDone && sizes.value(0) >= cBereichMinBreite)
+        return;
+    const int width = BereichBreite(
+        FvaqTarnApplGui->RegSettings()->ReadViewInteger(ViewName(), cBereichWidth, -1), sizes.value(0), total);
     cxSplitter1->setSizes({width, total - width});
 }
 
@@ -277,8 +293,9 @@ void TBaseViewBelegeUebersicht::GetCargoParams4LastView(TvaqTarnCargoParmsPtr &)
 {
     tvDaBereich->setTag(tvDaBereich->focusedRecordIndex());
     btvDaKopf->setTag(btvDaKopf->focusedRecordIndex());
-    if (FBelegModel->memDaBereich->recordCount() > 1)
-        FvaqTarnApplGui->RegSettings()->SaveViewInteger(ViewName(), cBereichWidth, cxSplitter1->sizes().value(0));
+    const int width = cxSplitter1->sizes().value(0);
+    if (FBelegModel->memDaBereich->recordCount() >= 2 && width >= cBereichMinBreite)
+        FvaqTarnApplGui->RegSettings()->SaveViewInteger(ViewName(), cBereichWidth, width);
 }
 
 void TBaseViewBelegeUebersicht::ExpandDaKopf()

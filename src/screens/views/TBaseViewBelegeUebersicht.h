@@ -22,9 +22,10 @@ class TvaqcxTextEdit;
 //
 // Every show reloads the areas and their heads and comes back to the area and head focused
 // when the view was left; the stored grid layouts are loaded on the first show only. The
-// area pane folds away on the first show when there are fewer than two areas, otherwise it
-// takes the width stored under "BereichWidth" of the view name, which every leave stores
-// again (only with more than one area).
+// area pane folds away whenever fewer than two areas are loaded; with two or more it is open
+// and cannot be folded: on the first show, and whenever it was folded before (a client
+// switch), at the width stored under "BereichWidth" of the view name, which every leave
+// stores again (only with two or more areas).
 class TBaseViewBelegeUebersicht : public TvaqTarnBaseView
 {
     Q_OBJECT
@@ -37,6 +38,13 @@ public:
     TvaqTarnModelBelege *BelegModel() const { return FBelegModel; }
     // The positions view that "öffne Beleg" opens.
     virtual TTarnViewName GetPositionenViewName() const;
+
+    // The area pane's designed width and the least it opens at.
+    static constexpr int cBereichBreite = 339;
+    static constexpr int cBereichMinBreite = 150;
+    // The width the area pane opens at: the stored one (-1: none, then the current one), the
+    // designed width where that is below the least, never more than AGesamt.
+    static int BereichBreite(int AGespeichert, int AAktuell, int AGesamt);
 
     // Filter pane (top): search box with its two buttons, date filter.
     TvaqPanel *pFilter = nullptr;

@@ -209,14 +209,19 @@ void TViewBelegeVersandartikel::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoPa
 
     edtMenge->setValue(1);
     edtGewicht->setValue(0);
-    edtGewicht->setFocus();
-    edtGewicht->selectAll();
+    FScanField = edtGewicht;
+    FocusScanField();
     DoViewShowFinished();
 }
 
 void TViewBelegeVersandartikel::GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams)
 {
     ACargoParams.reset();
+}
+
+QWidget *TViewBelegeVersandartikel::GetScanField() const
+{
+    return FScanField ? FScanField : edtGewicht;
 }
 
 bool TViewBelegeVersandartikel::eventFilter(QObject *AWatched, QEvent *AEvent)
@@ -242,9 +247,12 @@ void TViewBelegeVersandartikel::OnVersandButtonClick(TvaqcxButton *Sender)
     const double gewicht = edtGewicht->value();
     const QString fehler = EingabeFehler(menge, gewicht);
     if (!fehler.isEmpty()) {
+        // Closing the message focuses the field to correct, its text selected.
+        FScanField = menge <= 0 ? edtMenge : edtGewicht;
         FvaqTarnApplGui->LogCore()->LogFehler(fehler, QString());
         return;
     }
+    FScanField = edtGewicht;
 
     TTarnAddNewPositionParams params;
     params.Init();

@@ -65,6 +65,8 @@ public:
 protected:
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
     void GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams) override;
+    // The weight; the quantity after a quantity the insert refused.
+    QWidget *GetScanField() const override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
@@ -79,4 +81,6 @@ private:
     bool FButtonsBuilt = false;
     // An insert is on its way; another press would add the article twice.
     bool FEinfuegenLaeuft = false;
+    // The field whose value the last check refused; the weight while none was.
+    TvaqcxCurrencyEdit *FScanField = nullptr;
 };

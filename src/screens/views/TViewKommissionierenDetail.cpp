@@ -16,6 +16,7 @@ TViewKommissionierenDetail::TViewKommissionierenDetail(QWidget *AOwner, TvaqTarn
     FrameLbsAbgangBuchen1 = new TFrameLbsAbgangBuchen(pBaseViewContainer);
     FrameLbsAbgangBuchen1->setObjectName(QStringLiteral("FrameLbsAbgangBuchen1"));
     FrameLbsAbgangBuchen1->tvLbsAbgangList_Bearbeiten->setCaption(QStringLiteral("Funktionen"));
+    FrameLbsAbgangBuchen1->OnStepDone = [this] { FocusScanField(); };
     FLayout->addWidget(FrameLbsAbgangBuchen1, 1);
 }
 
@@ -72,6 +73,11 @@ void TViewKommissionierenDetail::ListeGeladen(TvaqLbPosTyp APosTyp, const QStrin
                             FrameLbsAbgangBuchen1->SetMengen(AResult.Menge, AResult.Menge - AResult.MengeKs);
                         fertig();
                     });
+}
+
+QWidget *TViewKommissionierenDetail::GetScanField() const
+{
+    return FrameLbsAbgangBuchen1->ScanField();
 }
 
 void TViewKommissionierenDetail::RefreshArtikelInfoFrame(TvaqLbPosTyp APosTyp, const QString &AArtNr)

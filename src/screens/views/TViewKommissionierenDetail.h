@@ -19,6 +19,8 @@ public:
 
 protected:
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
+    // The booking-out frame's field for its state, focused after each of its steps.
+    QWidget *GetScanField() const override;
 
 private:
     // The three quantity texts of the position (or sub-position) after the article is loaded.

@@ -14,6 +14,7 @@ TViewWareneingangDetail::TViewWareneingangDetail(QWidget *AOwner, TvaqTarnApplGu
 {
     FrameLbsZugangBuchen1 = new TFrameLbsZugangBuchen(pBaseViewContainer);
     FrameLbsZugangBuchen1->setObjectName(QStringLiteral("FrameLbsZugangBuchen1"));
+    FrameLbsZugangBuchen1->OnStepDone = [this] { FocusScanField(); };
     FLayout->addWidget(FrameLbsZugangBuchen1, 1);
 }
 
@@ -69,7 +70,7 @@ void TViewWareneingangDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoPara
 
 QWidget *TViewWareneingangDetail::GetScanField() const
 {
-    return FrameLbsZugangBuchen1->edtScannLagerplatz;
+    return FrameLbsZugangBuchen1->ScanField();
 }
 
 void TViewWareneingangDetail::GetCargoParams4LastView(TvaqTarnCargoParmsPtr &)

@@ -19,7 +19,8 @@ public:
 
 protected:
     void OnViewShow(const TvaqTarnCargoParmsPtr &ACargoParams, bool &AAutoNotify) override;
-    // The booking-in frame's place scan.
+    // The booking-in frame's field for its state (the place scan), focused after each of its
+    // steps.
     QWidget *GetScanField() const override;
     // The booking-in frame's free places stop following the location; no cargo kept.
     void GetCargoParams4LastView(TvaqTarnCargoParmsPtr &ACargoParams) override;

@@ -4,6 +4,9 @@
 #include "util/TvaqVariantFunctions.h"
 
 #include <QLocale>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -107,6 +110,7 @@ void TvaqcxCurrencyEdit::showValue()
 {
     if (!m_value.isValid()) {
         setText(QString());
+        m_valueText.clear();
         m_shownDecimals = 0;
         return;
     }
@@ -118,6 +122,76 @@ void TvaqcxCurrencyEdit::showValue()
     setText(m_displayFormat.isEmpty() ? DisplayFormat::formatFixed(number, m_decimalPlaces, false, separators)
                                       : DisplayFormat::formatFloat(m_displayFormat, number, separators));
     m_shownDecimals = int(digitsAfterDecimalPoint(text()));
+    m_valueText = text();
+}
+
+namespace {
+
+// QLineEdit's own space between its contents rectangle and the text.
+constexpr int cLineEditMargin = 2;
+
+} // namespace
+
+QRect TvaqcxCurrencyEdit::textBox() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return contents.marginsRemoved(textMargins()).adjusted(cLineEditMargin, 0, -cLineEditMargin, 0);
+}
+
+bool TvaqcxCurrencyEdit::showsMark() const
+{
+    return !text().isEmpty() && text() == m_valueText
+           && fontMetrics().horizontalAdvance(text()) > textBox().width();
+}
+
+QString TvaqcxCurrencyEdit::shownText() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QRect box = textBox();
+    if (metrics.horizontalAdvance(text()) <= box.width())
+        return text();
+    if (showsMark())
+        return metrics.elidedText(text(), Qt::ElideRight, box.width());
+    // Scrolled as QLineEdit scrolls it: the characters wholly inside the box.
+    const int cursorX = inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    const int start = cursorX - metrics.horizontalAdvance(text().left(cursorPosition()));
+    QString shown;
+    for (qsizetype i = 0; i < text().size(); ++i) {
+        const int left = start + metrics.horizontalAdvance(text().left(i));
+        const int right = start + metrics.horizontalAdvance(text().left(i + 1));
+        if (left >= box.left() && right <= box.right() + 1)
+            shown += text().at(i);
+    }
+    return shown;
+}
+
+void TvaqcxCurrencyEdit::paintEvent(QPaintEvent *event)
+{
+    if (!showsMark()) {
+        VaqEdit<QLineEdit>::paintEvent(event);
+        return;
+    }
+    // The frame as QLineEdit draws it, then the value's head and the mark.
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    const QRect box = textBox();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, box.width());
+    const QPalette::ColorGroup group = isEnabled() ? (hasFocus() ? QPalette::Active : QPalette::Inactive)
+                                                   : QPalette::Disabled;
+    QColor color = palette().color(group, QPalette::Text);
+    if (hasSelectedText()) {
+        // All of it selected (the usual case after a focus from the program): the head as well.
+        painter.fillRect(box.intersected(QRect(box.left(), box.top(), fontMetrics().horizontalAdvance(shown),
+                                               box.height())),
+                         palette().brush(group, QPalette::Highlight));
+        color = palette().color(group, QPalette::HighlightedText);
+    }
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 int TvaqcxCurrencyEdit::typedDecimalsLimit() const

@@ -28,6 +28,9 @@ public:
 // where the display format shows more; a negative count sets no limit); a value set in
 // code or from a field keeps all its decimals, the format only rounds what is shown.
 // Arrow keys and the mouse wheel do not change it. Empty means no value (NULL).
+// A value wider than the field is never shown as its tail: its leading digits show, cut at
+// the right with the mark "…" (as the grid's cells do); while it is typed into the text
+// scrolls as usual.
 class TvaqcxCurrencyEdit : public VaqEdit<QLineEdit>, public IvaqCustomEdit
 {
     Q_OBJECT
@@ -70,15 +73,27 @@ public:
     // Told the value under validation; the data-bound edit keeps it.
     virtual void vaqStoreValidateValue(double) {}
 
+    // The text as the field shows it: whole when it fits; else cut with the mark while the
+    // field shows its value, or the part that is scrolled into view while it is typed into.
+    QString shownText() const;
+    // The value shown does not fit: it is cut and marked.
+    bool showsMark() const;
+
 Q_SIGNALS:
     void valueChanged();
 
 protected:
     void showValue();
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QVariant m_value;
     QString m_displayFormat = QStringLiteral(",0.00;- ,0.00");
     int m_decimalPlaces = 2;
     int m_shownDecimals = 0;
+    // The text showValue set; typing makes the text differ from it.
+    QString m_valueText;
+
+    // Where the text is drawn, as QLineEdit lays it out.
+    QRect textBox() const;
 };
