@@ -19,8 +19,15 @@ QString text(const ErgebnisSpy::Meldung &AMeldung)
 } // namespace
 
 ErgebnisSpy::ErgebnisSpy(TvaqTarnAppl &AAppl)
-    : FAppl(AAppl), FLogVorher(AAppl.LogCore()->OnLog()), FBusyVorher(AAppl.AsyncCore()->OnBusyText())
+    : FAppl(AAppl), FLogVorher(AAppl.LogCore()->OnLog()), FBleibendVorher(AAppl.LogCore()->OnLogBleibend()),
+      FBusyVorher(AAppl.AsyncCore()->OnBusyText())
 {
+    // With the main form a lasting info goes to its own hook; it counts as an info here.
+    if (FBleibendVorher)
+        FAppl.LogCore()->SetOnLogBleibend([this](const QString &AShort, const QString &ALong) {
+            Meldungen.append({TvaqProtocolType::ptInfo, AShort, ALong});
+            FBleibendVorher(AShort, ALong);
+        });
     FAppl.LogCore()->SetOnLog([this](TvaqProtocolType AType, const QString &AShort, const QString &ALong) {
         Meldungen.append({AType, AShort, ALong});
         if (FLogVorher)
@@ -36,6 +43,8 @@ ErgebnisSpy::ErgebnisSpy(TvaqTarnAppl &AAppl)
 ErgebnisSpy::~ErgebnisSpy()
 {
     FAppl.LogCore()->SetOnLog(FLogVorher);
+    if (FBleibendVorher)
+        FAppl.LogCore()->SetOnLogBleibend(FBleibendVorher);
     FAppl.AsyncCore()->SetOnBusyText(FBusyVorher);
 }
 

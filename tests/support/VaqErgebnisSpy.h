@@ -55,6 +55,7 @@ public:
 private:
     TvaqTarnAppl &FAppl;
     TvaqTarnLogEvent FLogVorher;
+    TvaqTarnLogBleibendEvent FBleibendVorher;
     TvaqTarnBusyTextEvent FBusyVorher;
 };
 

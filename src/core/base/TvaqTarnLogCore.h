@@ -24,6 +24,7 @@ public:
     const TvaqTarnLogEvent &OnLog() const { return FOnLog; }
     void SetOnLog(TvaqTarnLogEvent AHandler) { FOnLog = std::move(AHandler); }
     // Where lasting infos go; while unassigned they go to OnLog as infos.
+    const TvaqTarnLogBleibendEvent &OnLogBleibend() const { return FOnLogBleibend; }
     void SetOnLogBleibend(TvaqTarnLogBleibendEvent AHandler) { FOnLogBleibend = std::move(AHandler); }
 
     // Always false: nothing is recorded.
