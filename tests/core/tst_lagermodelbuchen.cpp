@@ -728,6 +728,38 @@ private slots:
                                     : TNachgelesen::ngNichtAusgefuehrt);
     }
 
+    // A booking out onto a row the position had reserved on before: its reservation as it
+    // was when posted is the state before (also when 0 is posted, "Menge auf 0 stellen").
+    void abgangVorherReserviert_data()
+    {
+        QTest::addColumn<double>("gesendet");
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<double>("reserviert");
+        QTest::addColumn<int>("ausgang");
+        QTest::newRow("more, not carried out") << 10.0 << "drop" << 7.0 << int(TNachgelesen::ngNichtAusgefuehrt);
+        QTest::newRow("more, carried out") << 10.0 << "dropafter" << 10.0 << int(TNachgelesen::ngAusgefuehrt);
+        QTest::newRow("to 0, not carried out") << 0.0 << "drop" << 7.0 << int(TNachgelesen::ngNichtAusgefuehrt);
+        QTest::newRow("to 0, carried out") << 0.0 << "dropafter" << 0.0 << int(TNachgelesen::ngAusgefuehrt);
+    }
+
+    void abgangVorherReserviert()
+    {
+        QFETCH(double, gesendet);
+        QFETCH(QString, art);
+        server().query("INSERT INTO lagerreservierung VALUES (?, 12, 7)", {PosKommissionieren});
+        server().query("UPDATE lagerbestand SET menge_kom = 7 WHERE lbs_id = 12");
+        loadAbgang("5001", 0, 20);
+        vaqtest::ErgebnisSpy spy(*m_appl);
+        const vaqtest::AusgangUnbekannt fault(server(), "LbsAbgangListeGefall", art);
+        postAbgang(12, gesendet);
+        QVERIFY(waitForEvents(1));
+        QCOMPARE(spy.Fehler(), QString());
+        QTEST(int(m_model->LbsAbgangListAusgang()), "ausgang");
+        QTEST(sql("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?",
+                  {PosKommissionieren}).toDouble(),
+              "reserviert");
+    }
+
     // Booking in decides from the bookings listed before, so it books only onto a list read
     // for the position: not after another position's list, a failed load or a failed
     // read-back. Nothing is sent then; a good load allows it again.
