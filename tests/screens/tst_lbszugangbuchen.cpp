@@ -362,6 +362,8 @@ private Q_SLOTS:
             hinzufuegen(2);
         }
         QTEST(int(bookings(QStringLiteral("20013")).size()), "buchungen");
+        // The host hears of a new total only when the booking was carried out.
+        QCOMPARE(m_host->events.isEmpty(), art != u"dropafter" || fremd);
         QCOMPARE(frame()->edtMengeBuchen->value() == 12.0, eingabeBleibt);
         QCOMPARE(frame()->actHinzufuegen->isEnabled(), !gesperrt);
         QCOMPARE(frame()->fpnlEingabe->isEnabled(), !gesperrt);
