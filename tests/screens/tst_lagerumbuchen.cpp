@@ -608,6 +608,9 @@ private Q_SLOTS:
         QCOMPARE(liste()->state(), TableState::Browse);
         QCOMPARE(liste()->field(QStringLiteral("lbs_menge"))->asFloat(), moved ? 164.0 : 200.0);
         QVERIFY(!view()->lblListeNichtGelesen->isVisible());
+        const QString rechts = view()->FrameArtikelInfo1->htRight->html();
+        QVERIFY2(rechts.contains(moved ? QStringLiteral("Menge:  164,000") : QStringLiteral("Menge:  200,000")),
+                 qPrintable(rechts));
 
         vaqtest::tap(button("btnMengeSpeichern"));
         view()->actMengeSpeichern->trigger();

@@ -33,7 +33,7 @@ const QString cZugangTitle = QStringLiteral("TvaqTarnLagerModel.LbsZugangList");
 const QString cUmbuchungTitle = QStringLiteral("TvaqTarnLagerModel.UmbuchungListPost");
 // A booking-in change onto a list that was not read for its position.
 const QString cLbsZugangNichtGelesen =
-    QStringLiteral("Die Buchungen der Position konnten nicht vom Server gelesen werden: nichts gebucht");
+    QStringLiteral("Die Buchungen der Position konnten nicht vom Server gelesen werden: nichts geändert");
 
 // Ends the transaction an edit opened; nothing when none is open (a load ends them all).
 void endEditLevel(Table *ATable, bool ACommit)

@@ -176,23 +176,8 @@ void TViewLagerUmbuchenDetail::ViewShowContinue(const std::shared_ptr<TvaqTarnCa
 
     QPointer<TViewLagerUmbuchenDetail> self(this);
     FrameArtikelInfo1->InitAsync(FvaqTarnApplGui, [self] {
-        if (!self)
-            return;
-        QString lagerort, lagerplatz;
-        double menge = 0;
-        if (self->FZeileGeladen) {
-            const Table &list = *GetTarnLagerModel()->memUmbuchungList;
-            lagerort = list.field(QStringLiteral("lo_kz"))->asString();
-            lagerplatz = list.field(QStringLiteral("lp_kz"))->asString();
-            menge = list.field(QStringLiteral("lbs_menge"))->asFloat();
-        }
-        const int nachkomma = self->FvaqTarnApplGui->AppServerCore()->SettingsCache().MengeNachkomma();
-        // The frame escapes the host's texts: no markup here.
-        self->FrameArtikelInfo1->Load4CustomValuesWithoutRefresh(
-            QStringLiteral("Gewählter Bestand"),
-            DisplayFormat::format(QStringLiteral("%s / %s"), {lagerort, lagerplatz}),
-            DisplayFormat::format(QStringLiteral("Menge: %8.*f"), {nachkomma, menge}),
-            TArtikelInfoMengenType::aimtEKMengen);
+        if (self)
+            self->ZeigeGewaehltenBestand();
     });
     FrameLagerAuswahl1->InitAsync(FvaqTarnApplGui, [self, ACargo] {
         if (!self)
@@ -205,6 +190,23 @@ void TViewLagerUmbuchenDetail::ViewShowContinue(const std::shared_ptr<TvaqTarnCa
             self->SetLagerplatzID4Umbuchen(ACargo->LpIdnr);
         self->DoViewShowFinished();
     });
+}
+
+void TViewLagerUmbuchenDetail::ZeigeGewaehltenBestand()
+{
+    QString lagerort, lagerplatz;
+    double menge = 0;
+    if (FZeileGeladen) {
+        const Table &list = *GetTarnLagerModel()->memUmbuchungList;
+        lagerort = list.field(QStringLiteral("lo_kz"))->asString();
+        lagerplatz = list.field(QStringLiteral("lp_kz"))->asString();
+        menge = list.field(QStringLiteral("lbs_menge"))->asFloat();
+    }
+    const int nachkomma = FvaqTarnApplGui->AppServerCore()->SettingsCache().MengeNachkomma();
+    // The frame escapes the host's texts: no markup here.
+    FrameArtikelInfo1->Load4CustomValuesWithoutRefresh(
+        QStringLiteral("Gewählter Bestand"), DisplayFormat::format(QStringLiteral("%s / %s"), {lagerort, lagerplatz}),
+        DisplayFormat::format(QStringLiteral("Menge: %8.*f"), {nachkomma, menge}), TArtikelInfoMengenType::aimtEKMengen);
 }
 
 void TViewLagerUmbuchenDetail::GetCargoParams4LastView(TvaqTarnCargoParmsPtr &)
@@ -344,6 +346,8 @@ void TViewLagerUmbuchenDetail::UmbuchungListPostFinished(bool ASuccess)
         FZeileGeladen =
             FZeileGeladen && lager->UmbuchungListGelesen() && lager->memUmbuchungList->recordCount() > 0;
     ZeigeListenStand();
+    // The row as the server has it now (none when it could not be read).
+    ZeigeGewaehltenBestand();
     if (lager && lager->UmbuchungListAusgang() == TNachgelesen::ngUnbekannt) {
         // Undecided: the entry is closed and its target cleared; a new one starts from the
         // server's row.

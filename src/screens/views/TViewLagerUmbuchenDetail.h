@@ -98,6 +98,8 @@ private:
     void SetMengeBuchen(double AMenge);
     // The hidden field shows FLagerplatzID4Umbuchen.
     void ZeigeLagerplatzID();
+    // The chosen stock row (location / place, stock) in the article frame; empty without a row.
+    void ZeigeGewaehltenBestand();
     // Quantity entry only with this show's row read; the notice when its load or read-back failed.
     void ZeigeListenStand();
 
