@@ -506,9 +506,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return result.has_value() && m_appl->busy == 0; }, 15000));
         QCOMPARE(*result, false);
         QCOMPARE(rowsOnServer(gfNr, name), 1);
-        const QList<LoggedRequest> sent = server().requests(QStringLiteral("DvwAddDokument"));
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.last().openAtArrival, 0);
+        // The second file is sent once the first one's read-back has answered.
+        QStringList order;
+        for (const LoggedRequest &r : server().requests())
+            order << r.command;
+        QCOMPARE(order, (QStringList{"DvwAddDokument", "DvwGetDokList4GF", "DvwAddDokument", "DvwGetDokList4GF"}));
         QStringList results;
         for (const vaqtest::ErgebnisSpy::Meldung &m : spy.Meldungen)
             if (m.Typ != TvaqProtocolType::ptInfo || m.Kurz == cTarnDochAusgefuehrt)

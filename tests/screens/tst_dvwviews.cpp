@@ -607,7 +607,7 @@ private Q_SLOTS:
         QTest::newRow("time-out after storing") << int(ServerFault::Kind::None) << 1500 << 500 << true;
     }
     // A file the server stored is stored once and listed, however late its answer comes or
-    // when none comes (then the warning that the outcome is unknown).
+    // when none comes (then the lasting info that it was stored after all, and no error).
     void uploadAnsweredLateOrLost()
     {
         QFETCH(int, kind);
@@ -634,10 +634,12 @@ private Q_SLOTS:
                      .toInt(),
                  1);
         QCOMPARE(shownNames(dvw), (QStringList{"Foto Anlieferung", name}));
-        QCOMPARE(m_seq.contains(QStringLiteral("W:") + cTarnAusgangUnbekannt), warned);
         QCOMPARE(m_seq.filter(QStringLiteral("Timout")), QStringList());
+        QCOMPARE(m_seq.filter(QStringLiteral("E:")), QStringList());
         QCOMPARE(m_seq.last(), QStringLiteral("end"));
-        QVERIFY(m_seq.contains(QStringLiteral("I:Upload erfolgreich")));
+        // A lost answer: the lasting info that the server stored it, instead of the usual text.
+        QCOMPARE(m_seq.contains(QStringLiteral("I:") + cTarnDochAusgefuehrt), warned);
+        QCOMPARE(m_seq.contains(QStringLiteral("I:Upload erfolgreich")), !warned);
     }
 
     // A photo taken at 14:30:05 on 16 May 2026 of an "AB" business case: one upload of a JPEG

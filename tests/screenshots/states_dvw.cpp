@@ -2,11 +2,17 @@
 
 #include "FakeCameraSource.h"
 #include "screens/frames/TvaqTarnCameraQtFrame.h"
+#include "screens/framework/TDimmerForm.h"
 #include "screens/framework/TvaqTarnCargoParms.h"
 #include "screens/views/PaneSplitter.h"
 #include "screens/views/TvaqTarnCameraView.h"
 #include "screens/views/TvaqTarnDvwGefallView.h"
 
+#include "lib/TestAppServer.h"
+#include "toolkit/actions/TvaqcxButton.h"
+
+#include <QDir>
+#include <QFile>
 #include <QToolButton>
 
 using enum TTarnViewName;
@@ -36,6 +42,35 @@ bool ShowCamera(ScreenshotContext &c)
     return c.WaitForView(fnDvwCamera);
 }
 
+// An upload whose answer is lost after the server stored the file; the list read back is
+// held, so the dimmer shows what is read and why.
+bool UploadNachlesen(ScreenshotContext &c)
+{
+    if (!ShowGefall(c, QStringLiteral("AB240503")))
+        return false;
+    auto *view = qobject_cast<TvaqTarnDvwBaseView *>(c.CurrentView());
+    if (!view)
+        return c.WaitFor([] { return false; }, QStringLiteral("Dateiansicht"), 0);
+    const QString path = QDir::temp().filePath(QStringLiteral("Lieferschein-Scan.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(2000, 'x')) != 2000)
+        return c.WaitFor([] { return false; }, QStringLiteral("Datei zum Hochladen"), 0);
+    file.close();
+    view->OpenDialog = [path](QWidget *) { return QStringList{path}; };
+    ServerFault lost;
+    lost.kind = ServerFault::Kind::DropAfterCommand;
+    lost.command = QStringLiteral("DvwAddDokument");
+    lost.times = 1;
+    c.Server.addFault(lost);
+    ServerFault slow;
+    slow.command = QStringLiteral("DvwGetDokList4GF");
+    slow.delayMs = 60000;
+    c.Server.addFault(slow);
+    c.Tap(view->vaqButton1);
+    return c.WaitFor([&] { return !c.Form.DimmerForm()->Text().isEmpty(); }, QStringLiteral("Text des Dimmers"))
+           && c.WaitBusy();
+}
+
 } // namespace
 
 QList<ScreenshotState> DvwStates()
@@ -63,6 +98,9 @@ QList<ScreenshotState> DvwStates()
              c.Form.ViewManager()->ShowView(fnDvw4Artikel, false, cargo);
              return c.WaitForView(fnDvw4Artikel);
          }},
+        {QStringLiteral("dateien-ergebnis-unbekannt"),
+         QStringLiteral("Dateien eines Vorgangs: Antwort des Uploads verloren, die Liste wird gelesen"),
+         [](ScreenshotContext &c) { return UploadNachlesen(c); }},
         {QStringLiteral("kamera-ohne-kamera"), QStringLiteral("Kamera, wenn keine angeschlossen ist"),
          [](ScreenshotContext &c) { return ShowCamera(c); }},
         {QStringLiteral("kamera-bild"), QStringLiteral("Kamera mit Livebild (ein Testbild)"),
