@@ -1,4 +1,5 @@
 #include "VaqAusgangUnbekannt.h"
+#include "VaqErgebnisSpy.h"
 #include "VaqTestAppl.h"
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
@@ -469,6 +470,7 @@ private slots:
         QFETCH(QString, posGuid);
         QFETCH(QString, artNr);
         QFETCH(bool, fail);
+        runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(zugang(PosWareneingangOel, "5001"), h); });
         runZugang(
             [&](auto h) { m_model->LbsZugangListAddAsync(zugang(PosWareneingangOel, "5001"), buchung(12, 102), h); });
         QCOMPARE(m_model->memLbsZugangList->recordCount(), 1);
@@ -490,6 +492,7 @@ private slots:
     void zugangAddDelete()
     {
         const TvaqLbsZugangParams pos = zugang(PosWareneingangOel, "5001");
+        runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); });
         TLagerBestandEingenschaftParam add = buchung(24, 102);
         add.Charge = QStringLiteral("CH-2408-D");
         add.ChargeDatum = DateTimeValue::encodeDate(2025, 8, 31);
@@ -648,6 +651,7 @@ private slots:
         server().clearRequests();
         m_appl->seq.clear();
 
+        vaqtest::ErgebnisSpy spy(*m_appl);
         const vaqtest::AusgangUnbekannt fault(server(), command, art,
                                               befehl == u"umbuchung" ? "GetArtikelUmbuchungList" : command);
         QString ergebnis;
@@ -672,16 +676,17 @@ private slots:
             QCOMPARE(ergebnis, gebucht ? "Z:1/0/-1" : "Z:0/0/-1");
         }
 
-        // Told while reading back, then what the rows showed; the change was sent once.
+        // Told while reading back, then once what the rows showed (never the transport's text),
+        // before the handler hears of it; the change was sent once.
         const QStringList &seq = m_appl->seq;
-        const int warnung = seq.indexOf("W:" + cTarnAusgangUnbekannt);
-        QVERIFY2(warnung >= 0, qPrintable(seq.join(u'|')));
-        const QString erfolg = befehl == u"abgang" ? "I:Reservierung erfolgreich"
-            : befehl == u"umbuchung"                ? "I:Umbuchung erfolgreich"
-                                                    : "I:";
-        const QString meldung = gebucht ? erfolg : "E:" + (nachlesen ? cTarnStandUnbekannt : cTarnNichtAusgefuehrt);
-        QVERIFY2(seq.lastIndexOf(meldung) > warnung, qPrintable(seq.join(u'|')));
-        QVERIFY(seq.indexOf(ergebnis) > seq.lastIndexOf(meldung));
+        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.EinErgebnis(), std::optional(nachlesen ? TNachgelesen::ngUnbekannt
+                                                  : gebucht ? TNachgelesen::ngAusgefuehrt
+                                                            : TNachgelesen::ngNichtAusgefuehrt));
+        const QString meldung = gebucht ? "I:" + cTarnDochAusgefuehrt
+                                        : "E:" + (nachlesen ? cTarnStandUnbekannt : cTarnNichtAusgefuehrt);
+        QVERIFY2(seq.indexOf(ergebnis) > seq.lastIndexOf(meldung), qPrintable(seq.join(u'|')));
+        QVERIFY(seq.filter(QRegularExpression("erfolgreich$")).isEmpty());
         QTest::qWait(100);
         int gesendet = 0;
         for (const LoggedRequest &request : server().requests(command))
@@ -711,6 +716,198 @@ private slots:
         }
         QCOMPARE(list->state(), TableState::Browse);
         QCOMPARE(list->changeCount(), 0);
+        const bool gelesen = befehl == u"abgang" ? m_model->LbsAbgangListGelesen()
+            : befehl == u"umbuchung"               ? m_model->UmbuchungListGelesen()
+                                                   : m_model->LbsZugangListGelesen(pos);
+        QCOMPARE(gelesen, !nachlesen);
+        const TNachgelesen ausgang = befehl == u"abgang" ? m_model->LbsAbgangListAusgang()
+            : befehl == u"umbuchung"                      ? m_model->UmbuchungListAusgang()
+                                                          : m_model->LbsZugangListAusgang();
+        QCOMPARE(ausgang, nachlesen ? TNachgelesen::ngUnbekannt
+                          : gebucht ? TNachgelesen::ngAusgefuehrt
+                                    : TNachgelesen::ngNichtAusgefuehrt);
+    }
+
+    // A booking out onto a row the position had reserved on before: its reservation as it
+    // was when posted is the state before (also when 0 is posted, "Menge auf 0 stellen").
+    void abgangVorherReserviert_data()
+    {
+        QTest::addColumn<double>("gesendet");
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<double>("reserviert");
+        QTest::addColumn<int>("ausgang");
+        QTest::newRow("more, not carried out") << 10.0 << "drop" << 7.0 << int(TNachgelesen::ngNichtAusgefuehrt);
+        QTest::newRow("more, carried out") << 10.0 << "dropafter" << 10.0 << int(TNachgelesen::ngAusgefuehrt);
+        QTest::newRow("to 0, not carried out") << 0.0 << "drop" << 7.0 << int(TNachgelesen::ngNichtAusgefuehrt);
+        QTest::newRow("to 0, carried out") << 0.0 << "dropafter" << 0.0 << int(TNachgelesen::ngAusgefuehrt);
+    }
+
+    void abgangVorherReserviert()
+    {
+        QFETCH(double, gesendet);
+        QFETCH(QString, art);
+        server().query("INSERT INTO lagerreservierung VALUES (?, 12, 7)", {PosKommissionieren});
+        server().query("UPDATE lagerbestand SET menge_kom = 7 WHERE lbs_id = 12");
+        loadAbgang("5001", 0, 20);
+        vaqtest::ErgebnisSpy spy(*m_appl);
+        const vaqtest::AusgangUnbekannt fault(server(), "LbsAbgangListeGefall", art);
+        postAbgang(12, gesendet);
+        QVERIFY(waitForEvents(1));
+        QCOMPARE(spy.Fehler(), QString());
+        QTEST(int(m_model->LbsAbgangListAusgang()), "ausgang");
+        QTEST(sql("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?",
+                  {PosKommissionieren}).toDouble(),
+              "reserviert");
+    }
+
+    // Booking in decides from the bookings listed before, so it books only onto a list read
+    // for the position: not after another position's list, a failed load or a failed
+    // read-back. Nothing is sent then; a good load allows it again.
+    void zugangNurAufGeleseneListe_data()
+    {
+        QTest::addColumn<QString>("vorher");
+        QTest::newRow("another position's list") << "andere";
+        QTest::newRow("load failed") << "laden";
+        QTest::newRow("read-back failed") << "nachlesen";
+    }
+
+    void zugangNurAufGeleseneListe()
+    {
+        QFETCH(QString, vorher);
+        const TvaqLbsZugangParams pos = zugang(PosWareneingangOel, "5001");
+        if (vorher == u"andere") {
+            runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); });
+            runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(zugang(PosWareneingangSchrauben, "4711"), h); });
+        } else if (vorher == u"laden") {
+            failNext("LbsZugangListeGefall");
+            QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); }), "Z:0/0/0");
+        } else {
+            runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); });
+            const vaqtest::AusgangUnbekannt fault(server(), "LbsZugangListeGefall", "nachlesen");
+            QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }), "Z:0/0/-1");
+        }
+        QVERIFY(!m_model->LbsZugangListGelesen(pos));
+        const int buchungen = sql("SELECT COUNT(*) FROM lagerbuchung").toInt();
+        server().clearRequests();
+        m_appl->seq.clear();
+
+        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }), "Z:0/0/-1");
+        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListDeleteAsync(pos, "{irgendeine}", h); }), "Z:0/0/-1");
+        QTest::qWait(50);
+        QVERIFY(server().requests().isEmpty());
+        QCOMPARE(sql("SELECT COUNT(*) FROM lagerbuchung").toInt(), buchungen);
+        QCOMPARE(m_appl->seq.filter(QRegularExpression("^E:")).size(), 2);
+        QCOMPARE(m_model->LbsZugangListAusgang(), TNachgelesen::ngNichtAusgefuehrt);
+
+        runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); });
+        QVERIFY(m_model->LbsZugangListGelesen(pos));
+        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }),
+                 QStringLiteral("Z:1/%1/-1").arg(12 * (buchungen + 1)));
+    }
+
+    // An add that never reached the server while the same booking (quantity and place) is
+    // listed from before: the old booking is not taken for the new one.
+    void zugangGleicheBuchungVorher()
+    {
+        const TvaqLbsZugangParams pos = zugang(PosWareneingangOel, "5001");
+        runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); });
+        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }), "Z:1/12/-1");
+        vaqtest::ErgebnisSpy spy(*m_appl);
+        const vaqtest::AusgangUnbekannt fault(server(), "LbsZugangListeGefall", "drop");
+        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }), "Z:0/0/-1");
+        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.EinErgebnis(), std::optional(TNachgelesen::ngNichtAusgefuehrt));
+        QCOMPARE(m_model->LbsZugangListAusgang(), TNachgelesen::ngNichtAusgefuehrt);
+        QCOMPARE(sql("SELECT COUNT(*) FROM lagerbuchung WHERE lbm_pos_guid = ?", {PosWareneingangOel}).toInt(), 1);
+        QCOMPARE(m_model->memLbsZugangList->recordCount(), 1);
+    }
+
+    // Someone else changed the rows between the load and the change, whose answer went
+    // missing: the rows read back look neither as before nor as after. Undecided, never "not
+    // carried out"; the list shows the server's rows and the change was sent once.
+    void fremdGeaendert_data()
+    {
+        QTest::addColumn<QString>("befehl");
+        QTest::addColumn<QString>("art");
+        QTest::newRow("transfer, source changed, carried out") << "umbuchung" << "dropafter";
+        QTest::newRow("transfer, source changed, not carried out") << "umbuchung" << "drop";
+        QTest::newRow("booking out, reserved meanwhile, not carried out") << "abgang" << "drop";
+        QTest::newRow("booking in, the same booked meanwhile, carried out") << "zugangAdd" << "dropafter";
+    }
+
+    void fremdGeaendert()
+    {
+        QFETCH(QString, befehl);
+        QFETCH(QString, art);
+        const bool ausgefuehrt = vaqtest::AusgangUnbekannt::Ausgefuehrt(art);
+        const TvaqLbsZugangParams pos = zugang(PosWareneingangOel, "5001");
+        QString command;
+        if (befehl == u"umbuchung") {
+            command = "MakeArtikelUmbuchung";
+            QVERIFY(loadUmbuchung("5001", 12));
+            QVERIFY(GetTarnDatenModel()->SetLagerplatzFromID(201));
+            server().query("UPDATE lagerbestand SET lbs_menge = 40 WHERE lbs_id = 12");
+        } else if (befehl == u"abgang") {
+            command = "LbsAbgangListeGefall";
+            loadAbgang("5001", 0, 20);
+            server().query("INSERT INTO lagerreservierung VALUES (?, 12, 3)", {PosKommissionieren});
+            server().query("UPDATE lagerbestand SET menge_kom = menge_kom + 3 WHERE lbs_id = 12");
+        } else {
+            command = "LbsZugangListeGefall";
+            runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); });
+            // Another terminal books the same 12 onto place 102.
+            server().query("INSERT INTO lagerzugang VALUES (5999, 89999, '5001', NULL, NULL, NULL, 'BS240510')");
+            server().query("INSERT INTO lagerbestand (lbs_id, lbs_lzr_idnr, lbs_lp_idnr, lbs_art, lbs_menge) "
+                           "VALUES (999, 5999, 102, 1, 12)");
+            server().query("INSERT INTO lagerbuchung VALUES ('{FREMD}', ?, 999, 12)", {PosWareneingangOel});
+        }
+        server().clearRequests();
+        vaqtest::ErgebnisSpy spy(*m_appl);
+        const vaqtest::AusgangUnbekannt fault(server(), command, art);
+        bool erfolg = true;
+        if (befehl == u"umbuchung") {
+            m_model->UmbuchungListEdit4Menge(20);
+            m_model->UmbuchungListPost();
+            QVERIFY(waitForEvents(1));
+            erfolg = m_events.first() != u"U:0";
+        } else if (befehl == u"abgang") {
+            postAbgang(12, 10);
+            QVERIFY(waitForEvents(1));
+            erfolg = !m_events.first().startsWith(u"P:0");
+        } else {
+            erfolg = runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); })
+                         .startsWith(u"Z:1");
+        }
+        QVERIFY(!erfolg);
+        const TNachgelesen ausgang = befehl == u"abgang" ? m_model->LbsAbgangListAusgang()
+            : befehl == u"umbuchung"                      ? m_model->UmbuchungListAusgang()
+                                                          : m_model->LbsZugangListAusgang();
+        QCOMPARE(ausgang, TNachgelesen::ngUnbekannt);
+        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.EinErgebnis(), std::optional(TNachgelesen::ngUnbekannt));
+        QTest::qWait(50);
+        int gesendet = 0;
+        for (const LoggedRequest &request : server().requests(command))
+            gesendet += request.params.text("Mode") == u"Get" ? 0 : 1;
+        QCOMPARE(gesendet, 1);
+
+        // The list as the server has it.
+        if (befehl == u"umbuchung") {
+            QCOMPARE(sql("SELECT lbs_menge FROM lagerbestand WHERE lbs_id = 12").toDouble(), ausgefuehrt ? 20.0 : 40.0);
+            QCOMPARE(column(m_model->memUmbuchungList, "lbs_menge"), QStringList{ausgefuehrt ? "20" : "40"});
+            QVERIFY(m_model->UmbuchungListGelesen());
+        } else if (befehl == u"abgang") {
+            QCOMPARE(sql("SELECT lrv_menge FROM lagerreservierung WHERE lrv_pos_guid = ?", {PosKommissionieren})
+                         .toDouble(),
+                     3.0);
+            QVERIFY(m_model->memLbsAbgangList->locate("lbs_id", 12));
+            QCOMPARE(m_model->memLbsAbgangList->fieldByName("menge_kom_a")->asFloat(), 3.0);
+            QVERIFY(m_model->LbsAbgangListGelesen());
+        } else {
+            QCOMPARE(sql("SELECT COUNT(*) FROM lagerbuchung WHERE lbm_pos_guid = ?", {PosWareneingangOel}).toInt(), 2);
+            QCOMPARE(m_model->memLbsZugangList->recordCount(), 2);
+            QVERIFY(m_model->LbsZugangListGelesen(pos));
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 #include "FakeTarnView.h"
 #include "ReportSpy.h"
 #include "VaqAusgangUnbekannt.h"
+#include "VaqErgebnisSpy.h"
 #include "VaqTestAppl.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
@@ -9,6 +10,7 @@
 #include "core/base/TarnUnknownOutcome.h"
 #include "core/models/TvaqTarnDatenModel.h"
 #include "core/models/TvaqTarnLagerModel.h"
+#include "screens/frames/FrameControls.h"
 #include "screens/frames/TFrameArtikelInfo.h"
 #include "screens/frames/TFrameLagerAuswahl.h"
 #include "screens/framework/TvaqNumblockFrame.h"
@@ -21,6 +23,7 @@
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridView.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -74,10 +77,17 @@ private:
     QStringList warnings() const { return m_gui.seq.filter(QRegularExpression(QStringLiteral("^W:"))); }
 
     // The overview (a stand-in) first, then the transfer of the stock row; waits until the
-    // show and its loads are done.
-    void zeigen(const QString &AArtNr, int ALbsIdnr, int ALpIdnr = 0)
+    // show and its loads are done. AListeFehlschlagen: the server refuses the transfer list.
+    void zeigen(const QString &AArtNr, int ALbsIdnr, int ALpIdnr = 0, bool AListeFehlschlagen = false)
     {
         m_gui.reset();
+        if (AListeFehlschlagen) {
+            ServerFault fault;
+            fault.kind = ServerFault::Kind::ErrorEnvelope;
+            fault.command = QStringLiteral("GetArtikelUmbuchungList");
+            fault.times = 1;
+            m_gui.server().addFault(fault);
+        }
         if (!overview()) {
             const int finished = m_finished;
             m_manager->ShowView(TTarnViewName::fnLagerUebersicht, false, nullptr);
@@ -531,10 +541,12 @@ private Q_SLOTS:
         scan(QStringLiteral("9500000101"));
         QTest::keyClicks(view()->edtMenge1, QStringLiteral("3"));
         m_gui.reset();
+        vaqtest::ErgebnisSpy spy(*m_gui.appl());
         const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("MakeArtikelUmbuchung"), art,
                                               QStringLiteral("GetArtikelUmbuchungList"));
         speichern();
-        QCOMPARE(warnings(), QStringList{"W:" + cTarnAusgangUnbekannt});
+        QCOMPARE(spy.Fehler(), QString());
+        QVERIFY(warnings().isEmpty());
         QCOMPARE(m_gui.commands(),
                  (QStringList{QStringLiteral("MakeArtikelUmbuchung"), QStringLiteral("GetArtikelUmbuchungList")}));
         QCOMPARE(bestand(5003, 102), moved ? 204.0 : 240.0);
@@ -547,10 +559,10 @@ private Q_SLOTS:
             waehlen(QStringLiteral("HL"), QStringLiteral("01-01-1"));
             QCOMPARE(view()->EingabeModus(), TEingabeModus::emBrowse);
         } else if (moved) {
-            QVERIFY(m_gui.seq.contains(QStringLiteral("I:Umbuchung erfolgreich")));
+            QCOMPARE(spy.EinErgebnis(), std::optional(TNachgelesen::ngAusgefuehrt));
             QTRY_COMPARE(m_manager->Currentview(), overview());
         } else {
-            QVERIFY(m_gui.seq.indexOf("E:" + cTarnNichtAusgefuehrt) > m_gui.seq.indexOf("W:" + cTarnAusgangUnbekannt));
+            QCOMPARE(spy.EinErgebnis(), std::optional(TNachgelesen::ngNichtAusgefuehrt));
             QCOMPARE(view()->EingabeModus(), TEingabeModus::emEingabe);
             QCOMPARE(liste()->field(QStringLiteral("lbs_menge"))->asFloat(), 240.0);
             QCOMPARE(liste()->state(), TableState::Edit);
@@ -558,6 +570,100 @@ private Q_SLOTS:
         }
         QTest::qWait(200);
         QCOMPARE(m_gui.server().requests(QStringLiteral("MakeArtikelUmbuchung")).size(), 1);
+        QCOMPARE(view() && view()->lblListeNichtGelesen->isVisible(), unbekannt);
+    }
+
+    void quelleGeaendert_data()
+    {
+        QTest::addColumn<QString>("art"); // see vaqtest::AusgangUnbekannt
+        QTest::newRow("dropped after the transfer") << "dropafter";
+        QTest::newRow("dropped before it") << "drop";
+    }
+    // Someone else changed the source row between the load and "Speichern", and the answer
+    // went missing: the row read back shows neither its stock as loaded nor that less the
+    // quantity. The outcome cannot be decided (never "not carried out"): the user is told,
+    // the entry is closed with its target, the row shows the server's stock, and "Speichern"
+    // sends nothing from the old entry. The server holds the transfer at most once.
+    void quelleGeaendert()
+    {
+        QFETCH(QString, art);
+        const bool moved = vaqtest::AusgangUnbekannt::Ausgefuehrt(art);
+        zeigen(QStringLiteral("5001"), cOel240);
+        scan(QStringLiteral("9500000101"));
+        QTest::keyClicks(view()->edtMenge1, QStringLiteral("3"));
+        m_gui.server().query(QStringLiteral("UPDATE lagerbestand SET lbs_menge = 200 WHERE lbs_id = ?"), {cOel240});
+        m_gui.reset();
+        vaqtest::ErgebnisSpy spy(*m_gui.appl());
+        const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("MakeArtikelUmbuchung"), art,
+                                              QStringLiteral("GetArtikelUmbuchungList"));
+        speichern();
+        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.EinErgebnis(), std::optional(TNachgelesen::ngUnbekannt));
+        QCOMPARE(m_manager->Currentview(), view());
+        QCOMPARE(view()->EingabeModus(), TEingabeModus::emBrowse);
+        QCOMPARE(view()->LagerplatzID4Umbuchen(), -1);
+        QVERIFY(!view()->actMengeSpeichern->isEnabled());
+        QVERIFY(!view()->pnlMengenEingabe->isEnabled());
+        QVERIFY(view()->edtMenge1->text().isEmpty());
+        QCOMPARE(liste()->state(), TableState::Browse);
+        QCOMPARE(liste()->field(QStringLiteral("lbs_menge"))->asFloat(), moved ? 164.0 : 200.0);
+        QVERIFY(!view()->lblListeNichtGelesen->isVisible());
+        const QString rechts = view()->FrameArtikelInfo1->htRight->html();
+        QVERIFY2(rechts.contains(moved ? QStringLiteral("Menge:  164,000") : QStringLiteral("Menge:  200,000")),
+                 qPrintable(rechts));
+
+        vaqtest::tap(button("btnMengeSpeichern"));
+        view()->actMengeSpeichern->trigger();
+        QTest::qWait(200);
+        QVERIFY(m_gui.waitIdle());
+        QCOMPARE(m_gui.server().requests(QStringLiteral("MakeArtikelUmbuchung")).size(), 1);
+        QCOMPARE(bestand(5003, 102), moved ? 164.0 : 200.0);
+        QCOMPARE(bestand(5003, 101), moved ? 36.0 : 0.0);
+    }
+
+    void listeNichtGelesen_data()
+    {
+        QTest::addColumn<bool>("nachlesen");
+        QTest::newRow("load failed") << false;
+        QTest::newRow("read-back failed") << true;
+    }
+    // A transfer list that could not be read takes no quantity entry, and the view says so
+    // until it is shown again, which reads the list: then the transfer can be made.
+    void listeNichtGelesen()
+    {
+        QFETCH(bool, nachlesen);
+        if (nachlesen) {
+            zeigen(QStringLiteral("5001"), cOel240);
+            QVERIFY(!view()->lblListeNichtGelesen->isVisible());
+            scan(QStringLiteral("9500000101"));
+            QTest::keyClicks(view()->edtMenge1, QStringLiteral("3"));
+            const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("MakeArtikelUmbuchung"),
+                                                  QStringLiteral("nachlesen"),
+                                                  QStringLiteral("GetArtikelUmbuchungList"));
+            speichern();
+        } else {
+            zeigen(QStringLiteral("5001"), cOel240, 0, true);
+        }
+        QVERIFY(view()->lblListeNichtGelesen->isVisible());
+        QCOMPARE(view()->lblListeNichtGelesen->text(), FrameControls::cListeNichtGelesen);
+        waehlen(QStringLiteral("HL"), QStringLiteral("01-01-1"));
+        QCOMPARE(view()->EingabeModus(), TEingabeModus::emBrowse);
+        QVERIFY(!view()->actMengeSpeichern->isEnabled());
+        view()->actMengeSpeichern->trigger();
+        QVERIFY(m_gui.waitIdle());
+        QCOMPARE(m_gui.server().requests(QStringLiteral("MakeArtikelUmbuchung")).size(), nachlesen ? 1 : 0);
+
+        const int shown = overview()->AfterShowFinishedCount;
+        view()->DoFinishBack();
+        QTRY_VERIFY(overview()->AfterShowFinishedCount > shown);
+        const double stock = bestand(5003, 102);
+        zeigen(QStringLiteral("5001"), cOel240);
+        QCOMPARE(m_gui.commands().count(QStringLiteral("GetArtikelUmbuchungList")), 1);
+        QVERIFY(!view()->lblListeNichtGelesen->isVisible());
+        QCOMPARE(liste()->field(QStringLiteral("lbs_menge"))->asFloat(), stock);
+        scan(QStringLiteral("9500000101"));
+        QCOMPARE(view()->EingabeModus(), TEingabeModus::emEingabe);
+        QVERIFY(view()->actMengeSpeichern->isEnabled());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "VaqAusgangUnbekannt.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
 
@@ -7,11 +8,13 @@
 #include "screens/framework/TvaqNumblockFrame.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "table/Table.h"
+#include "toolkit/actions/TvaqAction.h"
 #include "toolkit/edit/TvaqcxCheckBox.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridModel.h"
 #include "toolkit/grid/GridView.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -375,6 +378,62 @@ private Q_SLOTS:
         QTest::keyClick(frame()->edtMenge1, Qt::Key_Return);
         QTRY_COMPARE(m_host->events.size(), 1);
         QCOMPARE(other, 0);
+    }
+
+    void ausgangUnbekannt_data()
+    {
+        QTest::addColumn<QString>("art"); // see vaqtest::AusgangUnbekannt
+        QTest::addColumn<bool>("fremd");  // another terminal reserved 3 on the row meanwhile
+        QTest::addColumn<double>("reserviert");
+        QTest::addColumn<bool>("wiederEingabe");
+        QTest::addColumn<bool>("gesperrt");
+        QTest::newRow("carried out") << "dropafter" << false << 12.0 << false << false;
+        QTest::newRow("not carried out: the row again") << "drop" << false << 0.0 << true << false;
+        QTest::newRow("undecided: reserved meanwhile") << "drop" << true << 3.0 << false << false;
+        QTest::newRow("undecided: not read back") << "nachlesen" << false << 12.0 << false << true;
+    }
+    // The answer of a booking goes missing. Not carried out: the same row is edited again,
+    // from the server's rows. Undecided: the entry is closed and what was typed is gone, so
+    // nothing tapped sends it again; a list that could not be read is locked and says so.
+    void ausgangUnbekannt()
+    {
+        QFETCH(QString, art);
+        QFETCH(bool, fremd);
+        QFETCH(bool, wiederEingabe);
+        QFETCH(bool, gesperrt);
+        if (fremd) {
+            m_gui.server().query(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, 12, 3)"), {cPosGuid});
+            m_gui.server().query(QStringLiteral("UPDATE lagerbestand SET menge_kom = 3 WHERE lbs_id = 12"));
+        }
+        {
+            const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("LbsAbgangListeGefall"), art);
+            bearbeiten(12);
+            QVERIFY(frame()->EingabeAktiv());
+            QTest::keyClicks(frame()->edtMenge1, QStringLiteral("1"));
+            QTest::keyClick(frame()->edtMenge1, Qt::Key_Return);
+            QVERIFY(m_gui.waitIdle(2));
+        }
+        QTEST(reserviert(12), "reserviert");
+        QCOMPARE(frame()->EingabeAktiv(), wiederEingabe);
+        QCOMPARE(frame()->actBearbeiten->isEnabled(), !gesperrt);
+        QCOMPARE(frame()->lblListeNichtGelesen->isVisible(), gesperrt);
+        QCOMPARE(liste()->recordCount() == 0, gesperrt);
+        if (wiederEingabe) {
+            QCOMPARE(liste()->field(QStringLiteral("lbs_id"))->asInteger(), 12);
+            return;
+        }
+        if (art != u"dropafter")
+            QVERIFY(frame()->edtMenge1->text().isEmpty());
+        frame()->actSpeichern->trigger();
+        frame()->edtMenge1->setFocus();
+        QTest::keyClick(frame()->edtMenge1, Qt::Key_Return);
+        QTest::qWait(100);
+        QVERIFY(m_gui.waitIdle());
+        int gesendet = 0;
+        for (const LoggedRequest &request : m_gui.server().requests(QStringLiteral("LbsAbgangListeGefall")))
+            gesendet += request.params.text(QStringLiteral("Mode")) == u"Update" ? 1 : 0;
+        QCOMPARE(gesendet, 1);
+        QTEST(reserviert(12), "reserviert");
     }
 };
 

@@ -1,3 +1,4 @@
+#include "VaqAusgangUnbekannt.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
 
@@ -7,15 +8,21 @@
 #include "screens/frames/TFrameLbsZugangBuchen.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "table/Table.h"
+#include "toolkit/actions/TvaqAction.h"
 #include "toolkit/edit/TvaqcxCheckBox.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridView.h"
 
+#include <QLabel>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+// The stock tables a booking changes, restored before each test (referencing tables first).
+const QStringList cTabellen{QStringLiteral("lagerbuchung"), QStringLiteral("lagerreservierung"),
+                            QStringLiteral("lagerbestand"), QStringLiteral("lagerzugang")};
 
 // Goods receipt BS240510: position 20011 (4711, no batch, fixed place K-A-01) and 20013
 // (5001, with batch and best-before date, no fixed place).
@@ -100,6 +107,8 @@ private Q_SLOTS:
     {
         QVERIFY2(m_gui.start(), qPrintable(m_gui.error()));
         CreateTarnLagerModel(m_gui.appl());
+        for (const QString &name : cTabellen)
+            m_gui.server().query(QStringLiteral("CREATE TABLE saved_%1 AS SELECT * FROM %1").arg(name));
     }
     void cleanupTestCase()
     {
@@ -108,6 +117,11 @@ private Q_SLOTS:
     }
     void init()
     {
+        auto &server = m_gui.server();
+        for (const QString &name : cTabellen)
+            server.query(QStringLiteral("DELETE FROM %1").arg(name));
+        for (auto name = cTabellen.crbegin(); name != cTabellen.crend(); ++name)
+            server.query(QStringLiteral("INSERT INTO %1 SELECT * FROM saved_%1").arg(*name));
         m_host = std::make_unique<Host>();
         QVERIFY(QTest::qWaitForWindowActive(&m_host->window));
     }
@@ -308,6 +322,64 @@ private Q_SLOTS:
         QVERIFY(frame()->cbPosErledigt->isChecked());
         zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
         QVERIFY(!frame()->cbPosErledigt->isChecked());
+    }
+
+    void ausgangUnbekannt_data()
+    {
+        QTest::addColumn<QString>("art"); // see vaqtest::AusgangUnbekannt
+        QTest::addColumn<bool>("fremd");  // another terminal booked the same 12 onto 102 meanwhile
+        QTest::addColumn<int>("buchungen");
+        QTest::addColumn<bool>("eingabeBleibt");
+        QTest::addColumn<bool>("gesperrt");
+        QTest::newRow("carried out") << "dropafter" << false << 1 << false << false;
+        QTest::newRow("not carried out: typed kept") << "drop" << false << 0 << true << false;
+        QTest::newRow("undecided: the same booked meanwhile") << "dropafter" << true << 2 << false << false;
+        QTest::newRow("undecided: not read back") << "nachlesen" << false << 1 << false << true;
+    }
+    // The answer of a booking goes missing. Not carried out: what was typed stays for another
+    // try. Undecided: it is cleared, so nothing is booked again from it; a list that could not
+    // be read takes no input ("Hinzufügen" tapped again sends nothing) and says so.
+    void ausgangUnbekannt()
+    {
+        QFETCH(QString, art);
+        QFETCH(bool, fremd);
+        QFETCH(bool, eingabeBleibt);
+        QFETCH(bool, gesperrt);
+        zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+        scan(QStringLiteral("9500000102"));
+        if (fremd) {
+            auto &server = m_gui.server();
+            server.query(QStringLiteral("INSERT INTO lagerzugang VALUES (5999, 89999, '5001', NULL, NULL, NULL, 'X')"));
+            server.query(QStringLiteral("INSERT INTO lagerbestand (lbs_id, lbs_lzr_idnr, lbs_lp_idnr, lbs_art, "
+                                        "lbs_menge) VALUES (999, 5999, 102, 1, 12)"));
+            server.query(QStringLiteral("INSERT INTO lagerbuchung VALUES ('{FREMD}', ?, 999, 12)"),
+                         {position(QStringLiteral("20013"), QString()).PosGuid});
+        }
+        frame()->edtMenge1->setFocus();
+        QTest::keyClicks(frame()->edtMenge1, QStringLiteral("1"));
+        {
+            const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("LbsZugangListeGefall"), art);
+            hinzufuegen(2);
+        }
+        QTEST(int(bookings(QStringLiteral("20013")).size()), "buchungen");
+        // The host hears of a new total only when the booking was carried out.
+        QCOMPARE(m_host->events.isEmpty(), art != u"dropafter" || fremd);
+        QCOMPARE(frame()->edtMengeBuchen->value() == 12.0, eingabeBleibt);
+        QCOMPARE(frame()->actHinzufuegen->isEnabled(), !gesperrt);
+        QCOMPARE(frame()->fpnlEingabe->isEnabled(), !gesperrt);
+        QCOMPARE(frame()->lblListeNichtGelesen->isVisible(), gesperrt);
+        if (!gesperrt)
+            return;
+        frame()->edtMengeBuchen->setValue(12);
+        hinzufuegen();
+        frame()->actHinzufuegen->trigger();
+        QTest::qWait(100);
+        QVERIFY(m_gui.waitIdle());
+        int gesendet = 0;
+        for (const LoggedRequest &request : m_gui.server().requests(QStringLiteral("LbsZugangListeGefall")))
+            gesendet += request.params.text(QStringLiteral("Mode")) == u"Add" ? 1 : 0;
+        QCOMPARE(gesendet, 1);
+        QTEST(int(bookings(QStringLiteral("20013")).size()), "buchungen");
     }
 };
 

@@ -1,4 +1,5 @@
 #include "VaqAusgangUnbekannt.h"
+#include "VaqErgebnisSpy.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
 #include "VaqTestScreens.h"
@@ -444,6 +445,7 @@ private Q_SLOTS:
                                              : QStringLiteral("LbsAbgangListeGefall");
         QVERIFY(wareneingang ? zeigenWe() : zeigenKom(TvaqLbPosTyp::ptGfPosition, false));
         m_gui.reset();
+        vaqtest::ErgebnisSpy spy(*m_gui.appl());
         const vaqtest::AusgangUnbekannt fault(m_gui.server(), command, art);
         if (wareneingang) {
             TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
@@ -459,7 +461,7 @@ private Q_SLOTS:
         QVERIFY(m_gui.waitIdle());
         QTest::qWait(200);
 
-        QVERIFY(m_gui.seq.contains("W:" + cTarnAusgangUnbekannt));
+        QCOMPARE(spy.Fehler(), QString());
         QCOMPARE(m_gui.seq.contains("E:" + cTarnNichtAusgefuehrt), !ausgefuehrt);
         QCOMPARE(m_gui.seq.contains("E:" + cTarnStandUnbekannt), unbekannt);
         QCOMPARE(m_gui.commands().mid(0, 2), (QStringList{command, command}));

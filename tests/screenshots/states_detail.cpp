@@ -125,6 +125,17 @@ QList<ScreenshotState> DetailStates()
         {QStringLiteral("wareneingang-detail-charge"),
          QStringLiteral("Wareneingang: Zubuchen eines Artikels mit Charge und Datum (MHD)"),
          [](ScreenshotContext &c) { return Wareneingang(c, 20013); }},
+        {QStringLiteral("wareneingang-liste-nicht-gelesen"),
+         QStringLiteral("Wareneingang: die Buchungen der Position konnten nicht gelesen werden"),
+         [](ScreenshotContext &c) {
+             ServerFault refused;
+             refused.kind = ServerFault::Kind::ErrorEnvelope;
+             refused.command = QStringLiteral("LbsZugangListeGefall");
+             refused.errorText = QStringLiteral("Die Datenbank antwortet nicht.");
+             refused.times = 1;
+             c.Server.addFault(refused);
+             return Wareneingang(c, 20011) && c.WaitError();
+         }},
         // Books on the server: the last state, so that no other picture shows the new stock.
         {QStringLiteral("wareneingang-gebucht"),
          QStringLiteral("Wareneingang: eine Position mit Charge und MHD auf einen Lagerplatz gebucht"),

@@ -300,6 +300,7 @@ TvaqTarnLagerModel::TvaqAppServerCmdParams TvaqTarnLagerModel::UmbuchungListCmd(
 
 void TvaqTarnLagerModel::UmbuchungListLoaded(bool ASuccess)
 {
+    FUmbuchungListGelesen = ASuccess;
     if (ASuccess) {
         memUmbuchungList->setSortFields(BuchungListSort);
         AttachUmbuchungList();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TBaseModel.h"
+#include "TvaqTarnLagerModelNachlesen.h"
 
 #include "delta/TvaqXmlDeltaHandlerBase.h"
 #include "table/Table.h"
@@ -79,10 +80,13 @@ using TLbsAbgleich = std::function<void(double AMengeGesamt, TLbsAbgleichWeiter 
 // returns.
 //
 // A change whose outcome is unknown (the request may have reached the server, no answer
-// came) is never sent again: the warning cTarnAusgangUnbekannt, then the affected list is
-// read back from the server, and its rows decide. They show the change: as after success.
-// They do not: cTarnNichtAusgefuehrt, as after a failure. The read-back failed too:
-// cTarnStandUnbekannt and the list stays empty, so nothing is booked again from old rows.
+// came) is never sent again: the model base reads the affected list back and reports once
+// (TBaseModel::AusgangUnbekanntNachlesen); its rows decide against the state captured when the
+// change was sent (TvaqTarnLagerModelNachlesen.h). They show the change: as after success,
+// without a success text of its own. They show the state before: as after a failure. They
+// show neither, or could not be read: a failure whose Ausgang is ngUnbekannt; the list shows
+// the server's rows (empty when it could not be read, and then it takes no change until it is
+// loaded again).
 //
 //     GetTarnLagerModel()->LagerOrtBestandListLadeAsync(loIdNr, 0, [] { ... });
 //     GetTarnLagerModel()->UmbuchungListLadeAsync(scan, 0, [](double rows) { ... });
@@ -176,8 +180,9 @@ public:
     // OnLbsAbgangListPostFinished, as assigned at this call, reports (success, kind, guid,
     // total, erledigt) with the values of this call; the total is that of the answer, of the
     // last load or answer when nothing changed, and 0 on failure. An unknown outcome reads
-    // the list back as the last load did, for this position: the row holding what was posted
-    // as the position's reservation (menge_kom_a) counts as booked, with the server's total.
+    // the list back as the last load did, for this position: the posted row's reservation
+    // (menge_kom_a) as sent counts as booked, with the server's total; as before the post as
+    // not booked.
     void LbsAbgangListPost(TvaqLbPosTyp APosTyp, const QString &APosGuid, double ABestellt, double AOffen,
                            bool APosErledigt);
     // Cancels the edit, which rolls it back.
@@ -193,10 +198,6 @@ public:
     void LbsAbgangListCheckAndPost(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
                                    int ALzrIdNr, double AMenge, double ABestellt, double AOffen,
                                    TLbsCheckAndPostFinishedHandler AFinishedHandler, TLbsAbgleich AAbgleich = {});
-    // Whether the booking-out list as it stands was read from the server (its last load or
-    // read-back succeeded).
-    bool LbsAbgangListGelesen() const { return FLbsAbgangListGelesen; }
-
     // ---- booking in: the bookings of a goods-receipt position (memLbsZugangList is only
     // ever replaced by these answers)
 
@@ -207,8 +208,10 @@ public:
     // "Add" a booking of AAddParams (Menge, ArtikelNr, LagerPlatzId, Charge, ChargeDatum,
     // SerienNr, Groesse, Farbe, Bestandsart) / "Delete" the booking ALbmGuid (lbm_guid). The
     // answer replaces the list; a failure keeps it. The handler gets (success, total or 0, -1).
-    // An unknown outcome reads the list back ("Get"): a booking not listed before with the
-    // quantity and place sent / the deleted booking missing counts as done.
+    // Only onto a list read for that position (LbsZugangListGelesen): otherwise an error and
+    // (false, 0, -1) without sending. An unknown outcome reads the list back ("Get"): one
+    // booking not listed before with the quantity and place sent / the deleted booking missing
+    // counts as done; none / the booking still there as not done; anything else is undecided.
     void LbsZugangListAddAsync(const TvaqLbsZugangParams &ALbsZugangParams,
                                const TLagerBestandEingenschaftParam &AAddParams,
                                TLbsZugangFinishedHandler AFinishedHandler);
@@ -227,8 +230,9 @@ public:
     // "Umbuchung erfolgreich"; a failure logs the server's text and rolls the edit back;
     // OnUmbuchungListPostFinished reports which. After a load without input the list keeps
     // its rows with the post hooks off: a post there sends and reports nothing. An unknown
-    // outcome reads the list back as the last load with input did: the row's stock less the
-    // quantity sent (the row gone: none left) counts as moved.
+    // outcome reads the list back as the last load with input did: the row's stock as loaded
+    // less the quantity sent (the row gone: none left) counts as moved, its stock as loaded
+    // as not moved.
     void UmbuchungListPost();
     void UmbuchungListCancel();
 
@@ -239,6 +243,20 @@ public:
     {
         return FlbsZugangListArtikelEigenschaft;
     }
+
+    // Whether a list holds rows read from the server: false from a load or read-back that
+    // failed (the list is empty then) until a load succeeds. The booking-in list is also tied
+    // to the position it was read for.
+    bool LbsAbgangListGelesen() const { return FLbsAbgangListGelesen; }
+    bool LbsZugangListGelesen() const { return FLbsZugangListGelesen; }
+    bool LbsZugangListGelesen(const TvaqLbsZugangParams &APos) const;
+    bool UmbuchungListGelesen() const { return FUmbuchungListGelesen; }
+    // What the last change of a list came to, set before its event or handler: carried out;
+    // not carried out (refused, or so read back); ngUnbekannt: undecided, and nothing may be
+    // sent again from the entry the change came from.
+    TNachgelesen LbsAbgangListAusgang() const { return FLbsAbgangListAusgang; }
+    TNachgelesen LbsZugangListAusgang() const { return FLbsZugangListAusgang; }
+    TNachgelesen UmbuchungListAusgang() const { return FUmbuchungListAusgang; }
 
     const TLbsAbgangListFinishedEvent &OnLbsAbgangListPostFinished() const { return FOnLbsAbgangListPostFinihsed; }
     void SetOnLbsAbgangListPostFinished(TLbsAbgangListFinishedEvent AHandler)
@@ -253,8 +271,6 @@ public:
 
 private:
     class TUmbuchungListLoad;
-    using TvaqAppServerCmdResult = TvaqAppServerFunctions::TvaqAppServerCmdResult;
-
     // A booking-out list load's arguments, kept for reading the list back.
     struct TLbsAbgangLaden
     {
@@ -272,18 +288,20 @@ private:
         TLbsAbgangLaden Liste;
         bool PosErledigt = false;
         int LbsId = 0;
+        // The row's reservation by the position before the post, and the one sent.
+        double MengeKomAVorher = 0;
         double MengeBuchen = 0;
         TLbsAbgangListFinishedEvent Event;
     };
-    // What decides an unknown transfer outcome: the row and its stock before, the quantity sent.
+    // What decides an unknown transfer outcome: the row and its stock as loaded, the quantity sent.
     struct TUmbuchungPost
     {
         int LbsId = 0;
         double LbsMenge = 0;
         double MengeBuchen = 0;
     };
-    // Whether the booking-in list read back shows the change.
-    using TZugangGeprueft = std::function<bool(Table &AList)>;
+    // How the booking-in list read back looks against the change.
+    using TZugangGeprueft = std::function<TLagerZeilenBild(const Table &AList)>;
 
     void CreateTables();
     // The table handlers of the booking-out and transfer lists (TvaqTarnLagerModelBuchen.cpp).
@@ -298,35 +316,42 @@ private:
     void LbsAbgangListLoaded(bool ASuccess, double AMengeGesamt);
     // "Get" into memLbsAbgangList (change-log handler off), then ADone with the result and
     // the total once the list is sorted, checked in and on its first row.
-    void LbsAbgangListGet(const TLbsAbgangLaden &ALaden,
+    // ANachlesen: a read-back, whose failure the read-back reports (answered also when the
+    // model is gone meanwhile, with a failure).
+    void LbsAbgangListGet(const TLbsAbgangLaden &ALaden, bool ANachlesen,
                           std::function<void(const TvaqAppServerCmdResult &AResult, double AMengeGesamt)> ADone);
     void LbsAbgangListPosted(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode,
                              const TLbsAbgangPost &APost);
     void LbsAbgangListNachlesen(const TvaqAppServerCmdResult &AResult, const TLbsAbgangPost &APost);
     // Busy end, then the post's receiver.
-    void LbsAbgangListPostFertig(bool ASuccess, const TLbsAbgangPost &APost, double AMengeGesamt);
+    void LbsAbgangListPostFertig(TNachgelesen AAusgang, const TLbsAbgangPost &APost, double AMengeGesamt);
     void UmbuchungListPosted(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode,
                              const TUmbuchungPost &APost);
-    void UmbuchungListNachlesen(const TvaqAppServerCmdResult &AResult, const TUmbuchungPost &APost);
-    void UmbuchungListPostFertig(bool ASuccess);
+    // Reads the transfer list back as its last load with input did; ADone gets whether it was read.
+    void UmbuchungListNachlesen(std::function<void(bool AGelesen)> ADone);
+    void UmbuchungListPostFertig(TNachgelesen AAusgang);
     // The transfer-list command of an input (the setting "NurFreiVerwendbareLBS" read first);
     // ALzrIdNr gets the storage-receipt reference decoded from it (0: none), AEan the EAN.
     TvaqAppServerCmdParams UmbuchungListCmd(const QString &AInputString, int ALbsIdnr, int &ALzrIdNr,
                                             QString &AEan) const;
-    // A post's unknown outcome: its edit rolled back, the warning, then ANachlesen reads the
-    // list back; when that cannot even start, the state is unknown and AFehlschlag reports.
+    // A post's unknown outcome: its edit rolled back, then the model base's read-back.
     void PostAusgangUnbekannt(Table *AList, const QString &ATitle, const TvaqAppServerCmdResult &AResult,
-                              const std::function<void()> &ANachlesen, const std::function<void()> &AFehlschlag);
+                              TNachlesen ANachlesen, TNachgelesenHandler AFertig);
     // After a post the answer's table replaces the list's rows (through the scratch table,
     // events and change-log handler off meanwhile): sorted, first row, no pending change.
-    void LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBase *AHandler, const TvaqAppServerCmdResult &AResult);
+    // False when the answer's table could not be read (the list is left empty).
+    bool LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBase *AHandler, const TvaqAppServerCmdResult &AResult);
+    // Quantities equal after rounding to the quantity decimals.
+    TvaqTarnLagerNachlesen::TMengeGleich MengeGleich() const;
     TvaqAppServerCmdParams LbsZugangCmd(const QString &AMode, const TvaqLbsZugangParams &AParams) const;
     TvaqAppServerCmdParams LbsZugangGetCmd(const TvaqLbsZugangParams &AParams) const;
-    // Sends a booking-in command into memLbsZugangList; ADone gets the result once the list
-    // and (for a load) the article's properties hold the answer (only while the model lives).
-    void LbsZugangSenden(TvaqAppServerCmdParams AParams, bool ALaden,
-                         std::function<void(const TvaqAppServerCmdResult &AResult)> ADone);
-    // An add or a delete; AGeprueft tells from the list read back whether it was done.
+    // Sends a booking-in command of APos into memLbsZugangList; ADone gets the result once the
+    // list and (for a load) the article's properties hold the answer (only while the model
+    // lives). ANachlesen: a load read back after an unknown outcome, whose failure the
+    // read-back reports; it is answered also when the model is gone, with a failure.
+    void LbsZugangSenden(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos, bool ALaden,
+                         bool ANachlesen, std::function<void(const TvaqAppServerCmdResult &AResult)> ADone);
+    // An add or a delete; AGeprueft tells how the list read back looks.
     void LbsZugangAendern(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos,
                           TZugangGeprueft AGeprueft, TLbsZugangFinishedHandler AFinishedHandler);
     // Busy phases of the model's own (transfer-list loads, posts); the ones still open end
@@ -367,9 +392,17 @@ private:
     // The booked total of the last booking-out load or answer, reported for a post that
     // changed nothing.
     double FLbsAbgangListMengeGesamt = 0;
-    bool FLbsAbgangListGelesen = false;
     // Busy phases opened by the model and not ended yet.
     int FBusyOffen = 0;
+    bool FLbsAbgangListGelesen = false;
+    bool FLbsZugangListGelesen = false;
+    // The position the booking-in list was read for.
+    QString FLbsZugangListKopfGuid;
+    QString FLbsZugangListPosGuid;
+    bool FUmbuchungListGelesen = false;
+    TNachgelesen FLbsAbgangListAusgang = TNachgelesen::ngAusgefuehrt;
+    TNachgelesen FLbsZugangListAusgang = TNachgelesen::ngAusgefuehrt;
+    TNachgelesen FUmbuchungListAusgang = TNachgelesen::ngAusgefuehrt;
 };
 
 // The shared stock model: created without owner on the first call (later calls return the

@@ -31,6 +31,9 @@ const QString cMengeGesamt = QStringLiteral("MengeGesamt");
 const QString cAbgangTitle = QStringLiteral("TvaqTarnLagerModel.LbsAbgangList");
 const QString cZugangTitle = QStringLiteral("TvaqTarnLagerModel.LbsZugangList");
 const QString cUmbuchungTitle = QStringLiteral("TvaqTarnLagerModel.UmbuchungListPost");
+// A booking-in change onto a list that was not read for its position.
+const QString cLbsZugangNichtGelesen =
+    QStringLiteral("Die Buchungen der Position konnten nicht vom Server gelesen werden: nichts geändert");
 
 // Ends the transaction an edit opened; nothing when none is open (a load ends them all).
 void endEditLevel(Table *ATable, bool ACommit)
@@ -47,6 +50,11 @@ void endEditLevel(Table *ATable, bool ACommit)
 QString failureText(const Result &AResult)
 {
     return AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText;
+}
+
+TNachgelesen ausgang(bool ASuccess)
+{
+    return ASuccess ? TNachgelesen::ngAusgefuehrt : TNachgelesen::ngNichtAusgefuehrt;
 }
 
 TLbsCheckAndPostStatus checkAndPostStatus(int ARows, double ALbsMenge, double AMenge, double AOffen)
@@ -76,21 +84,19 @@ void TvaqTarnLagerModel::SetUpBuchungen()
 
 // The busy phase of the post stays open until the rows read back have decided.
 void TvaqTarnLagerModel::PostAusgangUnbekannt(Table *AList, const QString &ATitle, const Result &AResult,
-                                              const std::function<void()> &ANachlesen,
-                                              const std::function<void()> &AFehlschlag)
+                                              TNachlesen ANachlesen, TNachgelesenHandler AFertig)
 {
-    const bool nachlesen = vaqTarnGuard(ATitle, [&] {
-        endEditLevel(AList, false);
-        AusgangUnbekanntMelden(failureText(AResult));
-        ANachlesen();
-    }, [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
-    if (!nachlesen) {
-        NachgelesenMelden(TNachgelesen::ngUnbekannt, failureText(AResult));
-        AFehlschlag();
-    }
+    vaqTarnGuard(ATitle, [&] { endEditLevel(AList, false); },
+                 [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
+    AusgangUnbekanntNachlesen(AResult, std::move(ANachlesen), std::move(AFertig));
 }
 
-void TvaqTarnLagerModel::LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBase *AHandler, const Result &AResult)
+TvaqTarnLagerNachlesen::TMengeGleich TvaqTarnLagerModel::MengeGleich() const
+{
+    return [this](double A, double B) { return GleicheMenge(A, B); };
+}
+
+bool TvaqTarnLagerModel::LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBase *AHandler, const Result &AResult)
 {
     AList->disableControls();
     AList->disableEvents();
@@ -103,9 +109,12 @@ void TvaqTarnLagerModel::LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBas
     // The scratch table takes the fields of each answer anew; it is left empty and closed, as
     // a closed table keeps its rows for the next answer of the same fields.
     const QString title = QStringLiteral("TvaqTarnLagerModel.LoadListFromAnswer");
+    bool geladen = false;
     vaqTry(title, [&] {
-        if (TvaqAppServerHelper::XMLToDataSet(AResult.FData, FmemUmbuchungListTemp, true))
+        if (TvaqAppServerHelper::XMLToDataSet(AResult.FData, FmemUmbuchungListTemp, true)) {
             AList->loadFromTable(*FmemUmbuchungListTemp);
+            geladen = true;
+        }
     });
     vaqTry(title, [this] {
         if (FmemUmbuchungListTemp->isActive())
@@ -116,6 +125,7 @@ void TvaqTarnLagerModel::LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBas
     AHandler->SetDataSet(AList);
     AList->checkPoint();
     AList->first();
+    return geladen;
 }
 
 // ---------------------------------------------------------------- booking out
@@ -125,7 +135,7 @@ void TvaqTarnLagerModel::LbsAbgangListLadeAsync(TvaqLbPosTyp APosTyp, const QStr
                                                 TMengeFinishedHandler AFinishedHandler)
 {
     const TLbsAbgangLaden laden{APosTyp, APosGuid, AArtNr, ALzrIdNr, ABestellt, AOffen};
-    LbsAbgangListGet(laden, [handler = std::move(AFinishedHandler)](const Result &, double AMengeGesamt) {
+    LbsAbgangListGet(laden, false, [handler = std::move(AFinishedHandler)](const Result &, double AMengeGesamt) {
         if (handler)
             handler(AMengeGesamt);
     });
@@ -133,7 +143,7 @@ void TvaqTarnLagerModel::LbsAbgangListLadeAsync(TvaqLbPosTyp APosTyp, const QStr
 }
 
 // The setting and the command are made before the change-log handler is detached.
-void TvaqTarnLagerModel::LbsAbgangListGet(const TLbsAbgangLaden &ALaden,
+void TvaqTarnLagerModel::LbsAbgangListGet(const TLbsAbgangLaden &ALaden, bool ANachlesen,
                                           std::function<void(const Result &AResult, double AMengeGesamt)> ADone)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
@@ -153,25 +163,32 @@ void TvaqTarnLagerModel::LbsAbgangListGet(const TLbsAbgangLaden &ALaden,
     p.Add(QStringLiteral("Bestandsgenau"), AppServerCore()->SettingsCache().LagerBestandsgenau());
 
     FLbsAbgangListDeltaHandler->SetDataSet(nullptr);
-    AppServerCore()->CMDToDataSetAsync(
-        std::move(params), memLbsAbgangList,
-        [self = QPointer<TvaqTarnLagerModel>(this), done = std::move(ADone)](const Result &AResult) {
-            if (!self)
+    auto loaded = [self = QPointer<TvaqTarnLagerModel>(this), ANachlesen,
+                   done = std::move(ADone)](const Result &AResult) {
+            // A read-back is answered also when the model is gone: it ends the busy phase.
+            if (!self) {
+                if (ANachlesen && done)
+                    done(Result(), 0);
                 return;
+            }
             const double total = AResult.FSuccess ? AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0) : 0;
             vaqTarnGuard(cAbgangTitle, [&] { self->LbsAbgangListLoaded(AResult.FSuccess, total); },
                          [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
             if (done)
                 done(AResult, total);
-        });
+        };
+    if (ANachlesen)
+        AppServerCore()->CMDToDataSetAsyncNachlesen(std::move(params), memLbsAbgangList, std::move(loaded));
+    else
+        AppServerCore()->CMDToDataSetAsync(std::move(params), memLbsAbgangList, std::move(loaded));
 }
 
 void TvaqTarnLagerModel::LbsAbgangListLoaded(bool ASuccess, double AMengeGesamt)
 {
     if (ASuccess)
         LogCore()->LogInfo(QString(), QString());
-    FLbsAbgangListMengeGesamt = AMengeGesamt;
     FLbsAbgangListGelesen = ASuccess;
+    FLbsAbgangListMengeGesamt = AMengeGesamt;
     memLbsAbgangList->setSortFields(BuchungListSort);
     FLbsAbgangListDeltaHandler->SetDataSet(memLbsAbgangList);
     memLbsAbgangList->checkPoint();
@@ -288,6 +305,7 @@ void TvaqTarnLagerModel::memLbsAbgangListAfterPost(Table &ADataSet)
                   FLbsAbgangListLaden.LzrIdNr, FLbsAbgangListMengeBestellt, FlbsAbgangListMengeOffen};
     post.PosErledigt = FlbsAbgangListPosErledigt;
     post.LbsId = ADataSet.fieldByName(QStringLiteral("lbs_id"))->asInteger();
+    post.MengeKomAVorher = ADataSet.fieldByName(QStringLiteral("menge_kom_a"))->asFloat();
     post.MengeBuchen = ADataSet.fieldByName(QStringLiteral("menge_buchen"))->asFloat();
     post.Event = FOnLbsAbgangListPostFinihsed;
     BusyStart();
@@ -302,8 +320,7 @@ void TvaqTarnLagerModel::LbsAbgangListPosted(const Result &AResult, TvaqResolveM
                                              const TLbsAbgangPost &APost)
 {
     if (!AResult.FSuccess && AResult.FOutcomeUnknown) {
-        PostAusgangUnbekannt(memLbsAbgangList, cAbgangTitle, AResult, [&] { LbsAbgangListNachlesen(AResult, APost); },
-                             [&] { LbsAbgangListPostFertig(false, APost, 0); });
+        LbsAbgangListNachlesen(AResult, APost);
         return;
     }
     const auto logFehler = [this](const QString &text) { LogCore()->LogFehler(text, QString()); };
@@ -316,49 +333,56 @@ void TvaqTarnLagerModel::LbsAbgangListPosted(const Result &AResult, TvaqResolveM
         endEditLevel(memLbsAbgangList, true);
         if (AMode == rmUnmodified)
             return;
-        LoadListFromAnswer(memLbsAbgangList, FLbsAbgangListDeltaHandler, AResult);
+        FLbsAbgangListGelesen = LoadListFromAnswer(memLbsAbgangList, FLbsAbgangListDeltaHandler, AResult);
         FLbsAbgangListMengeGesamt = AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0);
         LogCore()->LogInfo(QStringLiteral("Reservierung erfolgreich"), QString());
     }, logFehler);
-    LbsAbgangListPostFertig(AResult.FSuccess, APost, FLbsAbgangListMengeGesamt);
+    LbsAbgangListPostFertig(ausgang(AResult.FSuccess), APost, FLbsAbgangListMengeGesamt);
 }
 
-// The row posted holds what was sent as the position's reservation: the server booked it.
+// The list as the post's load asked for it; the posted row's reservation by the position as
+// before the post, or as sent. A new entry after it starts on that row.
 void TvaqTarnLagerModel::LbsAbgangListNachlesen(const Result &AResult, const TLbsAbgangPost &APost)
 {
-    LbsAbgangListGet(APost.Liste, [self = QPointer<TvaqTarnLagerModel>(this), APost,
-                                   gesendet = AResult](const Result &AGelesen, double AMengeGesamt) {
-        if (!self)
-            return;
-        TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
-        vaqTarnGuard(cAbgangTitle, [&] {
-            if (!AGelesen.FSuccess)
-                return;
-            Table &list = *self->memLbsAbgangList;
-            const bool gebucht = list.locate(QStringLiteral("lbs_id"), APost.LbsId)
-                && self->GleicheMenge(list.fieldByName(QStringLiteral("menge_kom_a"))->asFloat(), APost.MengeBuchen);
-            nachgelesen = gebucht ? TNachgelesen::ngAusgefuehrt : TNachgelesen::ngNichtAusgefuehrt;
-        }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
-        self->NachgelesenMelden(nachgelesen, failureText(gesendet));
-        const bool gebucht = nachgelesen == TNachgelesen::ngAusgefuehrt;
-        if (gebucht)
-            self->LogCore()->LogInfo(QStringLiteral("Reservierung erfolgreich"), QString());
-        self->LbsAbgangListPostFertig(gebucht, APost, AMengeGesamt);
-    });
+    const auto total = std::make_shared<double>(0);
+    TNachlesen nachlesen;
+    nachlesen.Was = QStringLiteral("die Bestandsliste der Position");
+    nachlesen.Lesen = [this, APost, total](std::function<void(bool)> ADone) {
+        LbsAbgangListGet(APost.Liste, true, [ADone, total](const Result &AGelesen, double AMengeGesamt) {
+            *total = AMengeGesamt;
+            ADone(AGelesen.FSuccess);
+        });
+    };
+    const auto bild = [this, APost] {
+        return TvaqTarnLagerNachlesen::Abgang(*memLbsAbgangList, APost.LbsId, APost.MengeKomAVorher,
+                                              APost.MengeBuchen, MengeGleich());
+    };
+    nachlesen.WieNachher = [bild] { return bild().WieNachher; };
+    nachlesen.WieVorher = [bild] { return bild().WieVorher; };
+    PostAusgangUnbekannt(memLbsAbgangList, cAbgangTitle, AResult, std::move(nachlesen),
+                         [this, APost, total](TNachgelesen AAusgang) {
+                             if (FLbsAbgangListGelesen)
+                                 memLbsAbgangList->locate(QStringLiteral("lbs_id"), APost.LbsId);
+                             LbsAbgangListPostFertig(AAusgang, APost, *total);
+                         });
 }
 
-void TvaqTarnLagerModel::LbsAbgangListPostFertig(bool ASuccess, const TLbsAbgangPost &APost, double AMengeGesamt)
+void TvaqTarnLagerModel::LbsAbgangListPostFertig(TNachgelesen AAusgang, const TLbsAbgangPost &APost,
+                                                 double AMengeGesamt)
 {
     BusyEnd();
+    FLbsAbgangListAusgang = AAusgang;
+    const bool success = AAusgang == TNachgelesen::ngAusgefuehrt;
     if (APost.Event)
         vaqTarnGuard(cAbgangTitle, [&] {
-            APost.Event(ASuccess, APost.Liste.PosTyp, APost.Liste.PosGuid, ASuccess ? AMengeGesamt : 0,
+            APost.Event(success, APost.Liste.PosTyp, APost.Liste.PosGuid, success ? AMengeGesamt : 0,
                         APost.PosErledigt);
         }, [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
 }
 
 // ---------------------------------------------------------------- booking in
 
+// "Get" changes nothing, "Add" and "Delete" do.
 TvaqTarnLagerModel::TvaqAppServerCmdParams TvaqTarnLagerModel::LbsZugangCmd(const QString &AMode,
                                                                           const TvaqLbsZugangParams &AParams) const
 {
@@ -378,7 +402,7 @@ TvaqTarnLagerModel::TvaqAppServerCmdParams TvaqTarnLagerModel::LbsZugangCmd(cons
 void TvaqTarnLagerModel::LbsZugangListLadeAsync(const TvaqLbsZugangParams &ALbsZugangParams,
                                                 TLbsZugangFinishedHandler AFinishedHandler)
 {
-    LbsZugangSenden(LbsZugangGetCmd(ALbsZugangParams), true,
+    LbsZugangSenden(LbsZugangGetCmd(ALbsZugangParams), ALbsZugangParams, true, false,
                     [handler = std::move(AFinishedHandler)](const Result &AResult) {
                         if (handler)
                             handler(AResult.FSuccess,
@@ -410,20 +434,16 @@ void TvaqTarnLagerModel::LbsZugangListAddAsync(const TvaqLbsZugangParams &ALbsZu
     p.Add(QStringLiteral("Groesse"), AAddParams.Groesse, TvaqCmdParam::ftString);
     p.Add(QStringLiteral("Farbe"), AAddParams.Farbe, TvaqCmdParam::ftString);
     p.Add(QStringLiteral("Bestandsart"), int(AAddParams.Bestandsart));
-    // Done: a booking not listed before, of the quantity onto the place sent.
-    QSet<QString> vorher;
-    for (int row = 0; row < memLbsZugangList->recordCount(); ++row)
-        vorher << memLbsZugangList->valueAt(row, memLbsZugangList->field(QStringLiteral("lbm_guid"))->index()).toString();
+    // The bookings listed now are the state before (the list was read: see LbsZugangAendern).
+    const QSet<QString> vorher = TvaqTarnLagerNachlesen::Zugaenge(*memLbsZugangList);
     const double menge = AAddParams.Menge;
     const int platz = AAddParams.LagerPlatzId;
-    LbsZugangAendern(std::move(params), ALbsZugangParams, [this, vorher, menge, platz](Table &AList) {
-        for (AList.first(); !AList.eof(); AList.next())
-            if (!vorher.contains(AList.fieldByName(QStringLiteral("lbm_guid"))->asString())
-                && GleicheMenge(AList.fieldByName(QStringLiteral("menge_buchen"))->asFloat(), menge)
-                && AList.fieldByName(QStringLiteral("lp_idnr"))->asInteger() == platz)
-                return true;
-        return false;
-    }, std::move(AFinishedHandler));
+    LbsZugangAendern(std::move(params), ALbsZugangParams,
+                     [vorher, menge, platz, gleich = MengeGleich()](const Table &AList) {
+                         return TvaqTarnLagerNachlesen::ZugangAdd(
+                             TvaqTarnLagerNachlesen::NeueZugaenge(AList, vorher, menge, platz, gleich));
+                     },
+                     std::move(AFinishedHandler));
 }
 
 void TvaqTarnLagerModel::LbsZugangListDeleteAsync(const TvaqLbsZugangParams &ALbsZugangParams,
@@ -431,21 +451,36 @@ void TvaqTarnLagerModel::LbsZugangListDeleteAsync(const TvaqLbsZugangParams &ALb
 {
     TvaqAppServerCmdParams params = LbsZugangCmd(QStringLiteral("Delete"), ALbsZugangParams);
     params.ParamList.Add(QStringLiteral("Guid"), ALbmGuid, TvaqCmdParam::ftString);
-    LbsZugangAendern(std::move(params), ALbsZugangParams, [ALbmGuid](Table &AList) {
-        return !AList.locate(QStringLiteral("lbm_guid"), ALbmGuid);
+    LbsZugangAendern(std::move(params), ALbsZugangParams, [ALbmGuid](const Table &AList) {
+        return TvaqTarnLagerNachlesen::ZugangDelete(AList, ALbmGuid);
     }, std::move(AFinishedHandler));
 }
 
+bool TvaqTarnLagerModel::LbsZugangListGelesen(const TvaqLbsZugangParams &APos) const
+{
+    return FLbsZugangListGelesen && APos.KopfGuid == FLbsZugangListKopfGuid && APos.PosGuid == FLbsZugangListPosGuid;
+}
+
 // A load empties the list on failure and reads the article's properties; an add or delete
-// keeps the rows on failure.
-void TvaqTarnLagerModel::LbsZugangSenden(TvaqAppServerCmdParams AParams, bool ALaden,
-                                         std::function<void(const Result &AResult)> ADone)
+// keeps the rows on failure. Either replaces them with a good answer: the list is read then.
+void TvaqTarnLagerModel::LbsZugangSenden(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos,
+                                         bool ALaden, bool ANachlesen, std::function<void(const Result &AResult)> ADone)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
-    auto done = [self = QPointer<TvaqTarnLagerModel>(this), ALaden, weiter = std::move(ADone)](const Result &AResult) {
-        if (!self)
+    auto done = [self = QPointer<TvaqTarnLagerModel>(this), APos, ALaden, ANachlesen,
+                 weiter = std::move(ADone)](const Result &AResult) {
+        // A read-back is answered also when the model is gone: it ends the busy phase.
+        if (!self) {
+            if (ANachlesen && weiter)
+                weiter(Result());
             return;
+        }
         const TvaqCmdParamList &values = AResult.FContentParamList;
+        if (ALaden || AResult.FSuccess) {
+            self->FLbsZugangListGelesen = AResult.FSuccess;
+            self->FLbsZugangListKopfGuid = APos.KopfGuid;
+            self->FLbsZugangListPosGuid = APos.PosGuid;
+        }
         vaqTarnGuard(cZugangTitle, [&] {
             if (ALaden) {
                 TvaqLagerArtikelEigenschaft &eigenschaft = self->FlbsZugangListArtikelEigenschaft;
@@ -466,41 +501,56 @@ void TvaqTarnLagerModel::LbsZugangSenden(TvaqAppServerCmdParams AParams, bool AL
         if (weiter)
             weiter(AResult);
     };
-    if (ALaden)
+    if (ANachlesen)
+        AppServerCore()->CMDToDataSetAsyncNachlesen(std::move(AParams), memLbsZugangList, std::move(done));
+    else if (ALaden)
         AppServerCore()->CMDToDataSetAsync(std::move(AParams), memLbsZugangList, std::move(done));
     else
         AppServerCore()->CMDToDataSetAsyncNotEmpty(std::move(AParams), memLbsZugangList, std::move(done));
 }
 
-// The handler hears of an unknown outcome only when the list read back has decided.
+// The handler hears of an unknown outcome only when the list read back has decided. The
+// state before is only known from a list read for the position: without one nothing is sent.
 void TvaqTarnLagerModel::LbsZugangAendern(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos,
                                           TZugangGeprueft AGeprueft, TLbsZugangFinishedHandler AFinishedHandler)
 {
-    const auto melden = [handler = std::move(AFinishedHandler)](bool ASuccess, const Result &AResult) {
+    const auto melden = [self = QPointer<TvaqTarnLagerModel>(this), handler = std::move(AFinishedHandler)](
+                            TNachgelesen AAusgang, const Result &AResult) {
+        self->FLbsZugangListAusgang = AAusgang;
+        const bool success = AAusgang == TNachgelesen::ngAusgefuehrt;
         if (handler)
-            handler(ASuccess, ASuccess ? AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0) : 0, -1);
+            handler(success, success ? AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0) : 0, -1);
     };
-    LbsZugangSenden(std::move(AParams), false, [self = QPointer<TvaqTarnLagerModel>(this), APos,
-                                                geprueft = std::move(AGeprueft), melden](const Result &AResult) {
-        if (!AResult.FOutcomeUnknown) {
-            melden(AResult.FSuccess, AResult);
-            return;
-        }
-        self->AusgangUnbekanntMelden(failureText(AResult));
-        self->LbsZugangSenden(self->LbsZugangGetCmd(APos), true,
-                              [self, geprueft, melden, gesendet = AResult](const Result &AGelesen) {
-                                  TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
-                                  if (AGelesen.FSuccess)
-                                      vaqTarnGuard(cZugangTitle, [&] {
-                                          nachgelesen = geprueft(*self->memLbsZugangList)
-                                              ? TNachgelesen::ngAusgefuehrt
-                                              : TNachgelesen::ngNichtAusgefuehrt;
-                                          self->memLbsZugangList->first();
-                                      }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
-                                  self->NachgelesenMelden(nachgelesen, failureText(gesendet));
-                                  melden(nachgelesen == TNachgelesen::ngAusgefuehrt, AGelesen);
-                              });
-    });
+    if (!LbsZugangListGelesen(APos)) {
+        LogCore()->LogFehler(cLbsZugangNichtGelesen, QString());
+        melden(TNachgelesen::ngNichtAusgefuehrt, Result());
+        return;
+    }
+    LbsZugangSenden(std::move(AParams), APos, false, false,
+                    [self = QPointer<TvaqTarnLagerModel>(this), APos, geprueft = std::move(AGeprueft),
+                     melden](const Result &AResult) {
+                        if (!AResult.FOutcomeUnknown) {
+                            melden(ausgang(AResult.FSuccess), AResult);
+                            return;
+                        }
+                        const auto gelesen = std::make_shared<Result>();
+                        TNachlesen nachlesen;
+                        nachlesen.Was = QStringLiteral("die Buchungsliste der Position");
+                        nachlesen.Lesen = [self, APos, gelesen](std::function<void(bool)> ADone) {
+                            self->LbsZugangSenden(self->LbsZugangGetCmd(APos), APos, true, true,
+                                                  [ADone, gelesen](const Result &AGelesen) {
+                                                      *gelesen = AGelesen;
+                                                      ADone(AGelesen.FSuccess);
+                                                  });
+                        };
+                        nachlesen.WieNachher = [self, geprueft] { return geprueft(*self->memLbsZugangList).WieNachher; };
+                        nachlesen.WieVorher = [self, geprueft] { return geprueft(*self->memLbsZugangList).WieVorher; };
+                        self->AusgangUnbekanntNachlesen(AResult, std::move(nachlesen),
+                                                        [self, melden, gelesen](TNachgelesen AAusgang) {
+                                                            self->memLbsZugangList->first();
+                                                            melden(AAusgang, *gelesen);
+                                                        });
+                    });
 }
 
 // ---------------------------------------------------------------- transfer
@@ -575,8 +625,21 @@ void TvaqTarnLagerModel::memUmbuchungListAfterPost(Table &ADataSet)
 void TvaqTarnLagerModel::UmbuchungListPosted(const Result &AResult, TvaqResolveMode AMode, const TUmbuchungPost &APost)
 {
     if (!AResult.FSuccess && AResult.FOutcomeUnknown) {
-        PostAusgangUnbekannt(memUmbuchungList, cUmbuchungTitle, AResult,
-                             [&] { UmbuchungListNachlesen(AResult, APost); }, [this] { UmbuchungListPostFertig(false); });
+        TNachlesen nachlesen;
+        nachlesen.Was = QStringLiteral("der Bestand");
+        nachlesen.Lesen = [this](std::function<void(bool)> ADone) { UmbuchungListNachlesen(std::move(ADone)); };
+        const auto bild = [this, APost] {
+            return TvaqTarnLagerNachlesen::Umbuchung(*memUmbuchungList, APost.LbsId, APost.LbsMenge,
+                                                     APost.MengeBuchen, MengeGleich());
+        };
+        nachlesen.WieNachher = [bild] { return bild().WieNachher; };
+        nachlesen.WieVorher = [bild] { return bild().WieVorher; };
+        PostAusgangUnbekannt(memUmbuchungList, cUmbuchungTitle, AResult, std::move(nachlesen),
+                             [this, APost](TNachgelesen AAusgang) {
+                                 if (FUmbuchungListGelesen)
+                                     memUmbuchungList->locate(QStringLiteral("lbs_id"), APost.LbsId);
+                                 UmbuchungListPostFertig(AAusgang);
+                             });
         return;
     }
     const auto logFehler = [this](const QString &text) { LogCore()->LogFehler(text, QString()); };
@@ -589,52 +652,41 @@ void TvaqTarnLagerModel::UmbuchungListPosted(const Result &AResult, TvaqResolveM
         endEditLevel(memUmbuchungList, true);
         if (AMode == rmUnmodified)
             return;
-        LoadListFromAnswer(memUmbuchungList, FUmbuchungListDeltaHandler, AResult);
+        FUmbuchungListGelesen = LoadListFromAnswer(memUmbuchungList, FUmbuchungListDeltaHandler, AResult);
         LogCore()->LogInfo(QStringLiteral("Umbuchung erfolgreich"), QString());
     }, logFehler);
-    UmbuchungListPostFertig(AResult.FSuccess);
+    UmbuchungListPostFertig(ausgang(AResult.FSuccess));
 }
 
 // The list as the last load with input asked for it (its hooks off meanwhile, on again only
-// with good rows); the row moved from holds its stock less the quantity sent, or is gone
-// when nothing is left.
-void TvaqTarnLagerModel::UmbuchungListNachlesen(const Result &AResult, const TUmbuchungPost &APost)
+// with good rows). The source row holds its stock as loaded (not moved), or that less the
+// quantity sent, or is gone when nothing is left (moved); another stock means someone else
+// changed the row meanwhile: undecided, never "not carried out".
+void TvaqTarnLagerModel::UmbuchungListNachlesen(std::function<void(bool AGelesen)> ADone)
 {
     int lzrIdNr = 0;
     QString ean;
     TvaqAppServerCmdParams params = UmbuchungListCmd(FUmbuchungListEingabe, FUmbuchungListLbsIdnr, lzrIdNr, ean);
     DetachUmbuchungList();
-    AppServerCore()->CMDToDataSetAsync(
+    AppServerCore()->CMDToDataSetAsyncNachlesen(
         std::move(params), memUmbuchungList,
-        [self = QPointer<TvaqTarnLagerModel>(this), APost, gesendet = AResult](const Result &AGelesen) {
-            if (!self)
-                return;
-            TNachgelesen nachgelesen = TNachgelesen::ngUnbekannt;
-            vaqTarnGuard(cUmbuchungTitle, [&] {
-                self->UmbuchungListLoaded(AGelesen.FSuccess);
-                if (!AGelesen.FSuccess)
-                    return;
-                Table &list = *self->memUmbuchungList;
-                const double rest = list.locate(QStringLiteral("lbs_id"), APost.LbsId)
-                    ? list.fieldByName(QStringLiteral("lbs_menge"))->asFloat()
-                    : 0;
-                nachgelesen = self->GleicheMenge(rest, APost.LbsMenge - APost.MengeBuchen)
-                    ? TNachgelesen::ngAusgefuehrt
-                    : TNachgelesen::ngNichtAusgefuehrt;
-            }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
-            self->NachgelesenMelden(nachgelesen, failureText(gesendet));
-            const bool umgebucht = nachgelesen == TNachgelesen::ngAusgefuehrt;
-            if (umgebucht)
-                self->LogCore()->LogInfo(QStringLiteral("Umbuchung erfolgreich"), QString());
-            self->UmbuchungListPostFertig(umgebucht);
+        [self = QPointer<TvaqTarnLagerModel>(this), done = std::move(ADone)](const Result &AGelesen) {
+            bool gelesen = false;
+            if (self)
+                vaqTarnGuard(cUmbuchungTitle, [&] {
+                    self->UmbuchungListLoaded(AGelesen.FSuccess);
+                    gelesen = AGelesen.FSuccess;
+                }, [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
+            done(gelesen);
         });
 }
 
-void TvaqTarnLagerModel::UmbuchungListPostFertig(bool ASuccess)
+void TvaqTarnLagerModel::UmbuchungListPostFertig(TNachgelesen AAusgang)
 {
     BusyEnd();
+    FUmbuchungListAusgang = AAusgang;
     const TPostFinishedEvent event = FOnUmbuchungListPostFinished;
     if (event)
-        vaqTarnGuard(cUmbuchungTitle, [&] { event(ASuccess); },
+        vaqTarnGuard(cUmbuchungTitle, [&] { event(AAusgang == TNachgelesen::ngAusgefuehrt); },
                      [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
 }

@@ -52,6 +52,22 @@ TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACap
     return group;
 }
 
+const QString cListeNichtGelesen =
+    QStringLiteral("Die Liste konnte nicht vom Server gelesen werden, Eingaben sind gesperrt. "
+                   "Verlassen Sie die Ansicht und öffnen Sie sie wieder: dann wird die Liste neu gelesen.");
+
+QLabel *addListeNichtGelesen(QWidget *AParent)
+{
+    auto *label = new TvaqcxLabel(cListeNichtGelesen, AParent);
+    label->setObjectName(QStringLiteral("lblListeNichtGelesen"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (GuiSystem())
+        GuiSystem()->ecs_Normal_Schwarz.apply(label);
+    label->setVisible(false);
+    return label;
+}
+
 void bindEnterKey(VaqEditControl *AEdit, const QString &AWhere, std::function<void()> AExecute)
 {
     if (auto *properties = dynamic_cast<TvaqCustomVorLabelEditProperties *>(AEdit->vaqPropertiesObject()))

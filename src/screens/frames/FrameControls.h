@@ -10,6 +10,7 @@
 class GridColumn;
 class GridView;
 class QAction;
+class QLabel;
 class QObject;
 class QWidget;
 class Table;
@@ -35,6 +36,11 @@ TvaqAction *makeAction(QObject *AOwner, const char *AName, const QString &ACapti
 // A captioned group of the panel (a flow panel of input groups) holding the widgets in a row.
 TvaqcxGroupBox *addGroup(QWidget *APanel, const char *AName, const QString &ACaption,
                          std::initializer_list<QWidget *> AContent);
+
+// What a booking list that could not be read says (it takes no input until a load of it
+// succeeds): a hidden, wrapping notice of AParent, shown while the list is locked.
+extern const QString cListeNichtGelesen;
+QLabel *addListeNichtGelesen(QWidget *AParent);
 
 // Enter in the edit runs AExecute under the shared guard instead of moving on (scan and
 // search fields: the scanner ends every code with Enter).

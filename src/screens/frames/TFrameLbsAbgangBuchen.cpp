@@ -18,6 +18,7 @@
 #include "util/VaqExceptionGuard.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -111,6 +112,8 @@ TFrameLbsAbgangBuchen::TFrameLbsAbgangBuchen(QWidget *AOwner)
                     actBearbeiten->trigger();
             }));
     layout->addWidget(view, 1);
+    lblListeNichtGelesen = addListeNichtGelesen(pBaseFrameContainer);
+    layout->addWidget(lblListeNichtGelesen);
 
     fpEingabe = new TvaqPanel(pBaseFrameContainer);
     fpEingabe->setObjectName(QStringLiteral("fpEingabe"));
@@ -161,6 +164,8 @@ void TFrameLbsAbgangBuchen::OnInit(bool &AAutoNotify)
     TvaqTarnApplGui *appl = FvaqTarnApplGui;
     appl->GuiUtils()->FormatEditsAsMenge({edtMengeBuchen, edtMenge1, edtMenge2, edtMengeGesamt});
     SetEingabe(false);
+    FGeladen = false;
+    ZeigeListenStand();
     tvLbsAbgangList->setBandHeaderVisible(false);
 
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
@@ -197,6 +202,8 @@ void TFrameLbsAbgangBuchen::LadeLbsAbgangList(TvaqLbPosTyp APosTyp, const QStrin
     FPosTyp = APosTyp;
     FMengeBestellt = ABestellt;
     FMengeOffen = AOffen;
+    FGeladen = false;
+    ZeigeListenStand();
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
     if (!lager)
         return;
@@ -205,6 +212,8 @@ void TFrameLbsAbgangBuchen::LadeLbsAbgangList(TvaqLbPosTyp APosTyp, const QStrin
                                   [self, handler = std::move(AFinishedHandler)](double AMengeGesamt) {
                                       if (!self)
                                           return;
+                                      self->FGeladen = true;
+                                      self->ZeigeListenStand();
                                       self->edtMengeGesamt->setValue(AMengeGesamt);
                                       const TvaqTarnDatenModel *daten = GetTarnDatenModel();
                                       self->gbMengenEingabe->setVisible(daten && daten->MengenEingabe2MengenVK());
@@ -230,10 +239,18 @@ void TFrameLbsAbgangBuchen::SetEingabe(bool AOn)
     cbPosErledigt->setChecked(false);
 }
 
+void TFrameLbsAbgangBuchen::ZeigeListenStand()
+{
+    const TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    const bool gelesen = FGeladen && lager && lager->LbsAbgangListGelesen();
+    actBearbeiten->setEnabled(gelesen);
+    lblListeNichtGelesen->setVisible(FGeladen && !gelesen);
+}
+
 void TFrameLbsAbgangBuchen::actBearbeitenExecute()
 {
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
-    if (!lager || lager->memLbsAbgangList->recordCount() == 0)
+    if (!lager || !actBearbeiten->isEnabled() || lager->memLbsAbgangList->recordCount() == 0)
         return;
     Table &list = *lager->memLbsAbgangList;
     TvaqTarnLogCore *log = FvaqTarnApplGui->LogCore();
@@ -339,8 +356,16 @@ void TFrameLbsAbgangBuchen::LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTy
 {
     if (!ASuccess) {
         // The model rolled the row back or read the list again (none left when that failed);
-        // the total it reports then is no total.
+        // the total it reports then is no total. Refused or not carried out: the row is
+        // edited again from what the server has. Undecided: nothing is sent again from this
+        // entry.
         SetEingabe(false);
+        ZeigeListenStand();
+        if (GetTarnLagerModel()->LbsAbgangListAusgang() == TNachgelesen::ngUnbekannt) {
+            const QScopedValueRollback<bool> leeren(FVorschlagSetzen, true);
+            edtMenge1->setEditValue(QVariant());
+            return;
+        }
         actBearbeitenExecute();
         DoStepDone();
         return;

@@ -9,6 +9,7 @@
 
 class GridColumn;
 class GridView;
+class QLabel;
 class TableItemModel;
 class TvaqAction;
 class TvaqcxCheckBox;
@@ -22,7 +23,8 @@ class TvaqNumblockFrame;
 // it, and for the row chosen ("Bearbeiten", button or double-click) the quantity to take,
 // proposed and then typed or entered on the number pad. "Speichern" (Enter) posts it,
 // "Verwerfen" (Escape) drops it; a successful post reports the position's new booked total
-// to the host.
+// to the host. A post whose outcome stays undecided closes the entry; a list that could not be
+// read takes no input (and says so) until it is loaded again.
 //
 //     frame->OnLbsAbgangListPostFinished = [this](bool ok, TvaqLbPosTyp, const QString &guid,
 //                                                 double total, bool erledigt) { ... };
@@ -47,6 +49,8 @@ public:
     TvaqcxDBCurrencyEdit *edtMengeBuchen = nullptr;
     TvaqcxCurrencyEdit *edtMengeGesamt = nullptr;
     TvaqcxCheckBox *cbPosErledigt = nullptr;
+    // Shown while the stock rows could not be read.
+    QLabel *lblListeNichtGelesen = nullptr;
     TvaqAction *actBearbeiten = nullptr;
     TvaqAction *actSpeichern = nullptr;
     TvaqAction *actMengeAufNullStellen = nullptr;
@@ -96,6 +100,9 @@ protected:
 
 private:
     void SetEingabe(bool AOn);
+    // "Bearbeiten" only once this show's load has answered with the rows read; the notice
+    // when a load or read-back failed.
+    void ZeigeListenStand();
     void actBearbeitenExecute();
     void actSpeichernExecute();
     void actMengeAufNullStellenExecute();
@@ -114,6 +121,8 @@ private:
     QString FPosGuid;
     TvaqLbPosTyp FPosTyp = TvaqLbPosTyp::ptNone;
     bool FEingabeAktiv = false;
+    // The load of LadeLbsAbgangList has answered.
+    bool FGeladen = false;
     // The proposal is being put into the packs field: its shown, rounded text is not booked.
     bool FVorschlagSetzen = false;
     TableItemModel *FModel = nullptr;

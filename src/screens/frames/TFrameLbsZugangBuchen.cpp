@@ -19,6 +19,7 @@
 #include "util/VaqExceptionGuard.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -89,6 +90,8 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
                               QStringLiteral("menge_wa"), QStringLiteral("menge_buchen"),
                               QStringLiteral("menge_buchen_leh")});
     buchen->addWidget(view, 1);
+    lblListeNichtGelesen = addListeNichtGelesen(tsLbsZugangBuchen);
+    buchen->addWidget(lblListeNichtGelesen);
 
     fpnlEingabe = new TvaqPanel(tsLbsZugangBuchen);
     fpnlEingabe->setObjectName(QStringLiteral("fpnlEingabe"));
@@ -192,6 +195,9 @@ void TFrameLbsZugangBuchen::OnInit(bool &AAutoNotify)
     SetLagerPlatzID4Zubuchen(-1);
     // A tick left from the position before would save the next one's first booking as complete.
     cbPosErledigt->setChecked(false);
+    // No input before this show's load has answered.
+    FGeladen = false;
+    ZeigeListenStand();
 
     if (TvaqTarnLagerModel *lager = GetTarnLagerModel())
         bindGrid(tvLbsZugangList, lager->memLbsZugangList, FModel);
@@ -214,6 +220,8 @@ void TFrameLbsZugangBuchen::LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangP
                                           std::function<void(bool ASuccess, double AMengeGesamt)> AFinishedHandler)
 {
     FLbsZugangParams = ALbsZugangParams;
+    FGeladen = false;
+    ZeigeListenStand();
     TvaqTarnLagerModel *lager = GetTarnLagerModel();
     if (!lager)
         return;
@@ -222,6 +230,8 @@ void TFrameLbsZugangBuchen::LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangP
                                                         bool ASuccess, double AMengeGesamt, int ALagerplatzID) {
         if (!self)
             return;
+        self->FGeladen = true;
+        self->ZeigeListenStand();
         self->FrameLagerAuswahl1->LadeDaten(self->FLbsZugangParams.ArtNr);
         if (TvaqTarnDatenModel *daten = GetTarnDatenModel(); daten && daten->SetLagerplatzFromID(ALagerplatzID))
             self->SetLagerPlatzID4Zubuchen(ALagerplatzID);
@@ -250,6 +260,16 @@ void TFrameLbsZugangBuchen::ShowMengeGesamt(double AMengeGesamt)
     edtMengeGesamt->setValue(AMengeGesamt);
 }
 
+void TFrameLbsZugangBuchen::ZeigeListenStand()
+{
+    const TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    const bool gelesen = FGeladen && lager && lager->LbsZugangListGelesen(FLbsZugangParams);
+    actHinzufuegen->setEnabled(gelesen);
+    actLoeschen->setEnabled(gelesen);
+    fpnlEingabe->setEnabled(gelesen);
+    lblListeNichtGelesen->setVisible(FGeladen && !gelesen);
+}
+
 void TFrameLbsZugangBuchen::edtMenge1Changed()
 {
     edtMengeBuchen->setValue(mengeAusPackungen(edtMenge1, edtMenge2));
@@ -275,6 +295,10 @@ void TFrameLbsZugangBuchen::actHinzufuegenExecute()
     lager->LbsZugangListAddAsync(FLbsZugangParams, params, [self](bool ASuccess, double AMengeGesamt, int) {
         if (!self)
             return;
+        self->ZeigeListenStand();
+        // Undecided: nothing is booked again from what was typed for it.
+        if (!ASuccess && GetTarnLagerModel()->LbsZugangListAusgang() == TNachgelesen::ngUnbekannt)
+            self->ResetInput();
         if (ASuccess) {
             self->ResetInput();
             self->ShowMengeGesamt(AMengeGesamt);
@@ -282,8 +306,7 @@ void TFrameLbsZugangBuchen::actHinzufuegenExecute()
                 handler(AMengeGesamt, self->cbPosErledigt->isChecked());
         }
         // The next scan is a place, never a quantity.
-        if (self)
-            self->DoStepDone();
+        self->DoStepDone();
     });
 }
 
@@ -297,13 +320,13 @@ void TFrameLbsZugangBuchen::actLoeschenExecute()
     lager->LbsZugangListDeleteAsync(FLbsZugangParams, guid, [self](bool ASuccess, double AMengeGesamt, int) {
         if (!self)
             return;
+        self->ZeigeListenStand();
         if (ASuccess) {
             self->ShowMengeGesamt(AMengeGesamt);
             if (const auto handler = self->OnMengeGesamtChange)
                 handler(AMengeGesamt, false);
         }
-        if (self)
-            self->DoStepDone();
+        self->DoStepDone();
     });
 }
 

@@ -7,6 +7,7 @@
 
 class GridColumn;
 class GridView;
+class QLabel;
 class QStackedWidget;
 class TableItemModel;
 class TFrameLagerAuswahl;
@@ -28,7 +29,8 @@ using TvaqLbszZungangBuchenMengeGesamtChange = std::function<void(double AMengeG
 // (each with "Löschen"), the quantity (with batch and best-before date where the article
 // carries them) and the place, scanned or chosen on the chooser page. "Hinzufügen" books;
 // the server checks quantity and place. Each booking or deletion reports the position's new
-// total to the host.
+// total to the host. While the bookings are not read for the position (loading, or a load or
+// read-back failed) nothing can be booked or deleted; a failed one says so.
 //
 //     frame->OnMengeGesamtChange = [this](double total, bool erledigt) { ... };
 //     frame->InitAsync(appl, [=] { frame->LadeLbsZugang(params); });
@@ -63,6 +65,8 @@ public:
     TvaqcxTextEdit *edtAuswahlLagerplatz = nullptr;
     TFrameLagerAuswahl *FrameLagerAuswahl1 = nullptr;
     TvaqcxCheckBox *cbPosErledigt = nullptr;
+    // Shown while the bookings could not be read.
+    QLabel *lblListeNichtGelesen = nullptr;
     TvaqAction *actHinzufuegen = nullptr;
     TvaqAction *actLoeschen = nullptr;
     TvaqAction *actLagerplatzAuswahl = nullptr;
@@ -107,10 +111,15 @@ private:
     // Back to the booking page; the free places no longer follow the location.
     void ZurueckZumBuchen();
     void ShowMengeGesamt(double AMengeGesamt);
+    // "Hinzufügen", "Löschen" and the input only once this show's load has answered and the
+    // bookings are read for the position; the notice when a load or read-back failed.
+    void ZeigeListenStand();
     // The place chosen for the next booking, shown in the place strip.
     void SetLagerPlatzID4Zubuchen(int ALagerplatzID);
 
     int FLagerPlatzID4Zubuchen = -1;
     TvaqLbsZugangParams FLbsZugangParams;
+    // The load of LadeLbsZugang has answered.
+    bool FGeladen = false;
     TableItemModel *FModel = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "util/VaqExceptionGuard.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -104,6 +105,8 @@ TViewLagerUmbuchenDetail::TViewLagerUmbuchenDetail(QWidget *AOwner, TvaqTarnAppl
     edtMengeBuchen->setFixedWidth(160);
     addGroup(pnlMengenEingabe, "gbMengeBuchen", QStringLiteral("Menge buchen"), {edtMengeBuchen});
     layout->addWidget(pnlMengenEingabe);
+    lblListeNichtGelesen = addListeNichtGelesen(pBaseViewContainer);
+    layout->addWidget(lblListeNichtGelesen);
 
     if (GuiSystem())
         for (QWidget *edit : std::initializer_list<QWidget *>{edtScannLagerplatz, edtAuswahlLagerort,
@@ -146,11 +149,15 @@ void TViewLagerUmbuchenDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoPar
     });
     // Without a load the list may still hold an earlier transfer's row: it is not this one.
     FZeileGeladen = false;
+    FListeGeladen = false;
+    ZeigeListenStand();
     if (!cargo->ArtNr.isEmpty() && cargo->LbsIdnr > 0) {
         lager->UmbuchungListLadeAsync(cargo->ArtNr, cargo->LbsIdnr, [self, cargo](double AZeilen) {
             if (!self)
                 return;
-            self->FZeileGeladen = AZeilen > 0;
+            self->FListeGeladen = true;
+            self->FZeileGeladen = AZeilen > 0 && GetTarnLagerModel()->UmbuchungListGelesen();
+            self->ZeigeListenStand();
             self->ViewShowContinue(cargo);
         });
     } else {
@@ -169,23 +176,8 @@ void TViewLagerUmbuchenDetail::ViewShowContinue(const std::shared_ptr<TvaqTarnCa
 
     QPointer<TViewLagerUmbuchenDetail> self(this);
     FrameArtikelInfo1->InitAsync(FvaqTarnApplGui, [self] {
-        if (!self)
-            return;
-        QString lagerort, lagerplatz;
-        double menge = 0;
-        if (self->FZeileGeladen) {
-            const Table &list = *GetTarnLagerModel()->memUmbuchungList;
-            lagerort = list.field(QStringLiteral("lo_kz"))->asString();
-            lagerplatz = list.field(QStringLiteral("lp_kz"))->asString();
-            menge = list.field(QStringLiteral("lbs_menge"))->asFloat();
-        }
-        const int nachkomma = self->FvaqTarnApplGui->AppServerCore()->SettingsCache().MengeNachkomma();
-        // The frame escapes the host's texts: no markup here.
-        self->FrameArtikelInfo1->Load4CustomValuesWithoutRefresh(
-            QStringLiteral("Gewählter Bestand"),
-            DisplayFormat::format(QStringLiteral("%s / %s"), {lagerort, lagerplatz}),
-            DisplayFormat::format(QStringLiteral("Menge: %8.*f"), {nachkomma, menge}),
-            TArtikelInfoMengenType::aimtEKMengen);
+        if (self)
+            self->ZeigeGewaehltenBestand();
     });
     FrameLagerAuswahl1->InitAsync(FvaqTarnApplGui, [self, ACargo] {
         if (!self)
@@ -198,6 +190,23 @@ void TViewLagerUmbuchenDetail::ViewShowContinue(const std::shared_ptr<TvaqTarnCa
             self->SetLagerplatzID4Umbuchen(ACargo->LpIdnr);
         self->DoViewShowFinished();
     });
+}
+
+void TViewLagerUmbuchenDetail::ZeigeGewaehltenBestand()
+{
+    QString lagerort, lagerplatz;
+    double menge = 0;
+    if (FZeileGeladen) {
+        const Table &list = *GetTarnLagerModel()->memUmbuchungList;
+        lagerort = list.field(QStringLiteral("lo_kz"))->asString();
+        lagerplatz = list.field(QStringLiteral("lp_kz"))->asString();
+        menge = list.field(QStringLiteral("lbs_menge"))->asFloat();
+    }
+    const int nachkomma = FvaqTarnApplGui->AppServerCore()->SettingsCache().MengeNachkomma();
+    // The frame escapes the host's texts: no markup here.
+    FrameArtikelInfo1->Load4CustomValuesWithoutRefresh(
+        QStringLiteral("Gewählter Bestand"), DisplayFormat::format(QStringLiteral("%s / %s"), {lagerort, lagerplatz}),
+        DisplayFormat::format(QStringLiteral("Menge: %8.*f"), {nachkomma, menge}), TArtikelInfoMengenType::aimtEKMengen);
 }
 
 void TViewLagerUmbuchenDetail::GetCargoParams4LastView(TvaqTarnCargoParmsPtr &)
@@ -332,9 +341,28 @@ void TViewLagerUmbuchenDetail::UmbuchungListPostFinished(bool ASuccess)
         return;
     }
     // After an unknown outcome the list was read again: without a row quantity entry cannot start.
-    if (TvaqTarnLagerModel *lager = GetTarnLagerModel())
-        FZeileGeladen = FZeileGeladen && lager->memUmbuchungList->recordCount() > 0;
+    TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (lager)
+        FZeileGeladen =
+            FZeileGeladen && lager->UmbuchungListGelesen() && lager->memUmbuchungList->recordCount() > 0;
+    ZeigeListenStand();
+    // The row as the server has it now (none when it could not be read).
+    ZeigeGewaehltenBestand();
+    if (lager && lager->UmbuchungListAusgang() == TNachgelesen::ngUnbekannt) {
+        // Undecided: the entry is closed and its target cleared; a new one starts from the
+        // server's row.
+        const QScopedValueRollback<bool> leeren(FVorschlagSetzen, true);
+        edtMenge1->setEditValue(QVariant());
+        SetLagerplatzID4Umbuchen(-1);
+        return;
+    }
     SetEingabeModus(TEingabeModus::emEingabe);
+}
+
+void TViewLagerUmbuchenDetail::ZeigeListenStand()
+{
+    const TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    lblListeNichtGelesen->setVisible(FListeGeladen && lager && !lager->UmbuchungListGelesen());
 }
 
 void TViewLagerUmbuchenDetail::edtMenge1Changed()

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QLabel;
 class TFrameArtikelInfo;
 class TFrameLagerAuswahl;
 class TvaqAction;
@@ -22,8 +23,9 @@ enum class TEingabeModus { emNone, emBrowse, emEingabe };
 // article and the stock row; the user scans or picks the target place (which the view makes
 // current in the master-data model), enters the quantity and saves. The stock model posts the
 // transfer; on success the view goes back to the overview, on failure quantity entry starts
-// again with the row as it was (as the server has it after an outcome that was unknown; no
-// quantity entry when it could not be read).
+// again with the row as it was (as the server has it after an outcome that was unknown). An
+// outcome that stays undecided closes the entry and clears the target: nothing is sent again
+// from it. A list that could not be read takes no quantity entry and says so.
 class TViewLagerUmbuchenDetail : public TvaqTarnBaseViewWithSidebar
 {
     Q_OBJECT
@@ -59,6 +61,8 @@ public:
     TvaqcxDBCurrencyEdit *edtMenge2 = nullptr;
     TvaqcxDBTextEdit *edtEinheitMenge2 = nullptr;
     TvaqcxDBCurrencyEdit *edtMengeBuchen = nullptr;
+    // Shown while the transfer list could not be read.
+    QLabel *lblListeNichtGelesen = nullptr;
     TvaqAction *actMengeSpeichern = nullptr;
     TvaqAction *actMengeVerwerfen = nullptr;
     TvaqNumblockFrame *Numblock = nullptr;
@@ -94,11 +98,17 @@ private:
     void SetMengeBuchen(double AMenge);
     // The hidden field shows FLagerplatzID4Umbuchen.
     void ZeigeLagerplatzID();
+    // The chosen stock row (location / place, stock) in the article frame; empty without a row.
+    void ZeigeGewaehltenBestand();
+    // Quantity entry only with this show's row read; the notice when its load or read-back failed.
+    void ZeigeListenStand();
 
     TEingabeModus FEingabeModus = TEingabeModus::emNone;
     int FLagerplatzID4Umbuchen = -1;
     // The transfer list holds the row of this show's cargo.
     bool FZeileGeladen = false;
+    // This show's load of the transfer list has answered.
+    bool FListeGeladen = false;
     // The proposal is being put into the packs field: its shown, rounded text is not booked.
     bool FVorschlagSetzen = false;
     TvaqDataSource *dsoArtikel = nullptr;
