@@ -1,4 +1,6 @@
 #include "ScreenshotStates.h"
+#include "VaqTestGui.h"
+#include "VaqTestInput.h"
 #include "VaqViewHost.h"
 
 #include "core/models/TvaqTarnModelBelege.h"
@@ -7,6 +9,7 @@
 #include "screens/frames/TFrameLbsZugangBuchen.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/main/TFormMain.h"
+#include "screens/views/TViewBelegDetail.h"
 #include "screens/views/TViewBelegeVersandartikel.h"
 #include "screens/views/TViewWareneingangDetail.h"
 #include "table/Table.h"
@@ -141,6 +144,33 @@ QList<ScreenshotState> DetailStates()
                  QStringLiteral("Buchung in der Liste"));
              c.Settle();
              return booked;
+         }},
+        // Books on the server too.
+        {QStringLiteral("positionen-wareneingang-gebucht"),
+         QStringLiteral("Positionen BS240510 (Wareneingang) nach einer Zubuchung: \"Info\" und \"Actions\" bleiben "
+                        "rechts"),
+         [](ScreenshotContext &c) {
+             if (!OpenBeleg(c, 2001, true))
+                 return false;
+             auto *positionen = qobject_cast<TViewBelegDetail *>(c.CurrentView());
+             GridView *grid = positionen->btvDaPos;
+             const int row = vaqtest::tableRowOf(positionen->BelegModel()->memDaPos, QStringLiteral("dap_id"), 20011);
+             const QPoint bearbeiten =
+                 vaqtest::gridCellCentre(grid, grid->column(QStringLiteral("btvDaPos_ActionPosBearbeiten")), row);
+             vaqtest::tap(grid->viewport(), bearbeiten);
+             if (!c.WaitForView(fnBelegePositionenWareneingangDetail))
+                 return false;
+             TFrameLbsZugangBuchen *frame =
+                 static_cast<TViewWareneingangDetail *>(c.CurrentView())->FrameLbsZugangBuchen1;
+             Eingeben(c, frame->edtScannLagerplatz, QStringLiteral("9500000102"), true);
+             Eingeben(c, frame->edtMenge1, QStringLiteral("5"));
+             c.Tap(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")));
+             if (!c.WaitFor(
+                     [&] { return frame->tvLbsZugangList->table()->recordCount() == 1 && c.Form.AsyncWorkCount() <= 0; },
+                     QStringLiteral("Buchung in der Liste")))
+                 return false;
+             c.Tap(c.Form.vaqButton1);
+             return c.WaitForView(fnBelegePositionenWareneingang);
          }},
     };
 }
