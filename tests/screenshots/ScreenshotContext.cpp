@@ -109,7 +109,7 @@ bool ScreenshotContext::OpenTile(const QString &ATile, TTarnViewName AView)
     return WaitForView(AView);
 }
 
-bool ScreenshotContext::DragScrollBarToEnd(QScrollBar *ABar)
+bool ScreenshotContext::DragScrollBar(QScrollBar *ABar, bool AToEnd)
 {
     if (!ABar || !ABar->isVisible() || ABar->maximum() <= ABar->minimum()) {
         Error = QStringLiteral("keine Bildlaufleiste");
@@ -131,12 +131,13 @@ bool ScreenshotContext::DragScrollBarToEnd(QScrollBar *ABar)
     // Through the window, as a finger or the mouse reaches it.
     QWidget *window = ABar->window();
     const QPoint from = ABar->mapTo(window, handle.center());
-    const QPoint to = ABar->mapTo(window, ABar->orientation() == Qt::Horizontal
-                                              ? QPoint(ABar->width() + 50, handle.center().y())
-                                              : QPoint(handle.center().x(), ABar->height() + 50));
+    const QPoint past = AToEnd ? QPoint(ABar->width() + 50, ABar->height() + 50) : QPoint(-50, -50);
+    const QPoint to = ABar->mapTo(window, ABar->orientation() == Qt::Horizontal ? QPoint(past.x(), handle.center().y())
+                                                                              : QPoint(handle.center().x(), past.y()));
     QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, from);
     for (int step = 1; step <= 10; ++step)
         QTest::mouseMove(window->windowHandle(), from + (to - from) * step / 10);
     QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, to);
-    return WaitFor([&] { return ABar->value() == ABar->maximum(); }, QStringLiteral("Bildlaufleiste am Ende"), 2000);
+    const int target = AToEnd ? ABar->maximum() : ABar->minimum();
+    return WaitFor([&] { return ABar->value() == target; }, QStringLiteral("Bildlaufleiste am Rand"), 2000);
 }

@@ -135,7 +135,7 @@ QList<ScreenshotState> PositionenStates()
              if (!OpenBeleg(c, 1002))
                  return false;
              auto *grid = c.Find<GridView>(QStringLiteral("btvDaPos"));
-             if (!c.DragScrollBarToEnd(grid->horizontalScrollBar()))
+             if (!c.DragScrollBar(grid->horizontalScrollBar()))
                  return false;
              c.Settle();
              return true;
