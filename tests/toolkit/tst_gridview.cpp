@@ -17,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -788,10 +789,17 @@ void TestGridView::fixedBandsStayInViewWhileOthersScroll()
     const QModelIndex button = m->indexOfSourceRow(row, 3);
     const QRect shown = view.shownRect(button);
     QVERIFY(view.viewport()->rect().contains(shown));
+    QLineEdit other(&view); // something else has the focus
+    other.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    other.setFocus();
+    QVERIFY(other.hasFocus());
     vaqtest::click(view.viewport(), shown.center());
     QCOMPARE(bearbeitet, QList<int>{(row + 1) * 10});
     QCOMPARE(bar->value(), scrolled);
     QCOMPARE(view.focusedRecordIndex(), row);
+    QVERIFY(view.hasFocus()); // the grid's, as on its own rows
 
     // All sections fit: no sides.
     view.resize(1600, 400);

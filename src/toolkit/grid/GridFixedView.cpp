@@ -38,9 +38,9 @@ GridFixedView::GridFixedView(GridView *grid, GridBandFixed side)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAllColumnsShowFocus(true);
     setExpandsOnDoubleClick(false);
-    // Keys and the focus stay with the grid.
-    setFocusPolicy(grid->focusPolicy());
-    setFocusProxy(grid);
+    // Keys and the focus stay with the grid: a tap here gives the grid the focus as a tap on
+    // its own rows does, and Tab never stops here.
+    setFocusPolicy(Qt::NoFocus);
     if (QScroller::hasScroller(grid->viewport()))
         QScroller::grabGesture(viewport(), QScroller::TouchGesture);
 
