@@ -19,8 +19,10 @@
 #      WaitError(), Type(text), Press(key), Tap(widget), Find<T>(object name) in the current
 #      view. Return false, with the reason in Error, when the state is not reached.
 #   2. Declare the function in ScreenshotStates.h and add it to AllScreenshotStates().
-# CTest (screenshots_smoke) runs every state offscreen, so a state that no longer works or no
-# longer fits 1280 x 800 fails the tests. Look at the pictures as a warehouse user would.
+# CTest (screenshots_smoke) runs every state offscreen, so a state that no longer works, no
+# longer fits 1280 x 800, has a control (a grid's row buttons too) lower than a finger or a
+# grid's fixed band not wholly in view fails the tests. Look at the pictures as a warehouse
+# user would.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VAQ_BUILD_DIR:-$root/build}"

@@ -1,12 +1,20 @@
 #include "ScreenshotStates.h"
 #include "VaqGridText.h"
 #include "VaqTestClientSetup.h"
+#include "VaqTestGui.h"
+#include "VaqTestInput.h"
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
 
 #include "screens/main/TFormMain.h"
 #include "screens/main/VaqProgramSetup.h"
+#include "screens/views/TViewBelegDetail.h"
+#include "core/models/TvaqTarnModelBelege.h"
+#include "table/Table.h"
 #include "toolkit/grid/GridView.h"
+#include "toolkit/os/TvaqGuiFunctions.h"
+
+#include <QScrollBar>
 
 #include <memory>
 
@@ -22,6 +30,29 @@ private:
     std::unique_ptr<VaqProgramSetup> m_setup;
     vaqtest::TestServerFixture m_server;
     std::unique_ptr<vaqtest::ClientSetup> m_client;
+
+    // The main form of 1280 x 800 shown and driven into the screenshot state; false with the
+    // reason in the context's Error.
+    bool reach(TFormMain &AForm, ScreenshotContext &AContext, const QString &AState)
+    {
+        std::optional<ScreenshotState> steps;
+        for (const ScreenshotState &s : AllScreenshotStates()) {
+            if (s.Name == AState)
+                steps = s;
+        }
+        if (!steps) {
+            AContext.Error = QStringLiteral("no state ") + AState;
+            return false;
+        }
+        AForm.resize(1280, 800);
+        AForm.show();
+        AForm.activateWindow();
+        const bool reached = steps->Steps(AContext);
+        m_server.server().clearFaults();
+        if (reached && AForm.width() != 1280)
+            AContext.Error = QStringLiteral("the window grew to %1").arg(AForm.width());
+        return reached && AForm.width() == 1280;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -79,22 +110,9 @@ private Q_SLOTS:
         QFETCH(QString, state);
         QFETCH(QString, grid);
         QFETCH(QStringList, fields);
-        std::optional<ScreenshotState> steps;
-        for (const ScreenshotState &s : AllScreenshotStates()) {
-            if (s.Name == state)
-                steps = s;
-        }
-        QVERIFY2(steps, qPrintable(state));
-
         TFormMain form;
-        form.resize(1280, 800);
-        form.show();
-        form.activateWindow();
         ScreenshotContext context(form, m_server.server());
-        const bool reached = steps->Steps(context);
-        m_server.server().clearFaults();
-        QVERIFY2(reached, qPrintable(context.Error));
-        QCOMPARE(form.width(), 1280);
+        QVERIFY2(reach(form, context, state), qPrintable(context.Error));
 
         auto *view = context.Find<GridView>(grid);
         QVERIFY(view && view->isVisible());
@@ -107,6 +125,87 @@ private Q_SLOTS:
             QVERIFY2(shown, qPrintable(field));
         }
         QCOMPARE(vaqtest::cutCells(cells), QStringList());
+    }
+
+    // In the positions view of documents whose columns are wider than the window, the bands
+    // "Info" and "Actions" stay at the right: with the other bands dragged to either end, every
+    // cell of the two is wholly in view, their texts whole; a tap on a row's "Bearbeiten" at
+    // the start opens that position. Every button in the grid's rows is a finger high.
+    void fixedBandsStayInView_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("dapId"); // the position whose "Bearbeiten" is tapped
+        QTest::newRow("AB240502, picking") << "positionen-feste-baender" << 10022;
+        // Books on the server: last.
+        QTest::newRow("BS240510 after a booking in") << "positionen-wareneingang-gebucht" << 20011;
+    }
+
+    void fixedBandsStayInView()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, dapId);
+        TFormMain form;
+        ScreenshotContext context(form, m_server.server());
+        QVERIFY2(reach(form, context, state), qPrintable(context.Error));
+
+        auto *view = qobject_cast<TViewBelegDetail *>(context.CurrentView());
+        QVERIFY(view);
+        GridView *grid = view->btvDaPos;
+        QScrollBar *bar = grid->horizontalScrollBar();
+        QVERIFY2(bar->isVisible() && bar->maximum() > 0, "the grid fits: nothing to show");
+        QVERIFY(grid->fixedSide(GridBandFixed::Right));
+        const QStringList bestand{"LagerbestandGesamt"}; // the one text; images and buttons: in view
+        for (const bool toEnd : {true, false}) {
+            QVERIFY2(context.DragScrollBar(bar, toEnd), qPrintable(context.Error));
+            context.Settle();
+            QCOMPARE(bar->value(), toEnd ? bar->maximum() : bar->minimum());
+            QCOMPARE(vaqtest::fixedCellsOutOfView(grid), QStringList());
+            QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(grid, bestand)), QStringList());
+            const QList<vaqtest::GridButtonShown> buttons = vaqtest::shownButtons(grid);
+            QVERIFY(buttons.size() >= 2);
+            for (const vaqtest::GridButtonShown &b : buttons)
+                QVERIFY2(b.rect.height() >= cTouchHoehe && b.rect.left() >= 0 && b.rect.right() < grid->viewport()->width(),
+                         qPrintable(b.column->objectName()));
+        }
+
+        // The middle bands at their start: "Bearbeiten" of the position, tapped where it shows.
+        const int row = vaqtest::tableRowOf(view->BelegModel()->memDaPos, QStringLiteral("dap_id"), dapId);
+        QVERIFY(row >= 0);
+        GridColumn *bearbeiten = grid->column(QStringLiteral("btvDaPos_ActionPosBearbeiten"));
+        const QPoint at = vaqtest::gridCellCentre(grid, bearbeiten, row);
+        QCOMPARE(bar->value(), bar->minimum());
+        const bool wareneingang = view->ViewName() == TTarnViewName::fnBelegePositionenWareneingang;
+        vaqtest::tap(grid->viewport(), at);
+        QVERIFY(context.WaitForView(wareneingang ? TTarnViewName::fnBelegePositionenWareneingangDetail
+                                                 : TTarnViewName::fnBelegePositionenKommissionierenDetail));
+        QCOMPARE(view->BelegModel()->memDaPos->field(QStringLiteral("dap_id"))->asInteger(), dapId);
+    }
+
+    void gridButtonsAreAFingerHigh_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("storage chooser, locations") << "lager-lo-auswahl" << "tvLagerorte";
+        QTest::newRow("transfer, places") << "umbuchen-lagerplatz" << "tvLagerplaetze";
+        QTest::newRow("document files") << "dateien-vorgang" << "tvDvw";
+        QTest::newRow("booking out") << "kommissionieren-detail" << "tvLbsAbgangList";
+    }
+
+    // "Auswahl", "öffnen" and the other buttons in grid rows are at least a finger high.
+    void gridButtonsAreAFingerHigh()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, grid);
+        TFormMain form;
+        ScreenshotContext context(form, m_server.server());
+        QVERIFY2(reach(form, context, state), qPrintable(context.Error));
+        auto *view = context.Find<GridView>(grid);
+        QVERIFY(view && view->isVisible());
+        const QList<vaqtest::GridButtonShown> buttons = vaqtest::shownButtons(view);
+        QVERIFY(!buttons.isEmpty());
+        for (const vaqtest::GridButtonShown &b : buttons)
+            QVERIFY2(b.rect.height() >= cTouchHoehe,
+                     qPrintable(QStringLiteral("%1: %2").arg(b.column->objectName()).arg(b.rect.height())));
     }
 };
 

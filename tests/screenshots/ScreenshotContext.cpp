@@ -6,7 +6,11 @@
 #include "screens/framework/TvaqTarnFehlerMeldungForm.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QWindow>
 
 ScreenshotContext::ScreenshotContext(TFormMain &AForm, TestAppServer &AServer) : Form(AForm), Server(AServer)
 {
@@ -103,4 +107,37 @@ bool ScreenshotContext::OpenTile(const QString &ATile, TTarnViewName AView)
         return WaitFor([] { return false; }, QStringLiteral("Kachel ") + ATile, 0);
     Tap(tile);
     return WaitForView(AView);
+}
+
+bool ScreenshotContext::DragScrollBar(QScrollBar *ABar, bool AToEnd)
+{
+    if (!ABar || !ABar->isVisible() || ABar->maximum() <= ABar->minimum()) {
+        Error = QStringLiteral("keine Bildlaufleiste");
+        return false;
+    }
+    QStyleOptionSlider option;
+    option.initFrom(ABar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = ABar->orientation();
+    option.minimum = ABar->minimum();
+    option.maximum = ABar->maximum();
+    option.sliderPosition = ABar->sliderPosition();
+    option.sliderValue = ABar->value();
+    option.singleStep = ABar->singleStep();
+    option.pageStep = ABar->pageStep();
+    if (ABar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    const QRect handle = ABar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, ABar);
+    // Through the window, as a finger or the mouse reaches it.
+    QWidget *window = ABar->window();
+    const QPoint from = ABar->mapTo(window, handle.center());
+    const QPoint past = AToEnd ? QPoint(ABar->width() + 50, ABar->height() + 50) : QPoint(-50, -50);
+    const QPoint to = ABar->mapTo(window, ABar->orientation() == Qt::Horizontal ? QPoint(past.x(), handle.center().y())
+                                                                              : QPoint(handle.center().x(), past.y()));
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window->windowHandle(), from + (to - from) * step / 10);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, to);
+    const int target = AToEnd ? ABar->maximum() : ABar->minimum();
+    return WaitFor([&] { return ABar->value() == target; }, QStringLiteral("Bildlaufleiste am Rand"), 2000);
 }

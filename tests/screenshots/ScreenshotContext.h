@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QScrollBar;
 class TestAppServer;
 class TvaqTarnApplGui;
 
@@ -49,6 +50,9 @@ public:
     void Press(Qt::Key AKey);
     // A finger tap on the middle of the widget.
     void Tap(QWidget *AWidget);
+    // The scroll bar's handle dragged with the mouse to the end of its range (right or bottom),
+    // or back to its start; false with the reason in Error when the bar did not get there.
+    bool DragScrollBar(QScrollBar *ABar, bool AToEnd = true);
 
     // User name, Enter, password, Enter, as typed into the login view on screen.
     bool TypeLogin(const QString &AUser, const QString &APassword);

@@ -21,11 +21,15 @@ struct ScreenshotState
 // The states of each group of screens, one function per file (states_<group>.cpp).
 QList<ScreenshotState> StartStates(); // initialization, login, main menu, busy
 QList<ScreenshotState> BelegeStates(); // document overviews, document head view
-QList<ScreenshotState> PositionenStates(); // positions view: scan and quantity state (with all functions), insert mode, filter
+QList<ScreenshotState> PositionenStates(); // positions view: scan and quantity state (with all functions), insert mode, filter, fixed bands
 QList<ScreenshotState> DvwStates();    // document files, preview, camera
 QList<ScreenshotState> StockStates();  // stock overview
 QList<ScreenshotState> UmbuchenStates(); // restocking, transfer
 QList<ScreenshotState> DetailStates(); // shipping articles, picking and goods-receipt detail
+
+// After the login, the document's positions view as an overview opens it (picking, or goods
+// receipt with AWareneingang).
+bool OpenBeleg(ScreenshotContext &AContext, int ADakId, bool AWareneingang = false);
 
 // Every state, in the order the pictures are numbered. A new group adds its function here.
 inline QList<ScreenshotState> AllScreenshotStates()

@@ -1,6 +1,7 @@
 // Saves one picture of the main form per state of the screens, against the test server, into a
 // folder: scripts/screenshots.sh runs it on a virtual X server; CTest runs it offscreen. A
-// state fails when its window grew past 1280 x 800 or a control on it is too small to tap.
+// state fails when its window grew past 1280 x 800, a control on it is too small to tap or a
+// grid's fixed band is not wholly in view.
 //
 //     vaqScreenshots <folder> [state ...]    only the states named (all without)
 //     vaqScreenshots --list                  the states with their descriptions
@@ -8,6 +9,7 @@
 // The states are listed in ScreenshotStates.h (see there how a group adds its own).
 
 #include "ScreenshotStates.h"
+#include "VaqGridText.h"
 #include "VaqTestClientSetup.h"
 #include "VaqTestMain.h"
 #include "VaqTestServer.h"
@@ -17,6 +19,7 @@
 #include "screens/main/VaqApplication.h"
 #include "screens/main/VaqProgramSetup.h"
 #include "toolkit/edit/TvaqcxDateEdit.h"
+#include "toolkit/grid/GridView.h"
 #include "toolkit/os/TvaqGuiFunctions.h"
 
 #include <QAbstractButton>
@@ -25,6 +28,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextStream>
 
 namespace {
@@ -39,7 +43,7 @@ QTextStream &out()
 
 // The first control on the form that is too small for a finger, as "name (class) W x H": a
 // check box or radio button lower than 32 pixels, any other button, combo box or date edit
-// lower than 40 (a button inside an edit counts with its edit).
+// lower than 40 (a button inside an edit counts with its edit), a button in a grid's row too.
 QString TooSmallForAFinger(const QWidget &AForm)
 {
     for (const QWidget *widget : AForm.findChildren<QWidget *>()) {
@@ -56,6 +60,40 @@ QString TooSmallForAFinger(const QWidget &AForm)
                 .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()))
                 .arg(widget->width())
                 .arg(widget->height());
+    }
+    // The buttons in the rows of the grids.
+    for (GridView *grid : AForm.findChildren<GridView *>()) {
+        if (!grid->isVisible())
+            continue;
+        for (const vaqtest::GridButtonShown &button : vaqtest::shownButtons(grid))
+            if (button.rect.height() < cTouchHoehe)
+                return QStringLiteral("%1 in %2 %3 x %4")
+                    .arg(button.column->objectName(), grid->objectName())
+                    .arg(button.rect.width())
+                    .arg(button.rect.height());
+    }
+    return QString();
+}
+
+// The cells of the grids' fixed bands that are not wholly in view (with the other bands
+// scrolled to either end), as "grid: band column row N ..."; empty when all are.
+QString FixedBandsCut(const QWidget &AForm)
+{
+    for (GridView *grid : AForm.findChildren<GridView *>()) {
+        if (!grid->isVisible())
+            continue;
+        QScrollBar *bar = grid->horizontalScrollBar();
+        const int before = bar->value();
+        QStringList cut;
+        for (const int end : {bar->minimum(), bar->maximum()}) {
+            bar->setValue(end);
+            QCoreApplication::processEvents();
+            cut << vaqtest::fixedCellsOutOfView(grid);
+        }
+        bar->setValue(before);
+        if (!cut.isEmpty())
+            return grid->objectName() + QStringLiteral(": ") + cut.first()
+                   + (cut.size() > 1 ? QStringLiteral(" (und %1 weitere)").arg(cut.size() - 1) : QString());
     }
     return QString();
 }
@@ -74,6 +112,7 @@ bool Capture(const ScreenshotState &AState, const QString &AFile, TestAppServer 
     const bool saved = reached && form.grab(QRect(QPoint(0, 0), size)).save(AFile);
     const bool fits = size.width() <= cScreenSize.width() && size.height() <= cScreenSize.height();
     const QString tooSmall = reached ? TooSmallForAFinger(form) : QString();
+    const QString fixedCut = reached ? FixedBandsCut(form) : QString();
     AServer.clearFaults();
     if (!reached)
         out() << "  FEHLER " << AState.Name << ": " << context.Error << Qt::endl;
@@ -86,9 +125,12 @@ bool Capture(const ScreenshotState &AState, const QString &AFile, TestAppServer 
     else if (!tooSmall.isEmpty())
         out() << "  FEHLER " << AState.Name << ": zu klein für den Finger: " << tooSmall << ": "
               << QFileInfo(AFile).fileName() << Qt::endl;
+    else if (!fixedCut.isEmpty())
+        out() << "  FEHLER " << AState.Name << ": festes Band nicht ganz sichtbar: " << fixedCut << ": "
+              << QFileInfo(AFile).fileName() << Qt::endl;
     else
         out() << "  " << QFileInfo(AFile).fileName() << Qt::endl;
-    return saved && fits && tooSmall.isEmpty();
+    return saved && fits && tooSmall.isEmpty() && fixedCut.isEmpty();
 }
 
 int Run(const QStringList &AArguments)

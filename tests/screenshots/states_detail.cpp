@@ -1,4 +1,6 @@
 #include "ScreenshotStates.h"
+#include "VaqTestGui.h"
+#include "VaqTestInput.h"
 #include "VaqViewHost.h"
 
 #include "core/models/TvaqTarnModelBelege.h"
@@ -9,6 +11,7 @@
 #include "core/base/TvaqTarnLogCore.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/main/TFormMain.h"
+#include "screens/views/TViewBelegDetail.h"
 #include "screens/views/TViewBelegeVersandartikel.h"
 #include "screens/views/TViewWareneingangDetail.h"
 #include "table/Table.h"
@@ -203,6 +206,36 @@ QList<ScreenshotState> DetailStates()
              c.Press(Qt::Key_Return);
              return c.WaitFor([&] { return frame->LagerPlatzID4Zubuchen() == 105; }, QStringLiteral("Lagerplatz 105"))
                     && (c.Settle(), true);
+         }},
+        // Books on the server too.
+        {QStringLiteral("positionen-wareneingang-gebucht"),
+         QStringLiteral("Positionen BS240510 (Wareneingang) nach einer Zubuchung: \"Info\" und \"Actions\" bleiben "
+                        "rechts"),
+         [](ScreenshotContext &c) {
+             if (!OpenBeleg(c, 2001, true))
+                 return false;
+             auto *positionen = qobject_cast<TViewBelegDetail *>(c.CurrentView());
+             GridView *grid = positionen->btvDaPos;
+             const int row = vaqtest::tableRowOf(positionen->BelegModel()->memDaPos, QStringLiteral("dap_id"), 20011);
+             const QPoint bearbeiten =
+                 vaqtest::gridCellCentre(grid, grid->column(QStringLiteral("btvDaPos_ActionPosBearbeiten")), row);
+             vaqtest::tap(grid->viewport(), bearbeiten);
+             if (!c.WaitForView(fnBelegePositionenWareneingangDetail))
+                 return false;
+             TFrameLbsZugangBuchen *frame =
+                 static_cast<TViewWareneingangDetail *>(c.CurrentView())->FrameLbsZugangBuchen1;
+             Eingeben(c, frame->edtScannLagerplatz, QStringLiteral("9500000102"), true);
+             const int vorher = frame->tvLbsZugangList->table()->recordCount();
+             Eingeben(c, frame->edtMenge1, QStringLiteral("5"));
+             c.Tap(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")));
+             if (!c.WaitFor(
+                     [&] {
+                         return frame->tvLbsZugangList->table()->recordCount() > vorher && c.Form.AsyncWorkCount() <= 0;
+                     },
+                     QStringLiteral("Buchung in der Liste")))
+                 return false;
+             c.Tap(c.Form.vaqButton1);
+             return c.WaitForView(fnBelegePositionenWareneingang);
          }},
     };
 }

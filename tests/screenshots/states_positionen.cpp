@@ -8,16 +8,15 @@
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/edit/TvaqcxCheckBox.h"
+#include "toolkit/grid/GridView.h"
 
 #include <QStatusBar>
 
 using enum TTarnViewName;
 
-namespace {
-
 // After the login: a documents model of the area type (owned by the form) with the head's
 // area and the head current, shown in the positions view as an overview would open it.
-bool OpenBeleg(ScreenshotContext &c, int ADakId, bool AWareneingang = false)
+bool OpenBeleg(ScreenshotContext &c, int ADakId, bool AWareneingang)
 {
     if (!c.LogIn(QStringLiteral("CHEF"), QStringLiteral("chef123")))
         return false;
@@ -46,6 +45,8 @@ bool OpenBeleg(ScreenshotContext &c, int ADakId, bool AWareneingang = false)
     c.Form.ViewManager()->ShowView(view, false, cargo);
     return c.WaitForView(view);
 }
+
+namespace {
 
 // The quantity entry with every function of the area: the number pad, "Speichern" and
 // "Verwerfen" are whole on screen; the upper functions keep a finger's height (they scroll).
@@ -124,5 +125,20 @@ QList<ScreenshotState> PositionenStates()
          }},
         {QStringLiteral("positionen-wareneingang"), QStringLiteral("Positionen eines Wareneingangs mit Chargen"),
          [](ScreenshotContext &c) { return OpenBeleg(c, 2001, true); }},
+        {QStringLiteral("positionen-feste-baender"),
+         QStringLiteral("Positionen AB240502 (Kommissionieren), breiter als das Fenster: \"Info\" und \"Actions\" "
+                        "bleiben rechts"),
+         [](ScreenshotContext &c) { return OpenBeleg(c, 1002); }},
+        {QStringLiteral("positionen-feste-baender-ende"),
+         QStringLiteral("Positionen AB240502 (Kommissionieren), die mittleren Bänder ans Ende geschoben"),
+         [](ScreenshotContext &c) {
+             if (!OpenBeleg(c, 1002))
+                 return false;
+             auto *grid = c.Find<GridView>(QStringLiteral("btvDaPos"));
+             if (!c.DragScrollBar(grid->horizontalScrollBar()))
+                 return false;
+             c.Settle();
+             return true;
+         }},
     };
 }

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPaintEngine>
 #include <QScreen>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -102,9 +103,35 @@ QList<PaintedText> paintedTexts(QWidget *AWidget)
 QList<GridCellText> shownCells(GridView *AView, const QStringList &AFields)
 {
     QList<GridCellText> cells;
-    const QList<PaintedText> texts = paintedTexts(AView->viewport());
     const GridModel *m = AView->gridModel();
     const QRect area = AView->viewport()->rect();
+    // What the user sees: the grid's own texts in the part that scrolls, and the fixed bands'
+    // sections where their sides show them (in the grid's viewport coordinates).
+    const QRect scrolling = AView->scrollingRect();
+    QList<PaintedText> texts;
+    for (const PaintedText &t : paintedTexts(AView->viewport())) {
+        if (scrolling.contains(t.rect.center().toPoint()))
+            texts << t;
+    }
+    QList<QRect> sides;
+    for (GridBandFixed which : {GridBandFixed::Left, GridBandFixed::Right}) {
+        if (QTreeView *side = AView->fixedSide(which)) {
+            const QPoint offset = side->viewport()->mapTo(AView, QPoint()) - AView->viewport()->mapTo(AView, QPoint());
+            for (PaintedText t : paintedTexts(side->viewport())) {
+                t.rect.translate(offset);
+                texts << t;
+            }
+            sides << side->viewport()->rect().translated(offset);
+        }
+    }
+    // The part of the viewport where the cell's section shows.
+    const auto shownIn = [&](const QRect &box) {
+        for (const QRect &side : std::as_const(sides)) {
+            if (side.contains(box.center()))
+                return side;
+        }
+        return scrolling;
+    };
     const auto cellsOfRow = [&](const QModelIndex &row) {
         for (int section = 0; section < m->columnCount(); ++section) {
             const QModelIndex cell = row.siblingAtColumn(section);
@@ -118,7 +145,7 @@ QList<GridCellText> shownCells(GridView *AView, const QStringList &AFields)
                 GridCellText c;
                 c.column = column;
                 c.index = cell;
-                c.box = AView->gridDelegate()->lineRect(AView->visualRect(cell), view, column);
+                c.box = AView->gridDelegate()->lineRect(AView->shownRect(cell), view, column);
                 c.value = GridDelegate::textLines(view->displayText(const_cast<GridColumn *>(column), m->value(cell, column)),
                                                   column->lineCount())
                               .join(u'\n');
@@ -140,7 +167,8 @@ QList<GridCellText> shownCells(GridView *AView, const QStringList &AFields)
                     c.whole = c.whole && t.rect.left() >= c.box.left() - 1 && t.rect.right() <= c.box.right() + 2;
                 }
                 c.shown = lines.join(u'\n');
-                c.whole = c.whole && c.box.left() >= area.left() && c.box.right() <= area.right();
+                const QRect part = shownIn(c.box);
+                c.whole = c.whole && c.box.left() >= part.left() && c.box.right() <= part.right();
                 cells << c;
             }
         }
@@ -171,6 +199,92 @@ QStringList cutCells(const QList<GridCellText> &ACells)
                        .arg(c.shown, c.whole ? QString() : QStringLiteral(" (clipped)"), c.value);
     }
     return cut;
+}
+
+} // namespace vaqtest
+
+namespace {
+
+// The data and detail rows the view shows in its viewport, top to bottom.
+QList<QModelIndex> shownRows(GridView *AView)
+{
+    QList<QModelIndex> rows;
+    const GridModel *m = AView->gridModel();
+    const QRect area = AView->viewport()->rect();
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            const QModelIndex row = m->index(r, 0, parent);
+            const GridModel::NodeKind kind = m->kind(row);
+            if ((kind == GridModel::NodeKind::Data || kind == GridModel::NodeKind::Detail)
+                && AView->visualRect(row).intersects(area))
+                rows << row;
+            if (m->rowCount(row) > 0 && AView->isExpanded(row))
+                walk(row);
+        }
+    };
+    walk(QModelIndex());
+    return rows;
+}
+
+// The part of the widget its parents up to the window leave in view, in its coordinates.
+QRect seenRect(const QWidget *AWidget)
+{
+    QRect r = AWidget->rect();
+    const QWidget *w = AWidget;
+    QPoint at;
+    for (; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+        at += w->pos();
+        r = r.intersected(w->parentWidget()->rect().translated(-at));
+    }
+    return r;
+}
+
+} // namespace
+
+namespace vaqtest {
+
+QList<GridButtonShown> shownButtons(GridView *AView)
+{
+    QList<GridButtonShown> buttons;
+    const GridModel *m = AView->gridModel();
+    for (const QModelIndex &row : shownRows(AView)) {
+        for (int section = 0; section < m->columnCount(row.parent()); ++section) {
+            const QModelIndex cell = row.siblingAtColumn(section);
+            const auto *columns = m->columnsAt(cell);
+            if (!columns)
+                continue;
+            for (const GridColumn *column : *columns) {
+                if (column->properties() != GridProperties::ButtonEdit)
+                    continue;
+                const QRect line = AView->gridDelegate()->lineRect(AView->shownRect(cell), m->viewAt(cell), column);
+                buttons << GridButtonShown{column, cell, GridDelegate::buttonRect(line)};
+            }
+        }
+    }
+    return buttons;
+}
+
+QStringList fixedCellsOutOfView(GridView *AView)
+{
+    QStringList out;
+    const GridModel *m = AView->gridModel();
+    const QRect seen = seenRect(AView->viewport());
+    for (const QModelIndex &row : shownRows(AView)) {
+        for (int section = 0; section < m->columnCount(row.parent()); ++section) {
+            const GridBand *band = AView->band(AView->sectionBand(section));
+            if (!band || band->fixed() == GridBandFixed::None)
+                continue;
+            const QModelIndex cell = row.siblingAtColumn(section);
+            const QRect r = AView->shownRect(cell);
+            if (r.left() < seen.left() || r.right() > seen.right()) {
+                const auto *columns = m->columnsAt(cell);
+                out << QStringLiteral("%1 %2 row %3")
+                           .arg(band->caption(), columns && !columns->empty() ? columns->front()->objectName() : QString())
+                           .arg(row.row());
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace vaqtest

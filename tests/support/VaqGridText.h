@@ -28,11 +28,13 @@ struct GridCellText
 {
     const GridColumn *column = nullptr;
     QModelIndex index;
-    QRect box;     // the column's line of the cell, in the viewport
+    // The column's line of the cell, in the viewport; a fixed band's cell where its side shows it.
+    QRect box;
     QString shown; // the texts painted there
     QString value;
-    // The box lies across the viewport and every text painted there inside the box: nothing
-    // clipped, nothing scrolled out to the side.
+    // The box lies across the part of the viewport that shows its section (a fixed side, or
+    // the part between them) and every text painted there inside the box: nothing clipped,
+    // nothing scrolled out to the side or under a fixed side.
     bool whole = true;
 };
 
@@ -42,5 +44,24 @@ QList<GridCellText> shownCells(GridView *AView, const QStringList &AFields);
 
 // "field row: shown [value]" for every cell that does not show its value whole; empty when all do.
 QStringList cutCells(const QList<GridCellText> &ACells);
+
+} // namespace vaqtest
+
+namespace vaqtest {
+
+// A row's button as the user sees it, in the grid's viewport coordinates.
+struct GridButtonShown
+{
+    const GridColumn *column = nullptr;
+    QModelIndex index;
+    QRect rect;
+};
+
+// The buttons of every data and detail row the view shows in its viewport.
+QList<GridButtonShown> shownButtons(GridView *AView);
+
+// "band column row N" for every cell of a fixed band's section, in the rows the view shows, that
+// does not lie wholly across the part of the window where the view is seen; empty when all do.
+QStringList fixedCellsOutOfView(GridView *AView);
 
 } // namespace vaqtest

@@ -115,7 +115,7 @@ QPoint gridCellCentre(GridView *AView, GridColumn *AColumn, int ARow)
             if (column == AColumn) {
                 const QModelIndex cell = AView->gridModel()->indexOfSourceRow(ARow, section);
                 AView->scrollTo(cell);
-                return AView->visualRect(cell).center();
+                return AView->shownRect(cell).center();
             }
     return {};
 }

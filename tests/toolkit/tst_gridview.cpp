@@ -2,6 +2,7 @@
 
 #include "ReportSpy.h"
 #include "VaqGridText.h"
+#include "VaqTestInput.h"
 
 #include "toolkit/grid/GridDataController.h"
 #include "toolkit/grid/GridDelegate.h"
@@ -11,10 +12,12 @@
 #include "toolkit/grid/TvaqMenuItem.h"
 #include "table/Table.h"
 #include "table/TableItemModel.h"
+#include "toolkit/os/TvaqGuiFunctions.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -129,6 +132,11 @@ private Q_SLOTS:
     void oneLineCellShowsLineBreaksAsBlanks();
     void numberTooWideIsCutWithMark_data();
     void numberTooWideIsCutWithMark();
+    void moreLinesThanTheCellHoldsEndInTheMark_data();
+    void moreLinesThanTheCellHoldsEndInTheMark();
+    void rowButtonsAreAFingerHigh_data();
+    void rowButtonsAreAFingerHigh();
+    void fixedBandsStayInViewWhileOthersScroll();
     void wholeTextsGetTheirWidthFirst();
     void imageKeepsItsWidthBesideTheIndentation();
     void failedPostRefusesTheMove_data();
@@ -552,6 +560,251 @@ void TestGridView::numberTooWideIsCutWithMark()
             QVERIFY2(c.value.startsWith(c.shown.chopped(1)), qPrintable(c.shown));
         }
     }
+}
+
+void TestGridView::moreLinesThanTheCellHoldsEndInTheMark_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("eight short lines") << "A\nB\nC\nD\nE\nF\nG\nH" << true;
+    QTest::newRow("eight lines, CR LF") << "A\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\nH" << true;
+    QTest::newRow("a wide line among them") << "A\nBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\nC\nD\nE\nF\nG\nH" << true;
+    QTest::newRow("two lines") << "A\nB" << false;
+}
+
+// A text of more lines than its cell of two lines holds shows the lines that fit, the last one
+// shown ending in "…" (also when it was cut for its width); a text that fits is shown whole.
+void TestGridView::moreLinesThanTheCellHoldsEndInTheMark()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, cut);
+    Table t;
+    t.addField(QStringLiteral("lo_kz"), FieldType::String, 200);
+    t.addField(QStringLiteral("artnr"), FieldType::String, 20);
+    t.open();
+    // The second row: the first one's texts may decide the rows' height.
+    for (const QString &lo : {QStringLiteral("HL"), text}) {
+        t.append();
+        t.field(QStringLiteral("lo_kz"))->setAsString(lo);
+        t.field(QStringLiteral("artnr"))->setAsString(QStringLiteral("4711"));
+        t.post();
+    }
+    TableItemModel model(&t);
+    GridView view(GridViewKind::Banded);
+    view.setDataSource(&t, &model);
+    view.addBand(QStringLiteral("Lager"));
+    GridColumn *lo = view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"));
+    lo->setPosition(0, 0, 0, 2);
+    lo->setWidth(120);
+    view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"))->setPosition(0, 1, 0);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QList<vaqtest::GridCellText> cells = vaqtest::shownCells(&view, {QStringLiteral("lo_kz")});
+    QCOMPARE(cells.size(), 2);
+    const vaqtest::GridCellText &c = cells.last();
+    QVERIFY2(c.whole, qPrintable(vaqtest::cutCells(cells).join(u'\n')));
+    if (!cut) {
+        QCOMPARE(c.shown, c.value);
+        return;
+    }
+    const QStringList shown = c.shown.split(u'\n');
+    const QStringList lines = c.value.split(u'\n');
+    QVERIFY2(shown.size() >= 2 && shown.size() < lines.size(), qPrintable(c.shown));
+    QVERIFY2(shown.last().endsWith(u'\u2026'), qPrintable(c.shown));
+    for (int i = 0; i < shown.size(); ++i) {
+        const QString line = shown.at(i).endsWith(u'\u2026') ? shown.at(i).chopped(1) : shown.at(i);
+        QVERIFY2(lines.at(i).startsWith(line), qPrintable(c.shown));
+    }
+}
+
+void TestGridView::rowButtonsAreAFingerHigh_data()
+{
+    QTest::addColumn<int>("lines");       // of a row
+    QTest::addColumn<int>("buttonLines"); // the button spans
+    QTest::newRow("rows of one line") << 1 << 1;
+    QTest::newRow("rows of two lines, button over both") << 2 << 2;
+    QTest::newRow("rows of two lines, button in one") << 2 << 1;
+}
+
+// A row's button is at least a finger high, however few lines its rows have.
+void TestGridView::rowButtonsAreAFingerHigh()
+{
+    QFETCH(int, lines);
+    QFETCH(int, buttonLines);
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view(GridViewKind::Banded);
+    view.setDataSource(&t, &model);
+    view.addBand(QStringLiteral("Lager"));
+    view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"))->setPosition(0, 0, 0, lines);
+    QAction auswahl(QStringLiteral("Auswahl"));
+    GridColumn *button = view.addColumn(QStringLiteral("btnAuswahl"));
+    button->setProperties(GridProperties::ButtonEdit);
+    button->setAction(&auswahl);
+    button->setPosition(0, 1, lines - buttonLines, buttonLines);
+    view.resize(400, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QList<vaqtest::GridButtonShown> buttons = vaqtest::shownButtons(&view);
+    QVERIFY(!buttons.isEmpty());
+    for (const vaqtest::GridButtonShown &b : buttons)
+        QVERIFY2(b.rect.height() >= cTouchHoehe, qPrintable(QString::number(b.rect.height())));
+    // A click on the button's edge still hits it.
+    QSignalSpy clicked(&view, &GridView::buttonClicked);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, buttons.at(1).rect.topLeft() + QPoint(1, 1));
+    QCOMPARE(clicked.count(), 1);
+}
+
+// While the sections are wider than the view, the bands fixed left and right stay in view and
+// the others scroll between them: every fixed cell is wholly in view wherever the others are
+// scrolled, every other cell can be scrolled wholly into the free part, rows line up on both
+// sides (scrolled, expanded, collapsed), and a tap on a fixed side's button runs it for its
+// row. Once all sections fit, the sides go.
+void TestGridView::fixedBandsStayInViewWhileOthersScroll()
+{
+    Table pos;
+    pos.addField(QStringLiteral("dap_id"), FieldType::Integer);
+    pos.addField(QStringLiteral("dap_artnr"), FieldType::String, 20);
+    pos.open();
+    for (int i = 1; i <= 12; ++i) {
+        pos.append();
+        pos.field(QStringLiteral("dap_id"))->setAsInteger(i * 10);
+        pos.field(QStringLiteral("dap_artnr"))->setAsString(QStringLiteral("ART-%1").arg(i));
+        pos.post();
+    }
+    Table sub;
+    sub.addField(QStringLiteral("das_dapid"), FieldType::Integer);
+    sub.addField(QStringLiteral("das_artnr"), FieldType::String, 20);
+    sub.open();
+    for (const auto &[master, art] : QList<QPair<int, QString>>{{10, "S-11"}, {10, "S-12"}, {30, "S-31"}}) {
+        sub.append();
+        sub.field(QStringLiteral("das_dapid"))->setAsInteger(master);
+        sub.field(QStringLiteral("das_artnr"))->setAsString(art);
+        sub.post();
+    }
+    pos.first();
+    TableItemModel posModel(&pos), subModel(&sub);
+
+    QAction bearbeiten(QStringLiteral("Bearbeiten"));
+    QList<int> bearbeitet;
+    connect(&bearbeiten, &QAction::triggered, &bearbeiten,
+            [&] { bearbeitet << pos.field(QStringLiteral("dap_id"))->asInteger(); });
+    // Nr (fixed left) | Artikel | Text | Actions (fixed right), on both levels.
+    const auto build = [&](GridView &v, const QString &prefix) {
+        v.addBand(QStringLiteral("Nr"), GridBandFixed::Left);
+        v.addBand(QStringLiteral("Artikel"));
+        v.addBand(QStringLiteral("Text"));
+        v.addBand(QStringLiteral("Actions"), GridBandFixed::Right);
+        GridColumn *id = v.addColumn(v.objectName() + QStringLiteral("_id"), prefix + QStringLiteral("id"));
+        id->setPosition(0, 0, 0);
+        id->setWidth(70);
+        GridColumn *art = v.addColumn(v.objectName() + QStringLiteral("_artnr"), prefix + QStringLiteral("artnr"));
+        art->setPosition(1, 0, 0);
+        art->setWidth(400);
+        GridColumn *text = v.addColumn(v.objectName() + QStringLiteral("_text"), prefix + QStringLiteral("artnr"));
+        text->setPosition(2, 0, 0);
+        text->setWidth(400);
+        GridColumn *button = v.addColumn(v.objectName() + QStringLiteral("_bearbeiten"));
+        button->setProperties(GridProperties::ButtonEdit);
+        button->setAction(&bearbeiten);
+        button->setButtonsOnly(true);
+        button->setPosition(3, 0, 0);
+        button->setWidth(90);
+    };
+    GridView view(GridViewKind::Banded);
+    view.setObjectName(QStringLiteral("btvDaPos"));
+    view.setDataSource(&pos, &posModel);
+    build(view, QStringLiteral("dap_"));
+    GridView pattern(GridViewKind::Banded);
+    pattern.setObjectName(QStringLiteral("btvDaPosSub"));
+    pattern.setDataSource(&sub, &subModel);
+    build(pattern, QStringLiteral("das_"));
+    pattern.column(QStringLiteral("btvDaPosSub_id"))->setFieldName(QStringLiteral("das_dapid"));
+    view.setDetail(&pattern, QStringLiteral("dap_id"), QStringLiteral("das_dapid"));
+    view.expandAllRows();
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QTreeView *left = view.fixedSide(GridBandFixed::Left);
+    QTreeView *right = view.fixedSide(GridBandFixed::Right);
+    QVERIFY(left && right);
+    QScrollBar *bar = view.horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    const QRect free = view.scrollingRect();
+    QCOMPARE(free.left(), left->width());
+    QCOMPARE(free.right(), view.viewport()->width() - right->width() - 1);
+
+    GridModel *m = view.gridModel();
+    const auto rowsLineUp = [&] {
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex row = m->index(r, 0);
+            for (const QModelIndex &index : {row, m->index(0, 0, row)}) {
+                if (!index.isValid())
+                    continue;
+                for (const auto &[side, section] : {std::pair{left, 0}, std::pair{right, 3}})
+                    if (side->visualRect(index.siblingAtColumn(section)).top() != view.visualRect(index).top()
+                        || side->isExpanded(row) != view.isExpanded(row))
+                        return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(rowsLineUp());
+    QVERIFY(m->rowCount(m->index(0, 0)) > 0 && left->isExpanded(m->index(0, 0)));
+
+    for (const int end : {bar->minimum(), bar->maximum()}) {
+        bar->setValue(end);
+        QCoreApplication::processEvents();
+        QCOMPARE(vaqtest::fixedCellsOutOfView(&view), QStringList());
+        // The fixed texts are painted where the sides show them.
+        QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(&view, {QStringLiteral("dap_id"), QStringLiteral("das_dapid")})),
+                 QStringList());
+    }
+    // Every other cell comes wholly into the free part; a fixed one moves nothing.
+    for (int section = 1; section <= 2; ++section) {
+        const QModelIndex cell = m->index(1, section);
+        view.scrollTo(cell);
+        QVERIFY2(free.contains(view.shownRect(cell)), qPrintable(QString::number(section)));
+    }
+    const int scrolled = bar->value();
+    view.scrollTo(m->index(1, 3));
+    view.scrollTo(m->index(1, 0));
+    QCOMPARE(bar->value(), scrolled);
+
+    // Scrolled down and with a master collapsed, the rows still line up.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    QVERIFY(rowsLineUp());
+    view.setDetailExpanded(0, false);
+    QCoreApplication::processEvents();
+    QVERIFY(rowsLineUp());
+    QVERIFY(!left->isExpanded(m->index(0, 0)));
+
+    // A tap on the right side's button of a row runs it there; the others stay scrolled.
+    const int row = pos.recordCount() - 1;
+    const QModelIndex button = m->indexOfSourceRow(row, 3);
+    const QRect shown = view.shownRect(button);
+    QVERIFY(view.viewport()->rect().contains(shown));
+    QLineEdit other(&view); // something else has the focus
+    other.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    other.setFocus();
+    QVERIFY(other.hasFocus());
+    vaqtest::click(view.viewport(), shown.center());
+    QCOMPARE(bearbeitet, QList<int>{(row + 1) * 10});
+    QCOMPARE(bar->value(), scrolled);
+    QCOMPARE(view.focusedRecordIndex(), row);
+    QVERIFY(view.hasFocus()); // the grid's, as on its own rows
+
+    // All sections fit: no sides.
+    view.resize(1600, 400);
+    QTRY_VERIFY(!view.fixedSide(GridBandFixed::Left) && !view.fixedSide(GridBandFixed::Right));
+    QCOMPARE(view.scrollingRect(), view.viewport()->rect());
 }
 
 // Auto width gives whole-text columns the width of their widest text, detail rows included,

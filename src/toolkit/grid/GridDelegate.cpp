@@ -3,6 +3,8 @@
 #include "GridModel.h"
 #include "GridView.h"
 
+#include "toolkit/os/TvaqGuiFunctions.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -99,7 +101,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         }
         case GridProperties::ButtonEdit: {
             QStyleOptionButton button;
-            button.rect = r.adjusted(2, 2, -2, -2);
+            button.rect = buttonRect(r);
             button.state = QStyle::State_Raised;
             if (c->buttonEnabled(row))
                 button.state |= QStyle::State_Enabled;
@@ -124,10 +126,37 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->restore();
 }
 
+int GridDelegate::rowHeight() const
+{
+    const int lines = std::max(1, m_view->lineCount());
+    int line = lineHeight(m_view);
+    for (const GridView *v : {m_view, m_view->patternView()}) {
+        if (!v)
+            continue;
+        for (const auto &section : v->sections()) {
+            for (const GridColumn *c : section) {
+                if (c->properties() != GridProperties::ButtonEdit)
+                    continue;
+                // The lines the button spans, as lineRect gives them.
+                const int first = std::min(c->rowIndex(), lines - 1);
+                const int count = std::max(1, std::min(c->lineCount(), lines - first));
+                line = std::max(line, (cTouchHoehe + 2 * cButtonMargin + count - 1) / count);
+            }
+        }
+    }
+    return line * lines;
+}
+
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
-    s.setHeight(std::max(s.height(), lineHeight(m_view) * std::max(1, m_view->lineCount())));
+    // One height for all sections of a row, whichever of them a view shows.
+    const int sections = index.model() ? index.model()->columnCount(index.parent()) : 0;
+    for (int c = 0; c < sections; ++c) {
+        if (c != index.column())
+            s.setHeight(std::max(s.height(), QStyledItemDelegate::sizeHint(option, index.siblingAtColumn(c)).height()));
+    }
+    s.setHeight(std::max(s.height(), rowHeight()));
     return s;
 }
 

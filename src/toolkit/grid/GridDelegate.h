@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFontMetrics>
+#include <QRect>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
@@ -23,6 +24,12 @@ public:
 
     // Space left and right of a cell's text.
     static constexpr int cTextMargin = 4;
+    // Space around a button in its line of the cell.
+    static constexpr int cButtonMargin = 2;
+    static QRect buttonRect(const QRect &line)
+    {
+        return line.adjusted(cButtonMargin, cButtonMargin, -cButtonMargin, -cButtonMargin);
+    }
     // The lines of a text cell: a cell of one line shows line breaks as blanks.
     static QStringList textLines(const QString &text, int lineCount);
     // What a text cell of the box shows: every line that is too wide cut and ended with "…", and
@@ -31,6 +38,8 @@ public:
                               const QSize &box);
 
     int lineHeight(const GridView *view) const;
+    // The least height of the view's rows: their lines, and a finger's height for every button.
+    int rowHeight() const;
     // Where a column's line of a cell lies.
     QRect lineRect(const QRect &cell, const GridView *view, const GridColumn *column) const;
 

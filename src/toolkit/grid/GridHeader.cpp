@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 
-GridHeader::GridHeader(GridView *view) : QHeaderView(Qt::Horizontal, view), m_view(view)
+GridHeader::GridHeader(GridView *view, QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent ? parent : view), m_view(view)
 {
     setSectionsClickable(true);
     setHighlightSections(false);
@@ -130,6 +131,12 @@ void GridHeader::paintEvent(QPaintEvent *event)
                     break;
                 }
             }
+        }
+        // The main header's captions stay in the part its fixed sides leave free.
+        if (this == m_view->gridHeader()) {
+            const QRect free = m_view->scrollingRect();
+            left = std::max(left, free.left());
+            right = std::min(right, free.right() + 1);
         }
         if (right > left && band >= 0) {
             QStyleOptionHeader opt;

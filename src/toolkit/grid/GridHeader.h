@@ -11,7 +11,7 @@ class GridHeader : public QHeaderView
 {
     Q_OBJECT
 public:
-    explicit GridHeader(GridView *view);
+    explicit GridHeader(GridView *view, QWidget *parent = nullptr);
 
     int bandStripHeight() const;
     int lineHeight() const;

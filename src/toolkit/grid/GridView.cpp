@@ -2,6 +2,7 @@
 
 #include "GridDataController.h"
 #include "GridDelegate.h"
+#include "GridFixedView.h"
 #include "GridHeader.h"
 #include "GridModel.h"
 #include "GridSizing.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -83,6 +85,8 @@ GridView::GridView(GridViewKind kind, QWidget *parent)
 
 GridView::~GridView()
 {
+    delete m_fixedLeft;
+    delete m_fixedRight;
     if (m_pattern && m_pattern->m_master == this)
         m_pattern->m_master = nullptr;
     if (m_master && m_master->m_pattern == this)
@@ -484,11 +488,17 @@ void GridView::expandAllGroups()
 void GridView::expandAllRows()
 {
     expandAll();
+    for (GridFixedView *side : {m_fixedLeft, m_fixedRight})
+        if (side)
+            side->expandAll();
 }
 
 void GridView::collapseAllRows()
 {
     collapseAll();
+    for (GridFixedView *side : {m_fixedLeft, m_fixedRight})
+        if (side)
+            side->collapseAll();
 }
 
 // ---- focus
@@ -729,6 +739,8 @@ void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &options, c
     // A group row's text runs across the whole row, over its cells (drawn without text).
     // Spanned first columns would do the same, but make every layout of the tree slow.
     QRect r = visualRect(index.siblingAtColumn(0));
+    if (const int fixedLeft = fixedWidth(GridBandFixed::Left); fixedLeft > 0)
+        r.setLeft(std::max(r.left(), fixedLeft)); // not under the left side
     r.setRight(options.rect.right());
     const bool selected = selectionModel() && selectionModel()->isSelected(index);
     painter->save();
@@ -776,6 +788,7 @@ void GridView::applyWidths()
     for (int i = 0; i < n; ++i)
         m_header->resizeSection(i, std::max(8, widths[size_t(i)]));
     m_applyingWidths = false;
+    placeFixedSides();
 }
 
 void GridView::contentChanged()
@@ -996,6 +1009,130 @@ bool GridView::restoreFromStream(const QByteArray &stream, GridStoredProperties 
     const bool ok = g_streamer->restoreView(*this, stream, properties);
     endUpdate();
     return ok;
+}
+
+// ---- fixed bands
+
+GridFixedView *GridView::fixedView(GridBandFixed side) const
+{
+    GridFixedView *view = side == GridBandFixed::Left    ? m_fixedLeft
+                          : side == GridBandFixed::Right ? m_fixedRight
+                                                         : nullptr;
+    return view && !view->isHidden() ? view : nullptr;
+}
+
+QTreeView *GridView::fixedSide(GridBandFixed side) const
+{
+    return fixedView(side);
+}
+
+int GridView::fixedWidth(GridBandFixed side) const
+{
+    const GridFixedView *view = fixedView(side);
+    return view ? view->width() : 0;
+}
+
+QRect GridView::scrollingRect() const
+{
+    return viewport()->rect().adjusted(fixedWidth(GridBandFixed::Left), 0, -fixedWidth(GridBandFixed::Right), 0);
+}
+
+QRect GridView::shownRect(const QModelIndex &index) const
+{
+    for (const GridFixedView *side : {fixedView(GridBandFixed::Left), fixedView(GridBandFixed::Right)}) {
+        if (side && index.isValid() && side->showsSection(index.column()))
+            return side->visualRect(index).translated(side->pos() + side->viewport()->pos() - viewport()->pos());
+    }
+    return visualRect(index);
+}
+
+// The sections of fixed bands get a view over their side while all sections are wider than
+// the viewport and the fixed ones leave room for the others. Under the right side the grid's
+// own copies of those sections lie at the end of its scroll range, under the left side at its
+// start, so that every other section can be scrolled into the free part between them.
+void GridView::placeFixedSides()
+{
+    if (m_placingSides)
+        return;
+    const QScopedValueRollback<bool> placing(m_placingSides, true);
+    const int n = std::min(m_header->count(), int(m_sections.size()));
+    std::vector<bool> left(size_t(std::max(n, 0)), false), right(left);
+    int leftWidth = 0, rightWidth = 0;
+    for (int i = 0; i < n; ++i) {
+        const GridBand *b = band(sectionBand(i));
+        if (!b || m_header->isSectionHidden(i))
+            continue;
+        if (b->fixed() == GridBandFixed::Left) {
+            left[size_t(i)] = true;
+            leftWidth += m_header->sectionSize(i);
+        } else if (b->fixed() == GridBandFixed::Right) {
+            right[size_t(i)] = true;
+            rightWidth += m_header->sectionSize(i);
+        }
+    }
+    const QRect vp = viewport()->geometry();
+    const bool scrolls = m_header->length() > vp.width() && leftWidth + rightWidth < vp.width();
+    const int top = isHeaderHidden() ? vp.top() : m_header->geometry().top();
+    const auto place = [&](GridFixedView *&side, GridBandFixed which, const std::vector<bool> &shown, int width) {
+        if (!scrolls || width == 0) {
+            if (side)
+                side->hide();
+            return;
+        }
+        if (!side) {
+            side = new GridFixedView(this, which);
+            side->stackUnder(m_overlay);
+        }
+        side->showSections(shown);
+        const int x = which == GridBandFixed::Left ? vp.left() : vp.right() + 1 - width;
+        side->setGeometry(x, top, width, vp.bottom() + 1 - top);
+        if (side->isHidden()) {
+            side->show();
+            side->followGrid();
+        }
+    };
+    place(m_fixedLeft, GridBandFixed::Left, left, leftWidth);
+    place(m_fixedRight, GridBandFixed::Right, right, rightWidth);
+}
+
+void GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const GridFixedView *left = fixedView(GridBandFixed::Left);
+    const GridFixedView *right = fixedView(GridBandFixed::Right);
+    if (!index.isValid() || (!left && !right)) {
+        QTreeView::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar *bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTreeView::scrollTo(index, hint);
+    const int section = index.column();
+    if ((left && left->showsSection(section)) || (right && right->showsSection(section))) {
+        bar->setValue(before); // shown at its side wherever the others are scrolled
+        return;
+    }
+    // Not under a fixed side: its left edge first when it is wider than the free part.
+    const QRect free = scrollingRect();
+    const int x = columnViewportPosition(section);
+    const int end = x + columnWidth(section);
+    if (end > free.right() + 1)
+        bar->setValue(bar->value() + std::min(end - free.right() - 1, x - free.left()));
+    else if (x < free.left())
+        bar->setValue(bar->value() - (free.left() - x));
+}
+
+void GridView::doItemsLayout()
+{
+    QTreeView::doItemsLayout();
+    for (GridFixedView *side : {m_fixedLeft, m_fixedRight})
+        if (side)
+            side->doItemsLayout();
+}
+
+void GridView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    placeFixedSides();
 }
 
 // ---- events

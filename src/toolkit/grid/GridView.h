@@ -14,6 +14,7 @@
 
 class GridDataController;
 class GridDelegate;
+class GridFixedView;
 class GridHeader;
 class GridSizing;
 class GridLockOverlay;
@@ -204,6 +205,18 @@ public:
     void clickButton(const QModelIndex &index, GridColumn *column);
     QString displayText(GridColumn *column, const QVariant &value) const;
 
+    // ---- fixed bands: while the sections are wider than the view, the sections of bands fixed
+    // left or right stay at their side (shown by a view laid over it) and the others scroll.
+    // That view while it shows, else nullptr.
+    QTreeView *fixedSide(GridBandFixed side) const;
+    // Where a cell is shown, in the viewport's coordinates: a fixed band's cell where its side
+    // shows it.
+    QRect shownRect(const QModelIndex &index) const;
+    // The part of the viewport where the sections of the other bands show.
+    QRect scrollingRect() const;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void doItemsLayout() override;
+
 Q_SIGNALS:
     void buttonClicked(GridColumn *column, int sourceRow);
     void focusedRecordChanged(int recordIndex);
@@ -217,9 +230,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &options,
                  const QModelIndex &index) const override;
+    void updateGeometries() override;
 
 private:
     friend class GridColumn;
+    friend class GridFixedView;
     friend class GridModel;
     friend class GridSizing;
     void rebuildSections();
@@ -237,6 +252,9 @@ private:
     void headerSectionMoved(int logical, int oldVisual, int newVisual);
     void headerSectionResized(int logical, int oldSize, int newSize);
     void showHeaderMenu(const QPoint &pos);
+    void placeFixedSides();
+    GridFixedView *fixedView(GridBandFixed side) const;
+    int fixedWidth(GridBandFixed side) const; // 0 while its side does not show
 
     GridViewKind m_kind;
     QPointer<Table> m_table;
@@ -287,6 +305,9 @@ private:
     GridDataController *m_dataController;
     GridLockOverlay *m_overlay;
     QMenu *m_headerMenu;
+    GridFixedView *m_fixedLeft = nullptr;
+    GridFixedView *m_fixedRight = nullptr;
+    bool m_placingSides = false;
     bool m_syncing = false;
     bool m_refusing = false; // putting the current row back after a refused move
     bool m_applyingWidths = false;

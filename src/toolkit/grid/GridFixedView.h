@@ -1,0 +1,36 @@
+#pragma once
+
+#include "GridTypes.h"
+
+#include <QTreeView>
+
+#include <vector>
+
+class GridView;
+
+// The sections of a grid's bands fixed at one side, laid over that side of the grid while the
+// other bands scroll sideways: a view of the same rows, selection and delegate that shows only
+// those sections, scrolled and expanded as the grid is. The grid places and shows it.
+class GridFixedView : public QTreeView
+{
+    Q_OBJECT
+public:
+    GridFixedView(GridView *grid, GridBandFixed side);
+
+    GridBandFixed side() const { return m_side; }
+    // Shows the sections marked, with the grid's widths; the others are hidden.
+    void showSections(const std::vector<bool> &shown);
+    bool showsSection(int section) const;
+    // Rows expanded and scrolled as the grid has them.
+    void followGrid();
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void sectionResized(int section, int size);
+
+    GridView *m_grid;
+    GridBandFixed m_side;
+    std::vector<bool> m_shown;
+};
