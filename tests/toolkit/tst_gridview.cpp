@@ -841,6 +841,7 @@ void TestGridView::widthBoundNeverUnderestimates_data()
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("narrow and long, then wide and short")
         << QStringList{"iiiiiiiiiiii", "lllllllll", "WWWW", "MMMMM", "ii", "W"};
+    QTest::newRow("one wide character among narrow ones") << QStringList{"iiiiiiiii", "iiiiiiiW", "liiiiiWi"};
     QTest::newRow("numbers with separators")
         << QStringList{"1.234,567", "9.999,999", "-0,001", "11.111.111,1", "88.888.888,8"};
     QTest::newRow("kerning pairs")

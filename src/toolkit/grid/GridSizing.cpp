@@ -80,9 +80,10 @@ private:
 // The widths of texts in one font, for every view of the process: each distinct text is
 // shaped once. A text not shaped yet whose upper bound (its length times the advance of its
 // widest character) is no more than a limit is not shaped at all: it cannot be wider than
-// the widest text so far. The bound holds for characters of Latin-1 that are not controls;
-// kerning of such texts only narrows them, so a text of n characters never exceeds n times
-// its widest one. Other texts (tabs, other scripts, composed characters) are always shaped.
+// the widest text so far. Bounds are taken only for texts of Latin-1 characters that are not
+// controls, whose shaped width is no more than the sum of their advances (kerning pulls such
+// glyphs together, ligatures join them); other texts (tabs, other scripts, combining marks)
+// are always shaped.
 class GridSizing::FontWidths
 {
 public:
