@@ -21,6 +21,13 @@ target=bench_positionen_bench
 if [[ ! -f $scratch/src/CMakeLists.txt ]]; then
     mkdir -p "$scratch/src"
     git -C "$repo" archive "$old" | tar -x -C "$scratch/src"
+    # b1d086f^ calls the grid's delegate in the test support before the grid gives it out (the
+    # commit after it does); the benchmark does not use that code, so the call takes the
+    # delegate the Qt way. The program's own code stays as it was.
+    support=$scratch/src/tests/support/VaqGridText.cpp
+    if [[ -f $support ]] && ! grep -q "gridDelegate()" "$scratch/src/src/toolkit/grid/GridView.h"; then
+        sed -i 's/AView->gridDelegate()/static_cast<GridDelegate *>(AView->itemDelegate())/' "$support"
+    fi
 fi
 if [[ ! -f $scratch/build/build.ninja ]]; then
     cmake -S "$scratch/src" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
