@@ -30,9 +30,10 @@ struct GridMeasuring
 // view, the view scrolls: a whole text is never cut.
 //
 // Measuring costs what changed: every cell keeps the value it was measured for and its
-// width, so rows measured again after a rebuild only read their values; a text is shaped once
-// per font, and not at all while an upper bound of its width (see FontWidths) shows that it
-// cannot be the widest.
+// width, so rows measured again after a rebuild only read their values (not even that while
+// the source models have signalled no change); a text is shaped once per font, and not at all
+// while an upper bound of its width (see FontWidths) shows that it cannot be the widest. A
+// pattern view measures nothing: its master measures the detail rows it shows.
 class GridSizing
 {
 public:
