@@ -8,6 +8,7 @@
 #include "toolkit/grid/GridDelegate.h"
 #include "toolkit/grid/GridHeader.h"
 #include "toolkit/grid/GridModel.h"
+#include "toolkit/grid/GridSizing.h"
 #include "toolkit/grid/GridView.h"
 #include "toolkit/grid/TvaqMenuItem.h"
 #include "table/Table.h"
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -138,6 +140,11 @@ private Q_SLOTS:
     void rowButtonsAreAFingerHigh();
     void fixedBandsStayInViewWhileOthersScroll();
     void wholeTextsGetTheirWidthFirst();
+    void wholeTextWidthFollowsRowChanges_data();
+    void wholeTextWidthFollowsRowChanges();
+    void measuringCostsWhatChanged();
+    void widthBoundNeverUnderestimates_data();
+    void widthBoundNeverUnderestimates();
     void imageKeepsItsWidthBesideTheIndentation();
     void failedPostRefusesTheMove_data();
     void failedPostRefusesTheMove();
@@ -881,6 +888,255 @@ void TestGridView::wholeTextsGetTheirWidthFirst()
     pos.field(QStringLiteral("menge"))->setAsFloat(1234567.5);
     pos.post();
     QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(&view, whole)), QStringList());
+}
+
+namespace {
+
+// Positions with their sub-positions as detail rows: key, place (a whole text), description,
+// quantity (a whole number).
+struct PositionGrid
+{
+    Table pos, sub;
+    std::unique_ptr<TableItemModel> posModel, subModel;
+
+    PositionGrid()
+    {
+        fill(pos, QStringLiteral("dap_id"), {{1, "K-A-01", 2400}, {2, "01-01-2", 5}, {3, "HL 7", 12.5}});
+        fill(sub, QStringLiteral("das_dapid"), {{1, "HL 01-01-2 Regal", 12}, {2, "K-2", 1}, {3, "K-3", 2}});
+        posModel = std::make_unique<TableItemModel>(&pos);
+        subModel = std::make_unique<TableItemModel>(&sub);
+    }
+    static void fill(Table &ATable, const QString &AKey, const QList<std::tuple<int, QString, double>> &ARows)
+    {
+        ATable.addField(AKey, FieldType::Integer);
+        ATable.addField(QStringLiteral("lp_kz"), FieldType::String, 40);
+        ATable.addField(QStringLiteral("bez"), FieldType::String, 60);
+        ATable.addField(QStringLiteral("menge"), FieldType::Float);
+        ATable.open();
+        for (const auto &[id, platz, menge] : ARows)
+            append(ATable, AKey, id, platz, menge);
+        ATable.first();
+    }
+    static void append(Table &ATable, const QString &AKey, int AId, const QString &APlatz, double AMenge)
+    {
+        ATable.append();
+        ATable.field(AKey)->setAsInteger(AId);
+        ATable.field(QStringLiteral("lp_kz"))->setAsString(APlatz);
+        ATable.field(QStringLiteral("bez"))->setAsString(QStringLiteral("Schrauben M6x40 verzinkt"));
+        ATable.field(QStringLiteral("menge"))->setAsFloat(AMenge);
+        ATable.post();
+    }
+    // A grid over the tables: the view and its pattern, whole places and quantities.
+    void bind(GridView &AView, GridView &APattern)
+    {
+        const auto addColumns = [](GridView &AGrid) {
+            GridStyle touch;
+            touch.font = AGrid.font();
+            touch.font->setPixelSize(24);
+            AGrid.setContentStyle(touch);
+            AGrid.addColumn(AGrid.objectName() + QStringLiteral("_lp"), QStringLiteral("lp_kz"))->setWidth(40);
+            AGrid.addColumn(AGrid.objectName() + QStringLiteral("_bez"), QStringLiteral("bez"))->setWidth(300);
+            GridColumn *menge = AGrid.addColumn(AGrid.objectName() + QStringLiteral("_menge"), QStringLiteral("menge"));
+            menge->setProperties(GridProperties::Currency);
+            menge->setDisplayFormat(QStringLiteral("#,##0.000"));
+            menge->setWidth(60);
+            AGrid.setWholeTextFields({QStringLiteral("lp_kz"), QStringLiteral("menge")});
+        };
+        AView.setObjectName(QStringLiteral("pos"));
+        AView.setDataSource(&pos, posModel.get());
+        addColumns(AView);
+        APattern.setObjectName(QStringLiteral("sub"));
+        APattern.setDataSource(&sub, subModel.get());
+        addColumns(APattern);
+        APattern.setColumnHeaderVisible(false);
+        AView.setDetail(&APattern, QStringLiteral("dap_id"), QStringLiteral("das_dapid"));
+        AView.setColumnAutoWidth(true);
+        AView.resize(700, 400);
+    }
+    static void change(Table &ATable, int ARecNo, const QString &AField, const QVariant &AValue)
+    {
+        ATable.setRecNo(ARecNo);
+        ATable.edit();
+        ATable.field(AField)->setValue(AValue);
+        ATable.post();
+    }
+};
+
+std::vector<int> needs(GridView &AView)
+{
+    std::vector<int> result;
+    for (int s = 0; s < 3; ++s)
+        result.push_back(AView.sectionNeed(s));
+    return result;
+}
+
+} // namespace
+
+// A row inserted or changed after the first layout, a position or a sub-position, with a
+// wider whole text widens its column; after the widest row is removed, the next rebuild gives
+// the narrower width. The needs equal those of a grid built afresh over the same rows.
+void TestGridView::wholeTextWidthFollowsRowChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("section"); // the section that changes
+    QTest::addColumn<int>("direction"); // 1: wider, -1: narrower
+    QTest::newRow("position inserted") << "insert pos" << 0 << 1;
+    QTest::newRow("sub-position inserted") << "insert sub" << 0 << 1;
+    QTest::newRow("position changed") << "change pos" << 0 << 1;
+    QTest::newRow("sub-position changed") << "change sub" << 0 << 1;
+    QTest::newRow("quantity changed") << "change menge" << 2 << 1;
+    QTest::newRow("changed inside an update") << "change in update" << 0 << 1;
+    QTest::newRow("widest removed, then a rebuild") << "remove widest" << 0 << -1;
+    QTest::newRow("widest changed to a narrower text, then a rebuild") << "narrow widest" << 0 << -1;
+}
+
+void TestGridView::wholeTextWidthFollowsRowChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(int, section);
+    QFETCH(int, direction);
+    PositionGrid data;
+    GridView view, pattern;
+    data.bind(view, pattern);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.expandAllRows();
+    const std::vector<int> before = needs(view);
+
+    const QString wide = QStringLiteral("WW 99-99-99 Hochregal");
+    if (change == QStringLiteral("insert pos")) {
+        PositionGrid::append(data.pos, QStringLiteral("dap_id"), 4, wide, 1);
+    } else if (change == QStringLiteral("insert sub")) {
+        PositionGrid::append(data.sub, QStringLiteral("das_dapid"), 2, wide, 1);
+    } else if (change == QStringLiteral("change pos")) {
+        PositionGrid::change(data.pos, 3, QStringLiteral("lp_kz"), wide);
+    } else if (change == QStringLiteral("change sub")) {
+        PositionGrid::change(data.sub, 3, QStringLiteral("lp_kz"), wide);
+    } else if (change == QStringLiteral("change menge")) {
+        PositionGrid::change(data.pos, 2, QStringLiteral("menge"), 98765432.5);
+    } else if (change == QStringLiteral("change in update")) {
+        view.beginUpdate(false);
+        PositionGrid::change(data.pos, 2, QStringLiteral("lp_kz"), wide);
+        view.endUpdate();
+    } else if (change == QStringLiteral("remove widest")) {
+        data.sub.first(); // the widest place is the first sub-position's
+        data.sub.deleteRecord();
+        view.gridModel()->invalidate();
+    } else if (change == QStringLiteral("narrow widest")) {
+        PositionGrid::change(data.sub, 1, QStringLiteral("lp_kz"), QStringLiteral("K-1"));
+        view.gridModel()->invalidate();
+    }
+    const std::vector<int> after = needs(view);
+    const int was = before[size_t(section)], is = after[size_t(section)];
+    QVERIFY2(direction > 0 ? is > was : is < was, qPrintable(QStringLiteral("%1 -> %2").arg(was).arg(is)));
+    // A second grid over the same tables measures every row afresh.
+    GridView fresh, freshPattern;
+    data.bind(fresh, freshPattern);
+    QCOMPARE(after, needs(fresh));
+    view.expandAllRows();
+    QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(&view, {QStringLiteral("lp_kz"), QStringLiteral("menge")})),
+             QStringList());
+}
+
+// Rows built again with unchanged texts (a new order, a reset of the table without changes, a
+// rebuild) measure no cell and shape no text; a changed row measures its changed cell only,
+// and shapes a text only once.
+void TestGridView::measuringCostsWhatChanged()
+{
+    PositionGrid data;
+    GridView view, pattern;
+    data.bind(view, pattern);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.expandAllRows();
+    QVERIFY(view.sectionNeed(0) > 0);
+
+    GridMeasuring start = GridSizing::measuring();
+    const auto costs = [&start] {
+        const GridMeasuring now = GridSizing::measuring();
+        const QString text = QStringLiteral("%1 cells, %2 texts")
+                                 .arg(now.measuredCells - start.measuredCells)
+                                 .arg(now.shapedTexts - start.shapedTexts);
+        start = now;
+        return text;
+    };
+    const int resets = view.gridModel()->resetCount();
+    view.gridModel()->invalidate();
+    view.column(QStringLiteral("pos_lp"))->setSortOrder(GridSortOrder::Descending);
+    data.pos.disableControls();
+    data.pos.last();
+    data.pos.first();
+    data.pos.enableControls();
+    data.sub.disableControls();
+    data.sub.last();
+    data.sub.enableControls();
+    QCOMPARE(view.gridModel()->resetCount(), resets + 4);
+    QVERIFY(view.sectionNeed(0) > 0);
+    QCOMPARE(costs(), QStringLiteral("0 cells, 0 texts"));
+
+    // One place changes to a new, wider text: that cell alone, its text shaped once.
+    PositionGrid::change(data.pos, 2, QStringLiteral("lp_kz"), QStringLiteral("WW 12-34-56 neu"));
+    QVERIFY(view.sectionNeed(0) > 0);
+    QCOMPARE(costs(), QStringLiteral("1 cells, 1 texts"));
+    // The same text in another row: measured, not shaped again.
+    PositionGrid::change(data.sub, 2, QStringLiteral("lp_kz"), QStringLiteral("WW 12-34-56 neu"));
+    QCOMPARE(costs(), QStringLiteral("1 cells, 0 texts"));
+    view.gridModel()->invalidate();
+    QVERIFY(view.sectionNeed(0) > 0);
+    QCOMPARE(costs(), QStringLiteral("0 cells, 0 texts"));
+}
+
+// A text is shaped only when an upper bound of its width exceeds the widest text so far: the
+// need of a column is always exactly its widest text (whatever the order of the rows, the
+// characters, kerning, ligatures, or glyphs from other fonts).
+void TestGridView::widthBoundNeverUnderestimates_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("narrow and long, then wide and short")
+        << QStringList{"iiiiiiiiiiii", "lllllllll", "WWWW", "MMMMM", "ii", "W"};
+    QTest::newRow("one wide character among narrow ones") << QStringList{"iiiiiiiii", "iiiiiiiW", "liiiiiWi"};
+    QTest::newRow("numbers with separators")
+        << QStringList{"1.234,567", "9.999,999", "-0,001", "11.111.111,1", "88.888.888,8"};
+    QTest::newRow("kerning pairs")
+        << QStringList{"AVAVAVAV", "To To", "Yo", "LTLTLT", "r.r.r.", "f)f)f)", "P,P,P,", "\"A\"A"};
+    QTest::newRow("ligatures") << QStringList{"ffi", "ffl ffi fi", "fi fi fi fi", "ff"};
+    QTest::newRow("other scripts and symbols")
+        << QStringList{"Lagerplatz", QStringLiteral("倉庫倉庫"), QStringLiteral("📦📦"),
+                       QStringLiteral("e\u0301e\u0301e\u0301"), QStringLiteral("Ω≈ç√€")};
+    QTest::newRow("tabs and controls") << QStringList{"ab", "a\tb", QStringLiteral("x\u0007y"), "abcdef"};
+    QTest::newRow("Latin-1 extremes")
+        << QStringList{QStringLiteral("ÆØÅ"), QStringLiteral("ßß"), QStringLiteral("©®¼"),
+                       QStringLiteral("\u00a0\u00a0\u00a0\u00a0"), QStringLiteral("\u00ad\u00ad\u00ad"), "mmm"};
+}
+
+void TestGridView::widthBoundNeverUnderestimates()
+{
+    QFETCH(QStringList, texts);
+    for (const int pixels : {13, 24}) {
+        Table t;
+        t.addField(QStringLiteral("text"), FieldType::String, 40);
+        t.open();
+        for (const QString &text : texts) {
+            t.append();
+            t.field(QStringLiteral("text"))->setAsString(text);
+            t.post();
+        }
+        TableItemModel model(&t);
+        GridView view;
+        QFont font = view.font();
+        font.setPixelSize(pixels);
+        GridStyle style;
+        style.font = font;
+        view.setContentStyle(style);
+        view.setColumnHeaderVisible(false);
+        view.setDataSource(&t, &model);
+        view.addColumn(QStringLiteral("text"), QStringLiteral("text"))->setWholeText(true);
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString &text : texts)
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        QCOMPARE(view.sectionNeed(0), widest + 2 * GridDelegate::cTextMargin + 1);
+    }
 }
 
 // An image in the first column of a grouped view keeps its width beside the indentation of

@@ -151,8 +151,10 @@ void GridModel::setSourceModel(QAbstractItemModel *model)
         disconnect(c);
     m_conns.clear();
     m_source = model;
+    ++m_sourceChanges;
     if (model) {
         auto inv = [this] { invalidate(); };
+        countChanges(model, m_conns, m_sourceChanges);
         m_conns << connect(model, &QAbstractItemModel::modelReset, this, inv)
                 << connect(model, &QAbstractItemModel::layoutChanged, this, inv)
                 << connect(model, &QAbstractItemModel::rowsInserted, this, &GridModel::sourceRowsInserted)
@@ -172,8 +174,10 @@ void GridModel::setDetailSourceModel(QAbstractItemModel *model)
         disconnect(c);
     m_detailConns.clear();
     m_detailSource = model;
+    ++m_detailChanges;
     if (model) {
         auto inv = [this] { invalidate(); };
+        countChanges(model, m_detailConns, m_detailChanges);
         m_detailConns << connect(model, &QAbstractItemModel::modelReset, this, inv)
                       << connect(model, &QAbstractItemModel::layoutChanged, this, inv)
                       << connect(model, &QAbstractItemModel::rowsInserted, this, &GridModel::detailRowsInserted)
@@ -183,6 +187,21 @@ void GridModel::setDetailSourceModel(QAbstractItemModel *model)
                                  &GridModel::detailDataChanged);
     }
     invalidate();
+}
+
+// Counts every change of the model's rows before the handlers connected later hear of it.
+void GridModel::countChanges(QAbstractItemModel *model, QList<QMetaObject::Connection> &connections, quint64 &count)
+{
+    auto changed = [&count] { ++count; };
+    connections << connect(model, &QAbstractItemModel::modelReset, this, changed)
+                << connect(model, &QAbstractItemModel::layoutChanged, this, changed)
+                << connect(model, &QAbstractItemModel::rowsInserted, this, changed)
+                << connect(model, &QAbstractItemModel::rowsRemoved, this, changed)
+                << connect(model, &QAbstractItemModel::rowsMoved, this, changed)
+                << connect(model, &QAbstractItemModel::columnsInserted, this, changed)
+                << connect(model, &QAbstractItemModel::columnsRemoved, this, changed)
+                << connect(model, &QAbstractItemModel::columnsMoved, this, changed)
+                << connect(model, &QAbstractItemModel::dataChanged, this, changed);
 }
 
 void GridModel::invalidate()
@@ -1061,36 +1080,41 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return QVariant();
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
-    case Qt::FontRole: {
-        std::optional<GridStyle> style;
-        if (cols && !cols->empty())
-            style = cols->front()->contentStyle();
-        auto pick = [&](const std::optional<GridStyle> &s) {
-            if (!s)
-                return false;
-            if (role == Qt::BackgroundRole && s->background)
-                return true;
-            if (role == Qt::ForegroundRole && s->textColor)
-                return true;
-            if (role == Qt::FontRole && s->font)
-                return true;
-            return false;
-        };
-        const std::optional<GridStyle> rowStyle = (node.row % 2) ? v->evenStyle() : v->oddStyle();
-        for (const std::optional<GridStyle> &s : {style, rowStyle, v->contentStyle()}) {
-            if (!pick(s))
-                continue;
-            if (role == Qt::BackgroundRole)
-                return *s->background;
-            if (role == Qt::ForegroundRole)
-                return *s->textColor;
-            return *s->font;
-        }
-        return QVariant();
-    }
+    case Qt::FontRole:
+        return cellStyle(v, index.column(), node.row, role);
     default:
         return QVariant();
     }
+}
+
+QVariant GridModel::cellStyle(const GridView *v, int section, int row, int role)
+{
+    const auto &sections = v->sections();
+    std::optional<GridStyle> style;
+    if (section >= 0 && section < int(sections.size()) && !sections[size_t(section)].empty())
+        style = sections[size_t(section)].front()->contentStyle();
+    auto pick = [&](const std::optional<GridStyle> &s) {
+        if (!s)
+            return false;
+        if (role == Qt::BackgroundRole && s->background)
+            return true;
+        if (role == Qt::ForegroundRole && s->textColor)
+            return true;
+        if (role == Qt::FontRole && s->font)
+            return true;
+        return false;
+    };
+    const std::optional<GridStyle> rowStyle = (row % 2) ? v->evenStyle() : v->oddStyle();
+    for (const std::optional<GridStyle> &s : {style, rowStyle, v->contentStyle()}) {
+        if (!pick(s))
+            continue;
+        if (role == Qt::BackgroundRole)
+            return *s->background;
+        if (role == Qt::ForegroundRole)
+            return *s->textColor;
+        return *s->font;
+    }
+    return QVariant();
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -29,6 +29,11 @@ public:
     void setSourceModel(QAbstractItemModel *model);
     void setDetailSourceModel(QAbstractItemModel *model);
     QAbstractItemModel *sourceModel() const { return m_source.data(); }
+    QAbstractItemModel *detailSourceModel() const { return m_detailSource.data(); }
+    // Counts of the changes the source and the detail source model have signalled (rows,
+    // values, columns, resets), a new model included.
+    quint64 sourceChanges() const { return m_sourceChanges; }
+    quint64 detailChanges() const { return m_detailChanges; }
 
     // Rebuilds now, or at the view's last endUpdate while it is updating.
     void invalidate();
@@ -53,6 +58,10 @@ public:
     bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Background, text colour or font of a data or detail row's cell of v's section, the row
+    // being the row-th of its parent: the section's style, then the odd or even rows' style,
+    // then the view's content style; invalid when none sets it.
+    static QVariant cellStyle(const GridView *v, int section, int row, int role);
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
@@ -94,6 +103,7 @@ private:
         }
     };
 
+    void countChanges(QAbstractItemModel *model, QList<QMetaObject::Connection> &connections, quint64 &count);
     void rebuild();
     void build();
     std::vector<int> orderedRows(const GridView *view, QAbstractItemModel *model, Side &side,
@@ -154,4 +164,6 @@ private:
     int m_sectionCount = 0;
     bool m_dirty = false;
     int m_resetCount = 0;
+    quint64 m_sourceChanges = 0;
+    quint64 m_detailChanges = 0;
 };

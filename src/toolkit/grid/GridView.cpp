@@ -725,7 +725,7 @@ void GridView::modelRebuilt()
     const bool grouped = m_model->rowCount() > 0
                          && m_model->kind(m_model->index(0, 0)) == GridModel::NodeKind::Group;
     setRootIsDecorated(grouped || m_pattern != nullptr);
-    m_sizing->invalidate();
+    m_sizing->rebuilt();
     applyHeader();
     if (m_table && m_table->recNo() > 0)
         followTable(m_table->recNo() - 1, false);
