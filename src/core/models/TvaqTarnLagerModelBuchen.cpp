@@ -253,7 +253,7 @@ void TvaqTarnLagerModel::LbsAbgangListCheckAndPost(TvaqLbPosTyp APosTyp, const Q
         }
         melden(status, status == TLbsCheckAndPostStatus::cpsKeineBestaende ? -1 : laden.LzrIdNr);
     };
-    LbsAbgangListGet(laden, [this, self = QPointer<TvaqTarnLagerModel>(this), laden, entscheiden, melden,
+    LbsAbgangListGet(laden, false, [this, self = QPointer<TvaqTarnLagerModel>(this), laden, entscheiden, melden,
                              abgleich = std::move(AAbgleich)](const Result &AResult, double AMengeGesamt) {
         if (!AResult.FSuccess || !abgleich) {
             entscheiden(laden.Bestellt, laden.Offen);
