@@ -376,7 +376,8 @@ private Q_SLOTS:
     }
 
     // A change whose answer is lost is left to its model's read-back: the transport's text is
-    // not reported. A load with the same loss, and a change refused plainly, are reported.
+    // not reported. A load with the same loss (again on the transport's one repetition of a
+    // read), and a change refused plainly, are reported.
     void unknownOutcomeOfAChange_data()
     {
         QTest::addColumn<bool>("change");
@@ -401,7 +402,8 @@ private Q_SLOTS:
         ServerFault fault;
         fault.kind = ServerFault::Kind(kind);
         fault.command = QStringLiteral("GetTabdefDaten");
-        fault.times = 1;
+        // A read is sent again once after a dropped connection.
+        fault.times = change ? 1 : 100;
         m_fixture.server().addFault(fault);
         Services s;
         const auto core = s.core(m_fixture.iniPath());
@@ -421,7 +423,7 @@ private Q_SLOTS:
             core->CmdAsync(params, handler);
         QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }, 15000));
         QVERIFY(!result->FSuccess);
-        QCOMPARE(result->FOutcomeUnknown, kind == int(ServerFault::Kind::DropAfterCommand));
+        QCOMPARE(result->FOutcomeUnknown, change && kind == int(ServerFault::Kind::DropAfterCommand));
         const QStringList expected = reported ? QStringList{"start", "E:" + result->FErrorText, "end", "handler"}
                                               : QStringList{"start", "end", "handler"};
         QCOMPARE(s.rec.seq, expected);

@@ -726,7 +726,7 @@ private Q_SLOTS:
         QCOMPARE(reserviert(cGuid10093), 5.0);
         QCOMPARE(pos(10093, "dap_mengeks").toDouble(), 0.0);
 
-        QVERIFY(m_env.reset());
+        QVERIFY(m_env.clearRecords());
         QVERIFY(s.navigate([&] { scan(cNuesse5008); }));
         QCOMPARE(s.current(), QStringLiteral("fnBelegePositionenKommissionierenDetail"));
         QCOMPARE(m_env.count(QStringLiteral("LbsAbgangListeGefall")), 1);
@@ -750,7 +750,7 @@ private Q_SLOTS:
         reservieren(cGuid10012, 11, 100);
         PositionenScreen s(m_env);
         QVERIFY(s.open(1001));
-        QVERIFY(m_env.reset());
+        QVERIFY(m_env.clearRecords());
         scan(cNuesse5008);
         QVERIFY(m_env.settled());
         const QString liste = QStringLiteral("LbsAbgangListeGefall");
@@ -777,7 +777,7 @@ private Q_SLOTS:
         QVERIFY(s.open(1009));
         TViewBelegDetail *v = s.view();
         v->actPosFilter->trigger();
-        QVERIFY(m_env.reset());
+        QVERIFY(m_env.clearRecords());
         scan(cNuesse5008);
         QVERIFY(m_env.settled());
         QTest::qWait(50);
@@ -841,7 +841,7 @@ private Q_SLOTS:
         reservieren(cGuid10022, 4, 12);
         PositionenScreen s(m_env);
         QVERIFY(s.open(1002));
-        QVERIFY(m_env.reset());
+        QVERIFY(m_env.clearRecords());
         scan(cOel5003);
         QVERIFY(m_env.settled());
         const QString liste = QStringLiteral("LbsAbgangListeGefall");
@@ -852,7 +852,7 @@ private Q_SLOTS:
 
         m_env.value(QStringLiteral("UPDATE dapos SET dap_mengeks = 2 WHERE dap_id = 10091"));
         QVERIFY(s.open(1009));
-        QVERIFY(m_env.reset());
+        QVERIFY(m_env.clearRecords());
         scan(QStringLiteral("9002"));
         QCOMPARE(state(s.view()), QStringLiteral("menge"));
         QCOMPARE(s.view()->edtMengeKS->value(), 2.0);

@@ -103,8 +103,11 @@ void PositionenEnv::stop()
 
 bool PositionenEnv::reset()
 {
-    if (!fixture.server().resetData())
-        return false;
+    return fixture.server().resetData() && clearRecords();
+}
+
+bool PositionenEnv::clearRecords()
+{
     fixture.server().clearRequests();
     fixture.server().clearFaults();
     log.clear();

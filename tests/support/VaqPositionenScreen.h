@@ -36,6 +36,8 @@ public:
     // Before each test: the sample data again, no requests, faults, log lines or opened files
     // left from the last; false when a busy phase is still open or the data does not load.
     bool reset();
+    // Within a test: no requests, faults, log lines or opened files recorded so far; the data stay.
+    bool clearRecords();
 
     TestServerFixture fixture;
     TvaqTarnApplGui *appl = nullptr;
