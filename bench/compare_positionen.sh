@@ -58,7 +58,7 @@ done
 echo
 echo "old: $old, $newName, $rounds rounds alternated"
 awk -F'|' '
-    match($2, /^[a-z][a-z ]+[a-z] +[0-9]+ ms +\(/) {
+    match($2, /^[a-z][a-z ]+[a-z] +[0-9]+ ms /) {
         step = $2; sub(/ +[0-9]+ ms.*/, "", step)
         ms = $2; sub(/^[a-z][a-z ]+[a-z] +/, "", ms); sub(/ ms.*/, "", ms)
         if (!(step in seen)) { seen[step] = 1; order[++n] = step }

@@ -13,6 +13,7 @@
 #include "screens/views/TViewBelegDetail.h"
 #include "table/Table.h"
 #include "toolkit/actions/TvaqAction.h"
+#include "toolkit/grid/GridSizing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,6 +91,7 @@ struct Schritt
     int aenderungen = 0;
     bool aenderungenEinzeln = true;  // every change on a connection of its own, used by nothing else
     bool lesenGehalten = true;       // every read on a connection that was open before the step
+    GridMeasuring messen;            // the grids' measuring during the step
 };
 
 // Counts from start() on. The server numbers its connections in the order it accepts them, so
@@ -103,6 +105,7 @@ public:
     {
         m_server.clearRequests();
         m_verbindungen = m_server.connectionCount();
+        m_messen = GridSizing::measuring();
     }
 
     Schritt ende(const QString &AName, qint64 AMs)
@@ -111,6 +114,10 @@ public:
         s.name = AName;
         s.ms = AMs;
         s.neueVerbindungen = m_server.connectionCount() - m_verbindungen;
+        const GridMeasuring messen = GridSizing::measuring();
+        s.messen.nanoseconds = messen.nanoseconds - m_messen.nanoseconds;
+        s.messen.measuredCells = messen.measuredCells - m_messen.measuredCells;
+        s.messen.shapedTexts = messen.shapedTexts - m_messen.shapedTexts;
         const QList<LoggedRequest> requests = m_server.requests();
         QHash<int, int> jeVerbindung;
         for (const LoggedRequest &r : requests)
@@ -131,6 +138,7 @@ public:
 private:
     TestAppServer &m_server;
     int m_verbindungen = 0;
+    GridMeasuring m_messen;
 };
 
 void drucken(const Schritt &s)
@@ -138,6 +146,9 @@ void drucken(const Schritt &s)
     std::printf("%-30s %6lld ms  %2lld commands (%d changes), %d new connections: %s\n", qPrintable(s.name),
                 static_cast<long long>(s.ms), static_cast<long long>(s.befehle.size()), s.aenderungen,
                 s.neueVerbindungen, qPrintable(s.befehle.join(u' ')));
+    std::printf("%-30s grid measuring %.1f ms (%lld cells measured, %lld texts shaped)\n", "",
+                double(s.messen.nanoseconds) / 1e6, static_cast<long long>(s.messen.measuredCells),
+                static_cast<long long>(s.messen.shapedTexts));
 }
 
 } // namespace
