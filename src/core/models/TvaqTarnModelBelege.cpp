@@ -398,17 +398,29 @@ void TvaqTarnModelBelege::Entscheiden(TNachlesen &ANachlesen, std::function<TNac
     ANachlesen.WieVorher = [ergebnis] { return *ergebnis == TNachgelesen::ngNichtAusgefuehrt; };
 }
 
-void TvaqTarnModelBelege::KopfNachlesen(const TvaqAppServerCmdResult &AResult, int ADakId, int ADabId,
-                                        const QString &ABeleg, std::function<TNachgelesen(Table &AKopf)> AEntscheiden,
-                                        std::function<void(TNachgelesen, std::optional<QString>)> AFertig)
+Table *TvaqTarnModelBelege::KopfTabelle()
 {
     auto *kopf = new Table(this);
     kopf->createTableAs(*memDaKopf);
     kopf->open();
+    return kopf;
+}
+
+TvaqTarnModelBelege::TvaqAppServerCmdParams TvaqTarnModelBelege::KopfGetParams(int ADakId, int ADabId) const
+{
     auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfGet"), ceChangesNothing);
     params.ParamList.Add(QStringLiteral("DabId"), ADabId);
     params.ParamList.Add(QStringLiteral("Restriction"), QStringLiteral("dak_id = %1").arg(ADakId),
                          TvaqCmdParam::ftString);
+    return params;
+}
+
+void TvaqTarnModelBelege::KopfNachlesen(const TvaqAppServerCmdResult &AResult, int ADakId, int ADabId,
+                                        const QString &ABeleg, std::function<TNachgelesen(Table &AKopf)> AEntscheiden,
+                                        std::function<void(TNachgelesen, std::optional<QString>)> AFertig)
+{
+    Table *kopf = KopfTabelle();
+    const TvaqAppServerCmdParams params = KopfGetParams(ADakId, ADabId);
     auto gelesen = std::make_shared<std::optional<QString>>();
     TNachlesen nachlesen;
     nachlesen.Was = QStringLiteral("der Beleg");
@@ -432,13 +444,8 @@ void TvaqTarnModelBelege::KopfNachlesen(const TvaqAppServerCmdResult &AResult, i
 
 void TvaqTarnModelBelege::KopfLesen(int ADakId, int ADabId, std::function<void(Table *AKopf)> AFinishedHandler)
 {
-    auto *kopf = new Table(this);
-    kopf->createTableAs(*memDaKopf);
-    kopf->open();
-    auto params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DaKopfGet"), ceChangesNothing);
-    params.ParamList.Add(QStringLiteral("DabId"), ADabId);
-    params.ParamList.Add(QStringLiteral("Restriction"), QStringLiteral("dak_id = %1").arg(ADakId),
-                         TvaqCmdParam::ftString);
+    Table *kopf = KopfTabelle();
+    const TvaqAppServerCmdParams params = KopfGetParams(ADakId, ADabId);
     // The table goes with the model: without it the model is gone and nobody is told.
     AppServerCore()->CMDToDataSetAsyncNachlesen(
         params, kopf, [kopf = QPointer<Table>(kopf), handler = std::move(AFinishedHandler)](const Result &AResult) {

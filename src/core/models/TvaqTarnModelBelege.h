@@ -408,6 +408,9 @@ private:
     TPosWerte PosWerteAktuell(TvaqLbPosTyp APosTyp) const;
     // Document, position and quantity of a refused save, before the server's text.
     static QString PosFehlerText(const TPosSaveRow &ARow, int ANachkomma, const QString &AFehler);
+    // An empty table of the heads' fields, owned by the model, and the read of one head.
+    Table *KopfTabelle();
+    TvaqAppServerCmdParams KopfGetParams(int ADakId, int ADabId) const;
     // Reads the head ADakId of area ADabId ("DaKopfGet") into a table of its own, without a
     // report of its own; the handler gets it (empty when the head is gone), or nullptr when
     // the read failed.
