@@ -618,7 +618,7 @@ private slots:
         QTest::addColumn<QString>("befehl");
         QTest::addColumn<QString>("art"); // see vaqtest::AusgangUnbekannt
         for (const char *befehl : {"abgang", "zugangAdd", "zugangDelete", "umbuchung"})
-            for (const char *art : {"dropafter", "timeout", "drop", "nachlesen"})
+            for (const char *art : {"dropafter", "timeout", "drop", "nachlesen", "gateway"})
                 QTest::addRow("%s, %s", befehl, art) << befehl << art;
     }
 

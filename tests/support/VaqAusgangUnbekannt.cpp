@@ -22,6 +22,9 @@ AusgangUnbekannt::AusgangUnbekannt(TestAppServer &AServer, const QString &AComma
         FTimeout = AppServerTransport::defaultTimeout();
         AppServerTransport::setDefaultTimeout(cTimeoutMs);
         fault.delayMs = cDelayMs;
+    } else if (AArt == u"gateway") {
+        fault.kind = ServerFault::Kind::HttpError;
+        fault.httpStatus = 502;
     } else {
         fault.kind = AArt == u"drop" ? ServerFault::Kind::DropConnection : ServerFault::Kind::DropAfterCommand;
     }
@@ -43,7 +46,7 @@ AusgangUnbekannt::~AusgangUnbekannt()
 
 bool AusgangUnbekannt::Ausgefuehrt(const QString &AArt)
 {
-    return AArt != u"drop";
+    return AArt != u"drop" && AArt != u"gateway";
 }
 
 } // namespace vaqtest

@@ -11,7 +11,8 @@ namespace vaqtest {
 // "timeout":   it carries it out and answers after the transport's time-out (lowered for
 //              the lifetime of this object);
 // "drop":      it closes the connection without carrying it out;
-// "nachlesen": as "dropafter", and the next request of ANachlesen (the read-back) is refused.
+// "nachlesen": as "dropafter", and the next request of ANachlesen (the read-back) is refused;
+// "gateway":   a gateway answers HTTP 502 without passing the command on.
 // The fault hits the next request of the command only.
 //
 //     vaqtest::AusgangUnbekannt fault(server, QStringLiteral("MakeArtikelUmbuchung"), kind,
