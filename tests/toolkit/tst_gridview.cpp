@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QSignalSpy>
 
 #include <functional>
@@ -139,6 +140,7 @@ private Q_SLOTS:
     void rowButtonsAreAFingerHigh_data();
     void rowButtonsAreAFingerHigh();
     void fixedBandsStayInViewWhileOthersScroll();
+    void scrollBarPressLeavesTheFocus();
     void wholeTextsGetTheirWidthFirst();
     void wholeTextWidthFollowsRowChanges_data();
     void wholeTextWidthFollowsRowChanges();
@@ -671,6 +673,49 @@ void TestGridView::rowButtonsAreAFingerHigh()
 // scrolled, every other cell can be scrolled wholly into the free part, rows line up on both
 // sides (scrolled, expanded, collapsed), and a tap on a fixed side's button runs it for its
 // row. Once all sections fit, the sides go.
+// A scan field keeps the focus while the user scrolls the grid by its bars; a tap on a row
+// still gives the grid the focus, and scrolling then keeps it there.
+void TestGridView::scrollBarPressLeavesTheFocus()
+{
+    Table t;
+    QList<Row> rows;
+    for (int i = 1; i <= 60; ++i)
+        rows << Row{i, QStringLiteral("L%1").arg(i), QStringLiteral("A-%1").arg(i), double(i)};
+    fillStock(t, rows);
+    TableItemModel model(&t);
+    QWidget window;
+    auto *scan = new QLineEdit(&window);
+    scan->setGeometry(0, 0, 200, 30);
+    auto *view = new GridView(GridViewKind::Table, &window);
+    view->setGeometry(0, 40, 300, 200);
+    view->setDataSource(nullptr, &model);
+    for (const char *field : {"id", "lo_kz", "artnr", "menge"})
+        view->addColumn(QStringLiteral("tv_") + QLatin1String(field), QLatin1String(field))->setWidth(150);
+    window.resize(320, 260);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (const auto press : {&vaqtest::click, &vaqtest::tap}) {
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); // no double click
+        view->horizontalScrollBar()->setValue(0);
+        view->verticalScrollBar()->setValue(0);
+        for (QScrollBar *bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) {
+            QVERIFY(bar->isVisible());
+            scan->setFocus();
+            const int before = bar->value();
+            press(bar, bar->rect().center());
+            QCOMPARE(QApplication::focusWidget(), scan);
+            QVERIFY(bar->value() != before); // the press scrolled
+        }
+        view->horizontalScrollBar()->setValue(0);
+        view->verticalScrollBar()->setValue(0);
+        press(view->viewport(), view->visualRect(view->gridModel()->index(0, 0)).center());
+        QCOMPARE(QApplication::focusWidget(), view);
+        press(view->horizontalScrollBar(), view->horizontalScrollBar()->rect().center());
+        QCOMPARE(QApplication::focusWidget(), view);
+    }
+}
+
 void TestGridView::fixedBandsStayInViewWhileOthersScroll()
 {
     Table pos;

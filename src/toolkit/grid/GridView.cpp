@@ -12,6 +12,7 @@
 #include "util/DisplayFormat.h"
 #include "util/VaqExceptionGuard.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 // Dark veil with a text over a view whose data are loading.
 class GridLockOverlay : public QWidget
@@ -76,6 +78,17 @@ GridView::GridView(GridViewKind kind, QWidget *parent)
     setAllColumnsShowFocus(true);
     setRootIsDecorated(false);
     setExpandsOnDoubleClick(false);
+
+    // A press on a scroll bar scrolls; it leaves the focus where it was (a scan field), although
+    // Qt hands the click's focus on to the grid. Known only while that press is delivered.
+    horizontalScrollBar()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now != this || !old)
+            return;
+        m_focusBeforeClick = old;
+        QMetaObject::invokeMethod(this, [this] { m_focusBeforeClick = nullptr; }, Qt::QueuedConnection);
+    });
 
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_header, &QWidget::customContextMenuRequested, this, &GridView::showHeaderMenu);
@@ -1152,6 +1165,18 @@ void GridView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+bool GridView::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::TouchBegin)
+        && (watched == horizontalScrollBar() || watched == verticalScrollBar()) && hasFocus()) {
+        const QPointer<QWidget> back = std::exchange(m_focusBeforeClick, nullptr);
+        if (back && back->isVisible() && back->isEnabled())
+            back->setFocus(Qt::OtherFocusReason);
+    }
+    return QTreeView::eventFilter(watched, event);
 }
 
 void GridView::mousePressEvent(QMouseEvent *event)

@@ -228,6 +228,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &options,
                  const QModelIndex &index) const override;
     void updateGeometries() override;
@@ -293,6 +294,8 @@ private:
     bool m_lockedEnabled = false;
     QString m_lockedText;
 
+    // The widget that had the focus before the press being delivered gave it to the grid.
+    QPointer<QWidget> m_focusBeforeClick;
     QPointer<GridView> m_pattern;
     QPointer<GridView> m_master;
     QString m_masterKeyField;
