@@ -857,6 +857,17 @@ void TestGridView::fixedBandsStayInViewWhileOthersScroll()
     view.resize(1600, 400);
     QTRY_VERIFY(!view.fixedSide(GridBandFixed::Left) && !view.fixedSide(GridBandFixed::Right));
     QCOMPARE(view.scrollingRect(), view.viewport()->rect());
+
+    // Collapsed while the sides are hidden: shown again, they follow; expanded while shown.
+    view.collapseAllRows();
+    view.resize(600, 400);
+    QTRY_VERIFY(view.fixedSide(GridBandFixed::Left) && view.fixedSide(GridBandFixed::Right));
+    QVERIFY(!left->isExpanded(m->index(1, 0)) && !right->isExpanded(m->index(1, 0)));
+    QVERIFY(rowsLineUp());
+    view.expandAllRows();
+    QCoreApplication::processEvents();
+    QVERIFY(left->isExpanded(m->index(1, 0)) && right->isExpanded(m->index(1, 0)));
+    QVERIFY(rowsLineUp());
 }
 
 // Auto width gives whole-text columns the width of their widest text, detail rows included,

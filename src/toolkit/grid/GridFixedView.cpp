@@ -50,11 +50,18 @@ GridFixedView::GridFixedView(GridView *grid, GridBandFixed side)
     connect(this, &QAbstractItemView::pressed, grid, &QAbstractItemView::pressed);
     connect(this, &QAbstractItemView::activated, grid, &QAbstractItemView::activated);
 
-    // Rows expanded, collapsed and scrolled on either side follow on the other.
-    connect(grid, &QTreeView::expanded, this, [this](const QModelIndex &index) { setExpanded(index, true); });
-    connect(grid, &QTreeView::collapsed, this, [this](const QModelIndex &index) { setExpanded(index, false); });
-    connect(this, &QTreeView::expanded, grid, [grid](const QModelIndex &index) { grid->setExpanded(index, true); });
-    connect(this, &QTreeView::collapsed, grid, [grid](const QModelIndex &index) { grid->setExpanded(index, false); });
+    // Rows expanded, collapsed and scrolled on either side follow on the other. A hidden side
+    // follows when it is shown again; all rows at once are done on each side by itself.
+    connect(grid, &QTreeView::expanded, this, [this](const QModelIndex &index) { follow(index, true); });
+    connect(grid, &QTreeView::collapsed, this, [this](const QModelIndex &index) { follow(index, false); });
+    connect(this, &QTreeView::expanded, grid, [this](const QModelIndex &index) {
+        if (!m_grid->m_expandingAll)
+            m_grid->setExpanded(index, true);
+    });
+    connect(this, &QTreeView::collapsed, grid, [this](const QModelIndex &index) {
+        if (!m_grid->m_expandingAll)
+            m_grid->setExpanded(index, false);
+    });
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { verticalScrollBar()->setValue(value); });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
@@ -100,6 +107,12 @@ void GridFixedView::sectionResized(int section, int size)
         header()->resizeSection(section, size);
 }
 
+void GridFixedView::follow(const QModelIndex &index, bool expanded)
+{
+    if (!isHidden() && !m_grid->m_expandingAll)
+        setExpanded(index, expanded);
+}
+
 void GridFixedView::followGrid()
 {
     const QAbstractItemModel *m = model();
@@ -107,12 +120,11 @@ void GridFixedView::followGrid()
         const int rows = m->rowCount(parent);
         for (int r = 0; r < rows; ++r) {
             const QModelIndex row = m->index(r, 0, parent);
-            if (!m->hasChildren(row))
-                continue;
             const bool open = m_grid->isExpanded(row);
             if (isExpanded(row) != open)
                 setExpanded(row, open);
-            walk(row);
+            if (m->hasChildren(row))
+                walk(row);
         }
     };
     walk(QModelIndex());

@@ -28,6 +28,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void follow(const QModelIndex &index, bool expanded);
     void sectionResized(int section, int size);
 
     GridView *m_grid;

@@ -500,17 +500,19 @@ void GridView::expandAllGroups()
 
 void GridView::expandAllRows()
 {
+    const QScopedValueRollback<bool> all(m_expandingAll, true);
     expandAll();
     for (GridFixedView *side : {m_fixedLeft, m_fixedRight})
-        if (side)
+        if (side && !side->isHidden())
             side->expandAll();
 }
 
 void GridView::collapseAllRows()
 {
+    const QScopedValueRollback<bool> all(m_expandingAll, true);
     collapseAll();
     for (GridFixedView *side : {m_fixedLeft, m_fixedRight})
-        if (side)
+        if (side && !side->isHidden())
             side->collapseAll();
 }
 

@@ -311,6 +311,7 @@ private:
     GridFixedView *m_fixedLeft = nullptr;
     GridFixedView *m_fixedRight = nullptr;
     bool m_placingSides = false;
+    bool m_expandingAll = false; // the fixed sides expand or collapse all rows themselves
     bool m_syncing = false;
     bool m_refusing = false; // putting the current row back after a refused move
     bool m_applyingWidths = false;
