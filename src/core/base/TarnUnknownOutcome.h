@@ -6,9 +6,6 @@
 
 #include <QString>
 
-// Shown (as a warning) while the affected rows are read back from the server.
-inline const QString cTarnAusgangUnbekannt =
-    QStringLiteral("Ergebnis unbekannt: der Stand wird vom Server gelesen");
 // The rows read back show that the server did not carry the change out.
 inline const QString cTarnNichtAusgefuehrt =
     QStringLiteral("Die Änderung wurde vom Server nicht ausgeführt");

@@ -38,19 +38,6 @@ TvaqTarnLogCore *TBaseModel::LogCore() const
     return FvaqTarnAppl->LogCore();
 }
 
-void TBaseModel::AusgangUnbekanntMelden(const QString &ALong) const
-{
-    LogCore()->LogWarnung(cTarnAusgangUnbekannt, ALong);
-}
-
-void TBaseModel::NachgelesenMelden(TNachgelesen ANachgelesen, const QString &) const
-{
-    if (ANachgelesen == TNachgelesen::ngNichtAusgefuehrt)
-        LogCore()->LogFehler(cTarnNichtAusgefuehrt, QString());
-    else if (ANachgelesen == TNachgelesen::ngUnbekannt)
-        LogCore()->LogFehler(cTarnStandUnbekannt, QString());
-}
-
 // The application object outlives its models: the bracket ends and the user is told also when
 // the model was freed during the read.
 void TBaseModel::AusgangUnbekanntNachlesen(const TvaqAppServerCmdResult &AResult, TNachlesen ANachlesen,

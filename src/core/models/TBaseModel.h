@@ -91,12 +91,6 @@ protected:
     // Quantities equal after rounding to the "MengeNachkomma" decimals of the settings cache.
     bool GleicheMenge(double A, double B) const;
 
-    // Older messages of an unknown outcome, until every model reads back with
-    // AusgangUnbekanntNachlesen: the warning cTarnAusgangUnbekannt (ALong: the transport's text)
-    // and the error of what the rows showed (nothing when they show the change). The transport's
-    // text is not shown with the error.
-    void AusgangUnbekanntMelden(const QString &ALong) const;
-    void NachgelesenMelden(TNachgelesen ANachgelesen, const QString &ALong) const;
     // A table owned by the model, named for logs and tests.
     Table *NewTable(const char *AName);
     static void AddFields(Table *ATable, std::initializer_list<TFieldSpec> AFields);

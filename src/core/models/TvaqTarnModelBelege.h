@@ -105,7 +105,7 @@ public:
 // save's handler. The edit and its save form one transaction of the row's table: a successful
 // save commits it (and takes the head's code dak_fertig from the answer), a failed one rolls
 // the row back; a cancel rolls back what the edit opened; a refused save is logged with
-// document, position and quantity. A save whose outcome is unknown (cTarnAusgangUnbekannt)
+// document, position and quantity. A save whose outcome is unknown
 // reloads the kind's rows, and the head's code, before it reports: the row as sent (a new
 // row: exactly one row beyond those listed before, and it is the one sent) counts as saved;
 // the row as before the edit (no new row) as not carried out (cTarnNichtAusgefuehrt; a
@@ -236,7 +236,7 @@ public:
     // Edit, cancel and save the current head's third info text (dak_info3) through
     // "DaKopfUpdate". Only a successful save posts the edit; a failure leaves the head in
     // edit mode. The handler gets the success in both cases. When the outcome is unknown
-    // (cTarnAusgangUnbekannt), the head is read back first ("DaKopfGet" for its dak_id): the
+    // the head is read back first ("DaKopfGet" for its dak_id): the
     // text sent counts as a success, the text before the edit as not carried out (the head
     // stays in edit), anything else as undecided: the edit ends and the head takes the text
     // read, when there is one.
