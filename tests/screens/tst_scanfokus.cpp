@@ -667,12 +667,14 @@ private Q_SLOTS:
 
     // A user of two clients: the area pane folds for a client with one area and is open again
     // with both areas after the switch back; the width stored on leaving opens it on the next
-    // start, also where a fold (width 0) was stored before.
+    // start; a fold (width 0) or a width too small to use stored before opens at the designed
+    // width.
     void areaPaneAfterClientSwitch_data()
     {
         QTest::addColumn<int>("gespeichert"); // "BereichWidth" before the start; -1: none
         QTest::newRow("Breite von vorher") << -1;
         QTest::newRow("Breite 0 gespeichert") << 0;
+        QTest::newRow("Breite 50 gespeichert") << 50;
     }
     void areaPaneAfterClientSwitch()
     {
@@ -706,6 +708,9 @@ private Q_SLOTS:
             QVERIFY2(p.ClickNamed(QStringLiteral("cxButton1")) && p.Reached(fnBelegeUebersichtKommissionieren),
                      qPrintable(p.Fehler));
             QVERIFY2(paneWidth(p) >= least, qPrintable(QString::number(paneWidth(p))));
+            // A stored width too small to use opens at the designed width.
+            if (gespeichert >= 0 && gespeichert < least)
+                QCOMPARE(paneWidth(p), TBaseViewBelegeUebersicht::cBereichBreite);
             QVERIFY2(p.Back(fnHauptmenue) && mandant(p, QStringLiteral("02")) && p.ClickNamed(QStringLiteral("cxButton1"))
                          && p.Reached(fnBelegeUebersichtKommissionieren),
                      qPrintable(p.Fehler));
