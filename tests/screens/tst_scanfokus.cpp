@@ -14,6 +14,7 @@
 #include "screens/views/TViewLagerUmbuchenDetail.h"
 #include "screens/views/TViewBelegeVersandartikel.h"
 #include "screens/views/TViewBelegDetail.h"
+#include "toolkit/edit/TvaqCustomVorLabelEditProperties.h"
 #include "toolkit/edit/TvaqcxCurrencyEdit.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "screens/views/TViewNachmagainierung.h"
@@ -29,6 +30,8 @@
 #include <QComboBox>
 #include <QSplitter>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -508,6 +511,52 @@ private Q_SLOTS:
         QCOMPARE(edit->selectedText(), text);
         p.P->type(QStringLiteral("47"));
         QCOMPARE(edit->text(), QStringLiteral("47"));
+    }
+
+    // After the question of "Abschließen", whichever button was tapped, the scan field has the
+    // focus and the focused field's colour, its text selected; after "Ja" already while the
+    // close waits for the server.
+    void scanFieldAfterQuestion_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("antwort");
+        QTest::newRow("Nein") << QMessageBox::No;
+        QTest::newRow("Ja") << QMessageBox::Yes;
+    }
+    void scanFieldAfterQuestion()
+    {
+        QFETCH(QMessageBox::StandardButton, antwort);
+        Programm p(server());
+        QVERIFY2(Positionen(p), qPrintable(p.Fehler));
+        auto *scan = p.Find<QLineEdit>(QStringLiteral("edtArtNr"));
+        QVERIFY(scan && scan->hasFocus());
+        scan->setText(QStringLiteral("4711"));
+        ServerFault slow;
+        slow.command = QStringLiteral("DaKopfUpdate");
+        slow.delayMs = 1000;
+        server().addFault(slow);
+
+        // The box runs its own loop: it is answered from a timer inside that loop.
+        bool beantwortet = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *frage = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                poll.stop();
+                beantwortet = true;
+                QTest::mouseClick(frage->button(antwort), Qt::LeftButton);
+            }
+        });
+        poll.start();
+        QVERIFY(p.ClickNamed(QStringLiteral("btnAbschliessenMitBelege")));
+        QVERIFY(QTest::qWaitFor([&] { return beantwortet && !QApplication::activeModalWidget(); }, 15000));
+        QTest::qWait(50);
+        QCOMPARE(p.View()->ViewName(), fnBelegePositionenKommissionieren);
+        QCOMPARE(QApplication::focusWidget(), scan);
+        QCOMPARE(scan->palette().color(QPalette::Base), TvaqCustomVorLabelEditProperties::focusColor());
+        QCOMPARE(scan->selectedText(), QStringLiteral("4711"));
+        QCOMPARE(server().requests(QStringLiteral("DaKopfUpdate")).size(), antwort == QMessageBox::Yes ? 1 : 0);
+        if (antwort == QMessageBox::Yes)
+            QVERIFY(p.Reached(fnBelegeUebersichtKommissionieren));
     }
 
     // A place scanned after "Hinzufügen" goes into the place scan: it sets the place and books

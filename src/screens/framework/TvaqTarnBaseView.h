@@ -18,8 +18,9 @@
 //   shared models.
 // - GetScanField: the field a scan belongs in, by the view's state (none by default). The
 //   framework focuses it with its text selected, so the next scan replaces the text: after
-//   OnViewShow, when the show has finished and when an error message was closed. A view calls
-//   FocusScanField at the end of its own steps (a scan, a search, an area tapped).
+//   OnViewShow, when the show has finished, when an error message was closed and when a
+//   question (TarnFrage) was answered. A view calls FocusScanField at the end of its own steps
+//   (a scan, a search, an area tapped).
 //
 // Every show runs: ready (after the view is shown and painted) -> DoViewShow -> OnViewShow
 // -> show finished (DoViewShowFinished: OnViewShowFinished, AfterViewShowFinished,

@@ -10,6 +10,7 @@
 #include "screens/framework/TvaqNumblockFrame.h"
 #include "screens/framework/FlowLayout.h"
 #include "screens/framework/TFormPopupBase.h"
+#include "screens/framework/TvaqTarnFrage.h"
 #include "screens/gui/TGuiSystem.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "screens/gui/TvaqTarnGuiUtils.h"
@@ -27,7 +28,6 @@
 #include "util/TvaqStringFunctions.h"
 #include "util/VaqExceptionGuard.h"
 
-#include <QMessageBox>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -651,16 +651,8 @@ void TViewBelegDetail::AuftragAbschliessen(bool AMitBeleg)
         if (!self)
             return;
         vaqGuard(Where("KannAuftragAbschliessen"), [&] {
-            if (!AText.isEmpty()) {
-                QMessageBox frage(QMessageBox::Question, windowTitle(), AText, QMessageBox::Yes | QMessageBox::No,
-                                  this);
-                frage.setObjectName(QStringLiteral("AbschliessenFrage"));
-                frage.setTextFormat(Qt::PlainText);
-                frage.setDefaultButton(QMessageBox::No);
-                TvaqGuiFunctions::SetTouchSize(frage);
-                if (frage.exec() != QMessageBox::Yes)
-                    return;
-            }
+            if (!AText.isEmpty() && !TarnFrage(this, windowTitle(), AText, QStringLiteral("AbschliessenFrage")))
+                return;
             AuftragAbschliessenJetzt(AMitBeleg);
         });
     });
