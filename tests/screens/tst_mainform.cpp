@@ -16,6 +16,7 @@
 #include "screens/gui/TvaqTarnHtmlLabel.h"
 #include "screens/main/TFormMain.h"
 #include "screens/main/TFormMainInput.h"
+#include "screens/main/TStatusBleibendLabel.h"
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxLabel.h"
@@ -434,16 +435,18 @@ private Q_SLOTS:
         log->LogWarnung(QStringLiteral("Keine Bestände"), QString());
         QTest::qWait(20);
         QCOMPARE(h.form.BleibendeTexte(), erste);
-        QVERIFY(h.form.pStatusBleibend->isVisible());
+        QVERIFY(h.form.lblStatusBleibend->isVisible());
         QCOMPARE(h.form.lblStatusText->text(), QStringLiteral("Keine Bestände "));
+        QVERIFY(h.form.lblStatusText->isVisible() && h.form.lblStatusText->width() > 0);
 
         log->LogInfoBleibend(QStringLiteral("3 Tasten verworfen:"), QStringLiteral("Grund"));
         QCOMPARE(h.form.BleibendeTexte(), erste + QStringList{QStringLiteral("3 Tasten verworfen: Grund")});
-        QCOMPARE(h.form.lblStatusBleibend->text(), h.form.BleibendeTexte().join(u'\n'));
+        QTRY_COMPARE(h.form.lblStatusBleibend->text(),
+                     QStringLiteral("3 Tasten verworfen: Grund   |   Buchung wurde doch ausgeführt Menge 5"));
 
         h.type(QStringLiteral("1"));
         QTRY_COMPARE(h.form.BleibendeTexte(), QStringList());
-        QVERIFY(!h.form.pStatusBleibend->isVisible());
+        QVERIFY(!h.form.lblStatusBleibend->isVisible());
 
         // A tap.
         log->LogInfoBleibend(QStringLiteral("Zwei"), QString());
@@ -468,6 +471,33 @@ private Q_SLOTS:
         h.press(Qt::Key_Return);
         QTest::qWait(20);
         QCOMPARE(h.form.BleibendeTexte(), QStringList{QStringLiteral("Neu")});
+    }
+
+    // The line of lasting texts in a given width (a character each): the newest first, as many
+    // whole as fit, then the count of the others; a newest too long alone is cut with a mark
+    // and keeps the count.
+    void lastingTextsLine_data()
+    {
+        QTest::addColumn<QStringList>("texte"); // oldest first
+        QTest::addColumn<int>("breite");
+        QTest::addColumn<QString>("zeile");
+
+        QTest::newRow("none") << QStringList{} << 50 << "";
+        const QStringList drei{"Erste Meldung", "Zweite", "Dritte"};
+        QTest::newRow("all fit") << drei << 39 << "Dritte   |   Zweite   |   Erste Meldung";
+        QTest::newRow("two fit with the count") << drei << 38 << "Dritte   |   Zweite   (+1 weitere)";
+        QTest::newRow("newest only with the count") << drei << 33 << "Dritte   (+2 weitere)";
+        QTest::newRow("newest cut, count kept")
+            << QStringList{"A1", "Neueste Meldung"} << 20 << QStringLiteral("Neue\u2026   (+1 weitere)");
+        QTest::newRow("line breaks become spaces") << QStringList{"Beleg\nAB24\r\n1"} << 50 << "Beleg AB24 1";
+    }
+    void lastingTextsLine()
+    {
+        QFETCH(QStringList, texte);
+        QFETCH(int, breite);
+        QFETCH(QString, zeile);
+        QCOMPARE(TStatusBleibendLabel::Zeile(texte, breite, [](const QString &AText) { return int(AText.size()); }),
+                 zeile);
     }
 
     // While the error overlay shows: keys and clicks reach no view, the actions are suspended

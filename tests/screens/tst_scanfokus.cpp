@@ -3,11 +3,13 @@
 #include "VaqProgram.h"
 #include "VaqTestGui.h"
 #include "core/base/TTarnRegSettings.h"
+#include "core/base/TvaqTarnLogCore.h"
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "core/models/TvaqTarnLagerModel.h"
 #include "screens/frames/TFrameBestandsInfoArtikel.h"
 #include "screens/frames/TFrameLbsAbgangBuchen.h"
 #include "screens/framework/TvaqTarnFehlerMeldungForm.h"
+#include "screens/main/TStatusBleibendLabel.h"
 #include "screens/views/TBaseViewBelegeUebersicht.h"
 #include "screens/views/TViewKommissionierenDetail.h"
 #include "screens/views/TViewLagerUebersicht.h"
@@ -27,6 +29,7 @@
 #include "toolkit/grid/GridModel.h"
 #include "toolkit/grid/GridView.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QSplitter>
 #include <QLineEdit>
@@ -557,6 +560,47 @@ private Q_SLOTS:
         QCOMPARE(server().requests(QStringLiteral("DaKopfUpdate")).size(), antwort == QMessageBox::Yes ? 1 : 0);
         if (antwort == QMessageBox::Yes)
             QVERIFY(p.Reached(fnBelegeUebersichtKommissionieren));
+    }
+
+    // Three lasting texts appearing one after another in the positions view move no button of
+    // the view; the newest is shown whole in the status line with the count of the others,
+    // until the next key.
+    void lastingTextsMoveNothing()
+    {
+        Programm p(server());
+        QVERIFY2(Positionen(p), qPrintable(p.Fehler));
+        const auto buttons = [&p] {
+            QList<QRect> result;
+            for (const QAbstractButton *button : p.View()->findChildren<QAbstractButton *>())
+                if (button->isVisible())
+                    result.append(QRect(button->mapTo(&p.Form(), QPoint(0, 0)), button->size()));
+            return result;
+        };
+        const QList<QRect> before = buttons();
+        QVERIFY(before.size() >= 5);
+        const QStringList texte{
+            QStringLiteral("5 Tasten verworfen: das Feld, in das sie getippt wurden, hat den Fokus nicht mehr"),
+            QStringLiteral("Die Änderung wurde vom Server ausgeführt, nur die Antwort ging verloren Beleg AB240501"),
+            QStringLiteral("Die Menge der Position 9010 wurde vom Server berichtigt: gebucht sind 12,000 STK"),
+        };
+        for (const QString &text : texte) {
+            GetTarnApplGui()->LogCore()->LogInfoBleibend(text, QString());
+            QTest::qWait(20);
+            QCOMPARE(buttons(), before);
+        }
+
+        QLabel *label = p.Form().lblStatusBleibend;
+        QVERIFY(label->isVisible());
+        QVERIFY2(label->text().startsWith(texte.last()) && label->text().endsWith(QStringLiteral("(+2 weitere)")),
+                 qPrintable(label->text()));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+        QVERIFY(QRect(QPoint(0, 0), p.Form().size())
+                    .contains(QRect(label->mapTo(&p.Form(), QPoint(0, 0)), label->size())));
+        QCOMPARE(label->visibleRegion(), QRegion(label->rect()));
+        p.P->type(QStringLiteral("4"));
+        QTRY_COMPARE(p.Form().BleibendeTexte(), QStringList());
+        QVERIFY(!label->isVisible());
+        QCOMPARE(buttons(), before);
     }
 
     // A place scanned after "Hinzufügen" goes into the place scan: it sets the place and books

@@ -21,7 +21,7 @@ struct ScreenshotState
 // The states of each group of screens, one function per file (states_<group>.cpp).
 QList<ScreenshotState> StartStates(); // initialization, login, main menu, busy
 QList<ScreenshotState> BelegeStates(); // document overviews, document head view
-QList<ScreenshotState> PositionenStates(); // positions view: scan and quantity state (with all functions), insert mode, filter, fixed bands
+QList<ScreenshotState> PositionenStates(); // positions view: scan and quantity state (with all functions), insert mode, filter, fixed bands, lasting texts
 QList<ScreenshotState> DvwStates();    // document files, preview, camera
 QList<ScreenshotState> StockStates();  // stock overview
 QList<ScreenshotState> UmbuchenStates(); // restocking, transfer

@@ -1,5 +1,7 @@
 #include "ScreenshotStates.h"
 
+#include "core/base/TarnUnknownOutcome.h"
+#include "core/base/TvaqTarnLogCore.h"
 #include "core/models/TvaqTarnModelBelege.h"
 #include "lib/TestAppServer.h"
 #include "screens/gui/TvaqTarnApplGui.h"
@@ -137,6 +139,19 @@ QList<ScreenshotState> PositionenStates()
              auto *grid = c.Find<GridView>(QStringLiteral("btvDaPos"));
              if (!c.DragScrollBar(grid->horizontalScrollBar()))
                  return false;
+             c.Settle();
+             return true;
+         }},
+        {QStringLiteral("positionen-bleibende-meldungen"),
+         QStringLiteral("Positionen mit zwei bleibenden Meldungen in der Statuszeile: die Knöpfe bleiben, wo sie waren"),
+         [](ScreenshotContext &c) {
+             if (!OpenBeleg(c, 1001))
+                 return false;
+             TvaqTarnLogCore *log = c.Appl()->LogCore();
+             log->LogInfoBleibend(QStringLiteral("5 Tasten verworfen:"),
+                                  QStringLiteral("das Feld, in das sie getippt wurden, hat den Fokus nicht mehr"));
+             log->LogInfoBleibend(cTarnDochAusgefuehrt, QStringLiteral("Beleg AB240501"));
+             log->LogInfo(QStringLiteral("Positionen geladen"), QString());
              c.Settle();
              return true;
          }},

@@ -1,6 +1,7 @@
 #include "TFormMain.h"
 
 #include "TFormMainInput.h"
+#include "TStatusBleibendLabel.h"
 
 #include "core/base/TTarnRegSettings.h"
 #include "core/base/TarnConstTypes.h"
@@ -49,6 +50,8 @@ const char *const cTag = "Tag";
 constexpr int cImageInfo = 2;
 constexpr int cImageWarnung = 9;
 constexpr int cImageFehler = 10;
+
+const QColor cBleibendFarbe(255, 243, 176);
 
 void paintWhite(QWidget *AWidget)
 {
@@ -256,24 +259,6 @@ void TFormMain::CreateComponents()
     paintWhite(pViewContainer);
     formLayout->addWidget(pViewContainer, 1);
 
-    // Lasting infos: above the status bar, so a message arriving meanwhile does not hide them.
-    pStatusBleibend = new QFrame(this);
-    pStatusBleibend->setObjectName(QStringLiteral("pStatusBleibend"));
-    pStatusBleibend->setStyleSheet(QStringLiteral("#pStatusBleibend { background-color: rgb(255, 243, 176);"
-                                                  " border-top: 1px solid rgb(255, 228, 12); }"));
-    lblStatusBleibend = new QLabel(pStatusBleibend);
-    lblStatusBleibend->setObjectName(QStringLiteral("lblStatusBleibend"));
-    lblStatusBleibend->setTextFormat(Qt::PlainText);
-    lblStatusBleibend->setWordWrap(true);
-    QFont bleibendFont = lblStatusBleibend->font();
-    bleibendFont.setBold(true);
-    lblStatusBleibend->setFont(bleibendFont);
-    auto *bleibendLayout = new QHBoxLayout(pStatusBleibend);
-    bleibendLayout->setContentsMargins(10, 4, 10, 4);
-    bleibendLayout->addWidget(lblStatusBleibend, 1);
-    pStatusBleibend->hide();
-    formLayout->addWidget(pStatusBleibend);
-
     // Status bar.
     dxStatusBar1 = new QStatusBar(this);
     dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
@@ -298,11 +283,18 @@ void TFormMain::CreateComponents()
     lblStatusPanel1->setObjectName(QStringLiteral("lblStatusPanel1"));
     lblStatusPanel1->setFixedWidth(30);
     lblStatusPanel1->setAlignment(Qt::AlignCenter);
+    // Lasting infos in the status line, before the status text: nothing above the status bar
+    // changes its height, so no control of the view moves under the finger.
+    lblStatusBleibend = new TStatusBleibendLabel(dxStatusBar1);
+    lblStatusBleibend->setObjectName(QStringLiteral("lblStatusBleibend"));
     lblStatusText = new QLabel(dxStatusBar1);
     lblStatusText->setObjectName(QStringLiteral("lblStatusText"));
     lblStatusText->setTextFormat(Qt::PlainText);
+    // Only the room the lasting infos leave: a long status text never hides the newest of them.
+    lblStatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     dxStatusBar1->addWidget(panel0);
     dxStatusBar1->addWidget(lblStatusPanel1);
+    dxStatusBar1->addWidget(lblStatusBleibend);
     dxStatusBar1->addWidget(lblStatusText, 1);
     formLayout->addWidget(dxStatusBar1);
 }
@@ -465,8 +457,11 @@ void TFormMain::BleibendGesehen()
 
 void TFormMain::ShowBleibend()
 {
-    lblStatusBleibend->setText(FBleibendeTexte.join(QLatin1Char('\n')));
-    pStatusBleibend->setVisible(!FBleibendeTexte.isEmpty());
+    lblStatusBleibend->SetTexte(FBleibendeTexte);
+    // The status line turns pale yellow while it holds lasting infos.
+    QPalette palette = dxStatusBar1->palette();
+    palette.setColor(QPalette::Window, FBleibendeTexte.isEmpty() ? QColor(Qt::white) : cBleibendFarbe);
+    dxStatusBar1->setPalette(palette);
 }
 
 void TFormMain::OnAsyncWorkInt(TvaqTarnAsyncWorkType AAsyncWorkType)

@@ -17,6 +17,7 @@ class QStatusBar;
 class QToolButton;
 class TDimmerForm;
 class TFormMainInput;
+class TStatusBleibendLabel;
 class TvaqAction;
 class TvaqActionList;
 class TvaqPanel;
@@ -37,8 +38,9 @@ class TvaqcxLabel;
 // overlay shows, input to the views follows TFormMainInput's rules; while the error overlay
 // shows, the actions are suspended (they keep their Enabled state, none runs; an enabling
 // meanwhile applies when the overlay closes). Closing it focuses the view's scan field.
-// Lasting infos show one per line in a strip above the status bar, beside whatever the status
-// line shows meanwhile, until the user's next key or tap; a later one is added below.
+// Lasting infos show in the status line, which turns pale yellow while it holds them, before
+// whatever status text comes meanwhile, until the user's next key or tap; a later one is added
+// in front of them. Nothing above the status bar changes size, so no control of a view moves.
 class TFormMain : public TvaqIndividualForm
 {
     Q_OBJECT
@@ -72,9 +74,8 @@ public:
     QLabel *ImgStatus = nullptr;
     QLabel *lblStatusPanel1 = nullptr;
     QLabel *lblStatusText = nullptr;
-    // The lasting infos, one per line; hidden while there is none.
-    QFrame *pStatusBleibend = nullptr;
-    QLabel *lblStatusBleibend = nullptr;
+    // Before the status text: the lasting infos, newest first; hidden while there is none.
+    TStatusBleibendLabel *lblStatusBleibend = nullptr;
     TvaqActionList *alMain = nullptr;
     TvaqAction *actZurueck = nullptr;       // "Zurück": the view manager's back navigation
     TvaqAction *actEinstellungen = nullptr; // no handler; takes part in the enabling rule only
