@@ -368,8 +368,8 @@ private Q_SLOTS:
         QVERIFY(m_gui.commands().filter(QStringLiteral("MakeArtikelUmbuchung")).isEmpty());
     }
 
-    // By scan: the free places of the scanned place's location reload and start with another
-    // place, yet the scanned one is posted, with the quantity typed on the pad and saved by a
+    // By scan: the free places of the scanned place's location reload with the scanned place
+    // as their current row, which is posted, with the quantity typed on the pad and saved by a
     // tap. The stock moves in the database, the view goes back, the free places' auto refresh
     // ends with it.
     void transferByScan()
@@ -380,7 +380,7 @@ private Q_SLOTS:
         m_gui.reset();
         scan(QStringLiteral("9500000103"));
         QCOMPARE(m_gui.commands().filter(QStringLiteral("GetLagerPlaetzeList")).size(), 1);
-        QVERIFY(GetTarnDatenModel()->memLagerPlaetzeFrei->field(QStringLiteral("lp_idnr"))->asInteger() != 103);
+        QCOMPARE(GetTarnDatenModel()->memLagerPlaetzeFrei->field(QStringLiteral("lp_idnr"))->asInteger(), 103);
         QCOMPARE(view()->edtAuswahlLagerort->text(), QStringLiteral("HL"));
         QCOMPARE(view()->EingabeModus(), TEingabeModus::emEingabe);
         QVERIFY(view()->edtMengeBuchen->hasFocus());
