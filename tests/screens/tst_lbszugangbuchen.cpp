@@ -327,6 +327,81 @@ private Q_SLOTS:
         QVERIFY(m_gui.waitIdle());
     }
 
+    void mengeUndPackungen_data()
+    {
+        QTest::addColumn<QString>("menge"); // typed into "Menge buchen" after 9 packs
+        QTest::addColumn<QString>("packs"); // the packs field then
+        QTest::newRow("whole packs") << "200" << "2,000";
+        QTest::newRow("not whole packs") << "5" << "";
+    }
+    // Two-field entry both ways (packs of 100): the packs typed set the quantity; the quantity
+    // typed then sets the packs, or empties them when it is not whole packs, and stays as
+    // typed. It is what is booked.
+    void mengeUndPackungen()
+    {
+        QFETCH(QString, menge);
+        zeigen(QStringLiteral("20011"), QStringLiteral("4711"));
+        frame()->edtMenge1->setFocus();
+        QTest::keyClicks(frame()->edtMenge1, QStringLiteral("9"));
+        QCOMPARE(frame()->edtMengeBuchen->value(), 900.0);
+        frame()->edtMengeBuchen->setFocus();
+        frame()->edtMengeBuchen->selectAll();
+        QTest::keyClicks(frame()->edtMengeBuchen, menge);
+        QTEST(frame()->edtMenge1->text(), "packs");
+        QCOMPARE(frame()->edtMengeBuchen->text(), menge);
+        hinzufuegen();
+        const QList<QVariantList> booked = bookings(QStringLiteral("20011"));
+        QCOMPARE(booked.size(), 1);
+        QCOMPARE(booked.first().value(1).toDouble(), menge.toDouble());
+        QVERIFY(frame()->edtMenge1->text().isEmpty());
+        QVERIFY(frame()->edtMengeBuchen->text().isEmpty());
+    }
+
+    void gesperrt_data()
+    {
+        QTest::addColumn<bool>("nachlesen");
+        QTest::newRow("load failed") << false;
+        QTest::newRow("read-back failed") << true;
+    }
+    // A frame whose bookings could not be read takes no input at all: a tap on "Erledigt" or
+    // "Auswahl" and a place scan change nothing, nothing is sent.
+    void gesperrt()
+    {
+        QFETCH(bool, nachlesen);
+        if (nachlesen) {
+            zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+            scan(QStringLiteral("9500000102"));
+            frame()->edtMenge1->setFocus();
+            QTest::keyClicks(frame()->edtMenge1, QStringLiteral("1"));
+            const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("LbsZugangListeGefall"),
+                                                  QStringLiteral("nachlesen"));
+            hinzufuegen(2);
+        } else {
+            ServerFault fault;
+            fault.kind = ServerFault::Kind::ErrorEnvelope;
+            fault.command = QStringLiteral("LbsZugangListeGefall");
+            fault.times = 1;
+            m_gui.server().addFault(fault);
+            zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+        }
+        QVERIFY(frame()->lblListeNichtGelesen->isVisible());
+        const int platz = frame()->LagerPlatzID4Zubuchen();
+        m_gui.reset();
+
+        QTest::mouseClick(frame()->cbPosErledigt, Qt::LeftButton);
+        QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnLagerplatzAuswahl")), Qt::LeftButton);
+        frame()->actLagerplatzAuswahl->trigger();
+        scan(QStringLiteral("9500000103"));
+        QTest::qWait(50);
+        QVERIFY(m_gui.waitIdle());
+        QVERIFY(!frame()->cbPosErledigt->isChecked());
+        QCOMPARE(frame()->pgMain->currentWidget(), frame()->tsLbsZugangBuchen);
+        QVERIFY(!daten()->LagerPlaetzeFreiAutoRefresh());
+        QCOMPARE(frame()->LagerPlatzID4Zubuchen(), platz);
+        QVERIFY(m_gui.commands().isEmpty());
+        QVERIFY(m_gui.seq.isEmpty());
+    }
+
     // A tick left from one position is gone at the next show.
     void erledigtClearedAtNextShow()
     {
