@@ -2,6 +2,7 @@
 #include "ReportSpy.h"
 #include "VaqAusgangUnbekannt.h"
 #include "VaqErgebnisSpy.h"
+#include "VaqGridText.h"
 #include "VaqTestAppl.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
@@ -75,6 +76,29 @@ private:
             .toDouble();
     }
     QStringList warnings() const { return m_gui.seq.filter(QRegularExpression(QStringLiteral("^W:"))); }
+    // The article's stock on the place as the place grid shows it, read back as a number ("" for
+    // none shown); "-" when the place is not shown.
+    QString gezeigterBestand(const QString &ALpKz) const
+    {
+        const QList<vaqtest::GridCellText> cells = vaqtest::shownCells(
+            view()->FrameLagerAuswahl1->tvLagerplaetze, {QStringLiteral("lp_kz"), QStringLiteral("Bestand4Artikel")});
+        int row = -1;
+        for (const vaqtest::GridCellText &cell : cells)
+            if (cell.column->fieldName() == u"lp_kz" && cell.shown == ALpKz)
+                row = cell.index.row();
+        for (const vaqtest::GridCellText &cell : cells)
+            if (cell.column->fieldName() == u"Bestand4Artikel" && row >= 0 && cell.index.row() == row)
+                return cell.shown.isEmpty() ? QString() : QString::number(QLocale().toDouble(cell.shown));
+        return QStringLiteral("-");
+    }
+    // The article's stock on the place as the server holds it ("" for none).
+    QString serverBestand(const QString &AArtNr, int ALpIdNr)
+    {
+        const QVariant menge = sql(QStringLiteral("SELECT SUM(b.lbs_menge) FROM lagerbestand b JOIN lagerzugang z ON "
+                                                  "z.lzr_id = b.lbs_lzr_idnr WHERE b.lbs_lp_idnr = ? AND z.lew_artnr = ?"),
+                                   {ALpIdNr, AArtNr});
+        return menge.isNull() ? QString() : QString::number(menge.toDouble());
+    }
 
     // The overview (a stand-in) first, then the transfer of the stock row; waits until the
     // show and its loads are done. AListeFehlschlagen: the server refuses the transfer list.
@@ -368,8 +392,8 @@ private Q_SLOTS:
         QVERIFY(m_gui.commands().filter(QStringLiteral("MakeArtikelUmbuchung")).isEmpty());
     }
 
-    // By scan: the free places of the scanned place's location reload and start with another
-    // place, yet the scanned one is posted, with the quantity typed on the pad and saved by a
+    // By scan: the free places of the scanned place's location reload with the scanned place
+    // as their current row, which is posted, with the quantity typed on the pad and saved by a
     // tap. The stock moves in the database, the view goes back, the free places' auto refresh
     // ends with it.
     void transferByScan()
@@ -380,7 +404,7 @@ private Q_SLOTS:
         m_gui.reset();
         scan(QStringLiteral("9500000103"));
         QCOMPARE(m_gui.commands().filter(QStringLiteral("GetLagerPlaetzeList")).size(), 1);
-        QVERIFY(GetTarnDatenModel()->memLagerPlaetzeFrei->field(QStringLiteral("lp_idnr"))->asInteger() != 103);
+        QCOMPARE(GetTarnDatenModel()->memLagerPlaetzeFrei->field(QStringLiteral("lp_idnr"))->asInteger(), 103);
         QCOMPARE(view()->edtAuswahlLagerort->text(), QStringLiteral("HL"));
         QCOMPARE(view()->EingabeModus(), TEingabeModus::emEingabe);
         QVERIFY(view()->edtMengeBuchen->hasFocus());
@@ -416,6 +440,40 @@ private Q_SLOTS:
                  QStringLiteral("101"));
         QCOMPARE(bestand(5004, 102), 48.0);
         QCOMPARE(bestand(5004, 101), 24.0);
+        QTRY_COMPARE(m_manager->Currentview(), overview());
+    }
+
+    void mengeUndPackungen_data()
+    {
+        QTest::addColumn<QString>("menge"); // typed over the proposal into "Menge buchen"
+        QTest::addColumn<QString>("packs"); // the packs field then
+        QTest::newRow("whole packs") << "36" << "3,000";
+        QTest::newRow("not whole packs") << "30" << "";
+    }
+    // Two-field entry the other way: the quantity typed sets the packs, or empties them when
+    // it is not whole packs; it stays as typed and is what moves. "Verwerfen" leaves no packs.
+    void mengeUndPackungen()
+    {
+        QFETCH(QString, menge);
+        zeigen(QStringLiteral("5001"), cOel240);
+        scan(QStringLiteral("9500000101"));
+        QCOMPARE(view()->edtMenge1->value(), 1.0);
+        view()->edtMengeBuchen->setFocus();
+        view()->edtMengeBuchen->selectAll();
+        QTest::keyClicks(view()->edtMengeBuchen, menge);
+        QTEST(view()->edtMenge1->text(), "packs");
+        QCOMPARE(view()->edtMengeBuchen->text(), menge);
+        vaqtest::tap(button("btnMengeVerwerfen"));
+        QVERIFY(view()->edtMenge1->text().isEmpty());
+
+        scan(QStringLiteral("9500000101"));
+        view()->edtMengeBuchen->setFocus();
+        view()->edtMengeBuchen->selectAll();
+        QTest::keyClicks(view()->edtMengeBuchen, menge);
+        QTEST(view()->edtMenge1->text(), "packs");
+        speichern();
+        QCOMPARE(m_gui.lastParam(QStringLiteral("MakeArtikelUmbuchung"), QStringLiteral("menge_buchen")), menge);
+        QCOMPARE(bestand(5003, 101), menge.toDouble());
         QTRY_COMPARE(m_manager->Currentview(), overview());
     }
 
@@ -547,8 +605,11 @@ private Q_SLOTS:
         speichern();
         QCOMPARE(spy.Fehler(), QString());
         QVERIFY(warnings().isEmpty());
-        QCOMPARE(m_gui.commands(),
-                 (QStringList{QStringLiteral("MakeArtikelUmbuchung"), QStringLiteral("GetArtikelUmbuchungList")}));
+        // Undecided, the free places are read again as well.
+        QStringList commands{QStringLiteral("MakeArtikelUmbuchung"), QStringLiteral("GetArtikelUmbuchungList")};
+        if (unbekannt)
+            commands << QStringLiteral("GetLagerPlaetzeList");
+        QCOMPARE(m_gui.commands(), commands);
         QCOMPARE(bestand(5003, 102), moved ? 204.0 : 240.0);
         QCOMPARE(bestand(5003, 101), moved ? 36.0 : 0.0);
         if (unbekannt) {
@@ -611,6 +672,10 @@ private Q_SLOTS:
         const QString rechts = view()->FrameArtikelInfo1->htRight->html();
         QVERIFY2(rechts.contains(moved ? QStringLiteral("Menge:  164,000") : QStringLiteral("Menge:  200,000")),
                  qPrintable(rechts));
+        // The place grid shows the server's stock too: read again, not the stock of the show.
+        QVERIFY(m_gui.waitIdle());
+        for (const auto &[kz, id] : {std::pair(QStringLiteral("01-01-1"), 101), std::pair(QStringLiteral("01-01-2"), 102)})
+            QCOMPARE(gezeigterBestand(kz), serverBestand(QStringLiteral("5001"), id));
 
         vaqtest::tap(button("btnMengeSpeichern"));
         view()->actMengeSpeichern->trigger();

@@ -257,6 +257,42 @@ private Q_SLOTS:
         QCOMPARE(m_host->events.first().total, 5.0);
     }
 
+    void mengeUndPackungen_data()
+    {
+        QTest::addColumn<double>("vorher"); // what this order took from the row before
+        QTest::addColumn<QString>("menge"); // typed into "Menge buchen" over the proposal
+        QTest::addColumn<QString>("packs"); // the packs field then
+        QTest::newRow("whole packs") << 0.0 << "36" << "3,000";
+        QTest::newRow("not whole packs") << 0.0 << "30" << "";
+        QTest::newRow("whole packs on top of the order's 5") << 5.0 << "41" << "3,000";
+        QTest::newRow("the order's 5 make no whole packs") << 5.0 << "36" << "";
+    }
+    // Two-field entry the other way (selling unit 12): the quantity typed sets the packs that
+    // it adds to what the order took from the row, or empties them when that is not whole
+    // packs; it stays as typed and is what Enter posts. Then both fields are empty again.
+    void mengeUndPackungen()
+    {
+        QFETCH(double, vorher);
+        QFETCH(QString, menge);
+        if (vorher > 0) {
+            m_gui.server().query(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, 12, ?)"), {cPosGuid, vorher});
+            zeigen();
+        }
+        bearbeiten(12);
+        QCOMPARE(frame()->edtMenge1->value(), 2.0);
+        frame()->edtMengeBuchen->setFocus();
+        frame()->edtMengeBuchen->selectAll();
+        QTest::keyClicks(frame()->edtMengeBuchen, menge);
+        QTEST(frame()->edtMenge1->text(), "packs");
+        QCOMPARE(frame()->edtMengeBuchen->text(), menge);
+        QTest::keyClick(frame()->edtMengeBuchen, Qt::Key_Return);
+        QTRY_COMPARE(m_host->events.size(), 1);
+        QCOMPARE(m_gui.lastParam("LbsAbgangListeGefall", "menge_buchen"), menge);
+        QCOMPARE(reserviert(12), menge.toDouble());
+        QVERIFY(frame()->edtMenge1->text().isEmpty());
+        QVERIFY(frame()->edtMengeBuchen->text().isEmpty());
+    }
+
     // Escape typed into the packs field discards the edit: the row as loaded, nothing sent.
     void escapeDiscards()
     {

@@ -1,4 +1,5 @@
 #include "VaqAusgangUnbekannt.h"
+#include "VaqPlatzAuswahl.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
 
@@ -152,6 +153,13 @@ private Q_SLOTS:
         QTEST(frame()->LagerPlatzID4Zubuchen(), "platz");
         QTEST(frame()->edtAuswahlLagerort->text(), "ortKz");
         QTEST(frame()->edtAuswahlLagerplatz->text(), "platzKz");
+        if (frame()->LagerPlatzID4Zubuchen() > 0) {
+            QVERIFY(m_gui.waitIdle());
+            // The pallet of 4711 (EUR) leaves the small places of KL out of the free places.
+            const QString abweichung =
+                vaqtest::platzAuswahlAbweichung(frame()->FrameLagerAuswahl1, frame()->LagerPlatzID4Zubuchen(), false);
+            QVERIFY2(abweichung.isEmpty(), qPrintable(abweichung));
+        }
         QCOMPARE(frame()->gbCharge->isVisible(), chargen);
         QCOMPARE(frame()->gbChargenDatum->isVisible(), chargen);
         QVERIFY(frame()->gbMengenEingabe->isVisible());
@@ -190,8 +198,9 @@ private Q_SLOTS:
         QTest::newRow("unknown place") << "95999" << -1 << "W:Fehler bei ScannLagerplatz für \"95999\"";
         QTest::newRow("no place code") << "4711" << -1 << "W:Erkennungszeichen 95 unbekannt";
     }
-    // A scanned place becomes current in the master data; a failed one leaves no place and
-    // the focus in the scan field. The field is emptied either way.
+    // A scanned place becomes current in the master data, the chooser's location and free
+    // places following it; a failed one leaves no place and the focus in the scan field. The
+    // field is emptied either way.
     void scannedPlace()
     {
         QFETCH(QString, scan);
@@ -199,12 +208,16 @@ private Q_SLOTS:
         zeigen(QStringLiteral("20011"), QStringLiteral("4711"));
         this->scan(scan);
         QTEST(frame()->LagerPlatzID4Zubuchen(), "platz");
-        QCOMPARE(m_gui.seq, warning.isEmpty() ? QStringList() : QStringList{warning});
+        QVERIFY(m_gui.waitIdle());
+        QCOMPARE(m_gui.seq.filter(QRegularExpression(QStringLiteral("^[IWE]:"))),
+                 warning.isEmpty() ? QStringList() : QStringList{warning});
         QVERIFY(frame()->edtScannLagerplatz->text().isEmpty());
         QVERIFY(frame()->edtScannLagerplatz->hasFocus());
         if (warning.isEmpty()) {
             QCOMPARE(frame()->edtAuswahlLagerort->text(), QStringLiteral("HL"));
             QCOMPARE(frame()->edtAuswahlLagerplatz->text(), QStringLiteral("01-01-2"));
+            const QString abweichung = vaqtest::platzAuswahlAbweichung(frame()->FrameLagerAuswahl1, 102, true);
+            QVERIFY2(abweichung.isEmpty(), qPrintable(abweichung));
         }
     }
 
@@ -312,6 +325,81 @@ private Q_SLOTS:
         QCOMPARE(frame()->pgMain->currentWidget(), frame()->tsLbsZugangBuchen);
         QVERIFY(!daten()->LagerPlaetzeFreiAutoRefresh());
         QVERIFY(m_gui.waitIdle());
+    }
+
+    void mengeUndPackungen_data()
+    {
+        QTest::addColumn<QString>("menge"); // typed into "Menge buchen" after 9 packs
+        QTest::addColumn<QString>("packs"); // the packs field then
+        QTest::newRow("whole packs") << "200" << "2,000";
+        QTest::newRow("not whole packs") << "5" << "";
+    }
+    // Two-field entry both ways (packs of 100): the packs typed set the quantity; the quantity
+    // typed then sets the packs, or empties them when it is not whole packs, and stays as
+    // typed. It is what is booked.
+    void mengeUndPackungen()
+    {
+        QFETCH(QString, menge);
+        zeigen(QStringLiteral("20011"), QStringLiteral("4711"));
+        frame()->edtMenge1->setFocus();
+        QTest::keyClicks(frame()->edtMenge1, QStringLiteral("9"));
+        QCOMPARE(frame()->edtMengeBuchen->value(), 900.0);
+        frame()->edtMengeBuchen->setFocus();
+        frame()->edtMengeBuchen->selectAll();
+        QTest::keyClicks(frame()->edtMengeBuchen, menge);
+        QTEST(frame()->edtMenge1->text(), "packs");
+        QCOMPARE(frame()->edtMengeBuchen->text(), menge);
+        hinzufuegen();
+        const QList<QVariantList> booked = bookings(QStringLiteral("20011"));
+        QCOMPARE(booked.size(), 1);
+        QCOMPARE(booked.first().value(1).toDouble(), menge.toDouble());
+        QVERIFY(frame()->edtMenge1->text().isEmpty());
+        QVERIFY(frame()->edtMengeBuchen->text().isEmpty());
+    }
+
+    void gesperrt_data()
+    {
+        QTest::addColumn<bool>("nachlesen");
+        QTest::newRow("load failed") << false;
+        QTest::newRow("read-back failed") << true;
+    }
+    // A frame whose bookings could not be read takes no input at all: a tap on "Erledigt" or
+    // "Auswahl" and a place scan change nothing, nothing is sent.
+    void gesperrt()
+    {
+        QFETCH(bool, nachlesen);
+        if (nachlesen) {
+            zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+            scan(QStringLiteral("9500000102"));
+            frame()->edtMenge1->setFocus();
+            QTest::keyClicks(frame()->edtMenge1, QStringLiteral("1"));
+            const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("LbsZugangListeGefall"),
+                                                  QStringLiteral("nachlesen"));
+            hinzufuegen(2);
+        } else {
+            ServerFault fault;
+            fault.kind = ServerFault::Kind::ErrorEnvelope;
+            fault.command = QStringLiteral("LbsZugangListeGefall");
+            fault.times = 1;
+            m_gui.server().addFault(fault);
+            zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+        }
+        QVERIFY(frame()->lblListeNichtGelesen->isVisible());
+        const int platz = frame()->LagerPlatzID4Zubuchen();
+        m_gui.reset();
+
+        QTest::mouseClick(frame()->cbPosErledigt, Qt::LeftButton);
+        QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnLagerplatzAuswahl")), Qt::LeftButton);
+        frame()->actLagerplatzAuswahl->trigger();
+        scan(QStringLiteral("9500000103"));
+        QTest::qWait(50);
+        QVERIFY(m_gui.waitIdle());
+        QVERIFY(!frame()->cbPosErledigt->isChecked());
+        QCOMPARE(frame()->pgMain->currentWidget(), frame()->tsLbsZugangBuchen);
+        QVERIFY(!daten()->LagerPlaetzeFreiAutoRefresh());
+        QCOMPARE(frame()->LagerPlatzID4Zubuchen(), platz);
+        QVERIFY(m_gui.commands().isEmpty());
+        QVERIFY(m_gui.seq.isEmpty());
     }
 
     // A tick left from one position is gone at the next show.

@@ -1,4 +1,5 @@
 #include "FakeTarnView.h"
+#include "VaqPlatzAuswahl.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
 #include "VaqTestScreens.h"
@@ -11,6 +12,7 @@
 #include "screens/views/TViewLagerUmbuchenDetail.h"
 #include "screens/views/TViewNachmagainierung.h"
 #include "table/Table.h"
+#include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/edit/TvaqcxTextEdit.h"
 #include "toolkit/grid/GridView.h"
 
@@ -191,8 +193,9 @@ private Q_SLOTS:
     }
 
     // The whole way: a proposal opens the overview without its target location; a stock row
-    // there opens the transfer already in quantity entry for the proposal's target place;
-    // saving moves the stock and comes back to the overview, which searches again.
+    // there opens the transfer already in quantity entry for the proposal's target place, the
+    // chooser showing that place's location and free places with the place current; saving
+    // moves the stock and comes back to the overview, which searches again.
     void proposalToTransfer()
     {
         start(&m_kette);
@@ -216,6 +219,11 @@ private Q_SLOTS:
         auto *transfer = instance<TViewLagerUmbuchenDetail>(TTarnViewName::fnLagerUmbuchenDetail);
         QCOMPARE(transfer->EingabeModus(), TEingabeModus::emEingabe);
         QCOMPARE(transfer->LagerplatzID4Umbuchen(), 202);
+        QCOMPARE(transfer->edtAuswahlLagerort->text(), QStringLiteral("KL"));
+        QCOMPARE(transfer->edtAuswahlLagerplatz->text(), QStringLiteral("K-A-02"));
+        // The pallet of 4712 (EUR) leaves the small places of KL out of the free places.
+        const QString abweichung = vaqtest::platzAuswahlAbweichung(transfer->FrameLagerAuswahl1, 202, false);
+        QVERIFY2(abweichung.isEmpty(), qPrintable(abweichung));
         const double menge = GetTarnLagerModel()->memUmbuchungList->field(QStringLiteral("menge_buchen"))->asFloat();
         QVERIFY(menge > 0);
         m_gui.reset();

@@ -310,6 +310,43 @@ private Q_SLOTS:
         QTEST(gespeichert("dapos", "dap_", cPosKom), "gespeichert");
     }
 
+    // The quantity fields stay empty until "Bearbeiten": shown for the next position (here a
+    // sub-position, 12 open) after a booking of 1 pack for the one before, they show none of
+    // its figures; "Bearbeiten" then proposes this position's own.
+    void mengenLeerBisBearbeiten()
+    {
+        QVERIFY(zeigenKom(TvaqLbPosTyp::ptGfPosition, true));
+        TFrameLbsAbgangBuchen *frame = kom()->FrameLbsAbgangBuchen1;
+        bearbeiten(4);
+        QCOMPARE(frame->edtMenge1->text(), QStringLiteral("2,000"));
+        vaqtest::typeIntoFocus(QStringLiteral("1"));
+        vaqtest::keyIntoFocus(Qt::Key_Return);
+        QVERIFY(m_host->waitBack());
+        QVERIFY(m_gui.waitIdle());
+
+        const QString guid = QStringLiteral("{B0000000-0000-4000-8000-000000100222}");
+        QVERIFY(m_model->memDaPosSub->locate(QStringLiteral("das_fsguid"), guid));
+        auto cargo = std::make_shared<TvaqTarnCargoParamsKommissionierenDetail>();
+        cargo->BelegeModel = m_model.get();
+        cargo->ArtNr = QStringLiteral("5001");
+        cargo->PosGuid = guid;
+        cargo->PosDatenTyp = TvaqLbPosTyp::ptGfPositionSub;
+        QVERIFY(m_host->navigate(
+            [&] { m_host->manager.ShowView(TTarnViewName::fnBelegePositionenKommissionierenDetail, false, cargo); }));
+        QVERIFY(m_gui.waitIdle());
+        QCOMPARE(kom()->FrameLbsAbgangBuchen1, frame);
+        QVERIFY(!frame->EingabeAktiv());
+        QCOMPARE(frame->edtMenge1->text(), QString());
+        QCOMPARE(frame->edtMengeBuchen->text(), QString());
+
+        bearbeiten(4);
+        QCOMPARE(frame->edtMenge1->text(), QStringLiteral("1,000"));
+        QCOMPARE(frame->edtMengeBuchen->value(), 12.0);
+        vaqtest::keyIntoFocus(Qt::Key_Escape);
+        QCOMPARE(frame->edtMenge1->text(), QString());
+        QCOMPARE(frame->edtMengeBuchen->text(), QString());
+    }
+
     // A sub-position books against its own 12 and saves its own picked quantity.
     void subPosition()
     {

@@ -64,18 +64,27 @@ bool Wareneingang(ScreenshotContext &c, int ADapId)
     return c.WaitForView(fnBelegePositionenWareneingangDetail);
 }
 
-bool Kommissionieren(ScreenshotContext &c)
+// The picking detail view of position 10022 (oil 5001), or of its sub-position AGuid.
+bool Kommissionieren(ScreenshotContext &c, TvaqTarnModelBelege **AModel = nullptr,
+                     const QString &AGuid = QStringLiteral("{A0000000-0000-4000-8000-000000010022}"))
 {
-    if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
-        return false;
-    TvaqTarnModelBelege *model = OpenModel(c, TvaqDaBereichTyp::dbtKommissionieren, 1002, 10022);
-    if (!model)
-        return false;
+    TvaqTarnModelBelege *model = AModel ? *AModel : nullptr;
+    if (!model) {
+        if (!c.LogIn(QStringLiteral("LAGER1"), QStringLiteral("lager1")))
+            return false;
+        model = OpenModel(c, TvaqDaBereichTyp::dbtKommissionieren, 1002, 10022);
+        if (!model)
+            return false;
+        if (AModel)
+            *AModel = model;
+    }
     auto cargo = std::make_shared<TvaqTarnCargoParamsKommissionierenDetail>();
     cargo->BelegeModel = model;
     cargo->ArtNr = QStringLiteral("5001");
-    cargo->PosGuid = QStringLiteral("{A0000000-0000-4000-8000-000000010022}");
+    cargo->PosGuid = AGuid;
     cargo->PosDatenTyp = TvaqLbPosTyp::ptGfPosition;
+    if (model->memDaPosSub->locate(QStringLiteral("das_fsguid"), AGuid))
+        cargo->PosDatenTyp = TvaqLbPosTyp::ptGfPositionSub;
     c.Form.ViewManager()->ShowView(fnBelegePositionenKommissionierenDetail, false, cargo);
     return c.WaitForView(fnBelegePositionenKommissionierenDetail);
 }
@@ -122,6 +131,38 @@ QList<ScreenshotState> DetailStates()
              frame->actBearbeiten->trigger();
              TFrameLbsAbgangBuchen::SetNowFunction({});
              return c.WaitFor([&] { return frame->EingabeAktiv(); }, QStringLiteral("Eingabe"));
+         }},
+        {QStringLiteral("kommissionieren-detail-naechste"),
+         QStringLiteral("Kommissionieren: die nächste Position nach einer Eingabe, noch kein Bestand gewählt"),
+         [](ScreenshotContext &c) {
+             TvaqTarnModelBelege *model = nullptr;
+             if (!Kommissionieren(c, &model))
+                 return false;
+             auto *frame = c.Find<TFrameLbsAbgangBuchen>(QStringLiteral("FrameLbsAbgangBuchen1"));
+             if (!frame)
+                 return false;
+             TFrameLbsAbgangBuchen::SetNowFunction([] { return QDateTime(QDate(2025, 1, 10), QTime(10, 0)); });
+             frame->actBearbeiten->trigger();
+             TFrameLbsAbgangBuchen::SetNowFunction({});
+             if (!c.WaitFor([&] { return frame->EingabeAktiv(); }, QStringLiteral("Eingabe")))
+                 return false;
+             c.Type(QStringLiteral("2"));
+             frame->actAbbrechen->trigger();
+             c.Form.ViewManager()->ShowLastView();
+             if (!c.WaitFor(
+                     [&] {
+                         return c.CurrentView()
+                             && c.CurrentView()->ViewName() != fnBelegePositionenKommissionierenDetail
+                             && c.Form.AsyncWorkCount() <= 0;
+                     },
+                     QStringLiteral("zurück")))
+                 return false;
+             if (!Kommissionieren(c, &model, QStringLiteral("{B0000000-0000-4000-8000-000000100222}")))
+                 return false;
+             const bool geladen =
+                 c.WaitFor([&] { return c.Form.AsyncWorkCount() <= 0; }, QStringLiteral("Bestände geladen"));
+             c.Settle(400);
+             return geladen;
          }},
         {QStringLiteral("wareneingang-detail"), QStringLiteral("Wareneingang: Zubuchen einer Position"),
          [](ScreenshotContext &c) { return Wareneingang(c, 20011); }},

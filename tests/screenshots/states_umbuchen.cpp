@@ -50,6 +50,50 @@ bool OpenUmbuchen(ScreenshotContext &c)
     return true;
 }
 
+// From restocking, the proposal of nuts (4712, to KL / K-A-02), then "Umbuchen" of their
+// stock in HL: the transfer opens at the target place, in quantity entry.
+bool UmbuchenAusNachmagazinierung(ScreenshotContext &c)
+{
+    if (!c.OpenTile(QStringLiteral("cxButton4"), fnNachmagazinierung))
+        return false;
+    auto *nachmagazinierung = qobject_cast<TViewNachmagainierung *>(c.CurrentView());
+    Table *vorschlaege = GetTarnLagerModel()->memNachmagazinierung;
+    if (!c.WaitFor([&] { return c.Form.AsyncWorkCount() <= 0 && vorschlaege->recordCount() > 0; },
+                   QStringLiteral("Vorschläge")))
+        return false;
+    c.Settle(200);
+    const int vorschlag = vaqtest::tableRowOf(vorschlaege, QStringLiteral("artnr"), QStringLiteral("4712"));
+    if (vorschlag < 0) {
+        c.Error = QStringLiteral("kein Vorschlag für 4712");
+        return false;
+    }
+    ClickRowButton(nachmagazinierung->btvNachmagazinierung, nachmagazinierung->btvNachmagazinierung_Umbuchen,
+                   vorschlag);
+    if (!c.WaitForView(fnLagerUebersicht))
+        return false;
+    auto *uebersicht = qobject_cast<TViewLagerUebersicht *>(c.CurrentView());
+    Table *bestand = GetTarnLagerModel()->memArtikelLagerbestandList;
+    if (!c.WaitFor(
+            [&] {
+                TFrameBestandsInfoArtikel *frame = uebersicht->LagerArtikelInfoFrame();
+                return frame && frame->InitDone() && c.Form.AsyncWorkCount() <= 0 && bestand->recordCount() > 0;
+            },
+            QStringLiteral("Bestand von 4712")))
+        return false;
+    c.Settle(200);
+    TFrameBestandsInfoArtikel *frame = uebersicht->LagerArtikelInfoFrame();
+    ClickRowButton(frame->vBestandsinfoArtikel, frame->vBestandsinfoArtikel_Umbuchen,
+                   vaqtest::tableRowOf(bestand, QStringLiteral("lbsidnr"), 11));
+    if (!c.WaitForView(fnLagerUmbuchenDetail))
+        return false;
+    auto *view = qobject_cast<TViewLagerUmbuchenDetail *>(c.CurrentView());
+    const bool eingabe = c.WaitFor(
+        [&] { return view->EingabeModus() == TEingabeModus::emEingabe && c.Form.AsyncWorkCount() <= 0; },
+        QStringLiteral("Mengeneingabe"));
+    c.Settle(400);
+    return eingabe;
+}
+
 } // namespace
 
 QList<ScreenshotState> UmbuchenStates()
@@ -78,5 +122,8 @@ QList<ScreenshotState> UmbuchenStates()
              c.Settle(400);
              return eingabe;
          }},
+        {QStringLiteral("umbuchen-nachmagazinierung"),
+         QStringLiteral("Umbuchen aus der Nachmagazinierung: Ziel KL / K-A-02 vorbelegt, Menge eingeben"),
+         [](ScreenshotContext &c) { return UmbuchenAusNachmagazinierung(c); }},
     };
 }

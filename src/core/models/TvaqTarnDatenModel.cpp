@@ -160,6 +160,8 @@ void TvaqTarnDatenModel::DoInitAsync(TInitFinishedHandler AFinishedHandler)
 {
     FLagerPlaetzeFreiAutoRefresh = false;
     LagerPlaetzeFreiFilter.Init();
+    FLagerPlaetzeFreiOrt = 0;
+    FGewaehlterPlatz = {};
     RunInitStep(0, true, std::move(AFinishedHandler));
 }
 
@@ -362,6 +364,10 @@ void TvaqTarnDatenModel::DoRefreshLagerplaetzeFrei(std::function<void()> AOnFini
     params.ParamList.Add(QStringLiteral("Bestand4ArtNr"), LagerPlaetzeFreiFilter.MitBestandFuerArtNr,
                          TvaqCmdParam::ftString);
     const quint64 search = ++FLagerPlaetzeFreiSuche;
+    FLagerPlaetzeFreiOrt = location;
+    // A place made current elsewhere is not shown among another location's places.
+    if (FGewaehlterPlatz.Ort != location)
+        FGewaehlterPlatz = {};
     AppServerCore()->CMDToDataSetAsync(
         std::move(params), FLagerPlaetzeFreiAntwort,
         [self = QPointer<TvaqTarnDatenModel>(this), search,
@@ -375,11 +381,17 @@ void TvaqTarnDatenModel::LagerPlaetzeFreiLoaded(const Result &AResult, quint64 A
                                                 const std::function<void()> &AOnFinished)
 {
     if (ASearch == FLagerPlaetzeFreiSuche) {
-        QuietLoad quiet(memLagerPlaetzeFrei);
-        if (AResult.FSuccess)
-            memLagerPlaetzeFrei->loadFromTable(*FLagerPlaetzeFreiAntwort);
-        else
-            memLagerPlaetzeFrei->emptyTable();
+        {
+            QuietLoad quiet(memLagerPlaetzeFrei);
+            if (AResult.FSuccess)
+                memLagerPlaetzeFrei->loadFromTable(*FLagerPlaetzeFreiAntwort);
+            else
+                memLagerPlaetzeFrei->emptyTable();
+        }
+        if (!AResult.FSuccess)
+            FLagerPlaetzeFreiOrt = 0;
+        else if (FGewaehlterPlatz.Platz > 0)
+            memLagerPlaetzeFrei->locate(QStringLiteral("lp_idnr"), FGewaehlterPlatz.Platz);
     }
     if (FOnRefreshLagerplaetzeFreiFinished)
         FOnRefreshLagerplaetzeFreiFinished();
@@ -411,8 +423,16 @@ bool TvaqTarnDatenModel::SetLagerplatzFromID(int ALagerplatzID)
         return false;
     const int location = memLagerPlaetzeINTERN->fieldByName(QStringLiteral("lp_lo_idnr"))->asInteger();
     // A place whose location is not loaded is not current, whatever else moved.
-    return memLagerorte->locate(QStringLiteral("lo_idnr"), location)
-        && memLagerPlaetze->locate(QStringLiteral("lp_idnr"), ALagerplatzID);
+    if (!memLagerorte->locate(QStringLiteral("lo_idnr"), location)
+        || !memLagerPlaetze->locate(QStringLiteral("lp_idnr"), ALagerplatzID))
+        return false;
+    // The free places follow: those of this location, with this place as their current row.
+    FGewaehlterPlatz = {location, ALagerplatzID};
+    if (FLagerPlaetzeFreiOrt == location)
+        memLagerPlaetzeFrei->locate(QStringLiteral("lp_idnr"), ALagerplatzID);
+    else
+        DoRefreshLagerplaetzeFrei({});
+    return true;
 }
 
 void TvaqTarnDatenModel::LagerorteAfterScroll()

@@ -105,7 +105,11 @@ public:
     // Moves location and place to the storage place with this id (of any location); false,
     // and nothing moves, when no place has it; false too when its location is not among the
     // loaded ones or the place cannot be made current. The location change raises
-    // OnLagerorteAfterScroll without a free-place search; the flag stays as it was.
+    // OnLagerorteAfterScroll without the automatic free-place search; the flag stays as it
+    // was. The free places follow all the same, so that locations, free places and the
+    // current place agree: searched for the place's location unless the newest search was
+    // for it, and on the place as their current row (also after each later search of that
+    // location) wherever they list it.
     bool SetLagerplatzFromID(int ALagerplatzID);
 
     // Whether the quantity of the current memArtikel row is entered in two fields (packs and
@@ -179,6 +183,14 @@ private:
     // goes on into memLagerPlaetzeFrei.
     Table *const FLagerPlaetzeFreiAntwort;
     quint64 FLagerPlaetzeFreiSuche = 0;
+    // The location of the newest free-place search; 0 when that failed (or before any).
+    int FLagerPlaetzeFreiOrt = 0;
+    // The place SetLagerplatzFromID made current, kept until a search for another location.
+    struct TGewaehlterPlatz
+    {
+        int Ort = 0;
+        int Platz = 0;
+    } FGewaehlterPlatz;
 
     QString FArtikelCustomFields;
     bool FArtikelCustomFieldsBuilt = false;

@@ -19,6 +19,9 @@
 #include <QAction>
 #include <QHBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace FrameControls {
 
 namespace {
@@ -173,6 +176,25 @@ double mengeAusPackungen(const TvaqcxCurrencyEdit *APackungen, const TvaqcxCurre
     const QVariant typed = APackungen->vaqDisplayValue();
     const double packungen = typed.typeId() == QMetaType::Double ? typed.toDouble() : 0;
     return packungen * (APackung->value() > 0 ? APackung->value() : 1);
+}
+
+std::optional<double> packungenAusMenge(double AMenge, double APackung)
+{
+    const double packungen = AMenge / (APackung > 0 ? APackung : 1);
+    const double ganz = std::round(packungen);
+    if (!std::isfinite(packungen) || std::abs(packungen - ganz) > 1e-9 * std::max(1.0, std::abs(ganz)))
+        return std::nullopt;
+    return ganz;
+}
+
+void setPackungenAusMenge(TvaqcxCurrencyEdit *APackungen, const TvaqcxCurrencyEdit *APackung,
+                          const TvaqcxCurrencyEdit *AMenge, double ABereits)
+{
+    const QVariant typed = AMenge->vaqDisplayValue();
+    std::optional<double> packungen;
+    if (typed.typeId() == QMetaType::Double)
+        packungen = packungenAusMenge(typed.toDouble() - ABereits, APackung->value());
+    APackungen->setEditValue(packungen ? QVariant(*packungen) : QVariant());
 }
 
 void setMengeBuchen(Table &AList, TvaqcxDBCurrencyEdit *AMengeBuchen, double AMenge)

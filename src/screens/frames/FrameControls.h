@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class GridColumn;
 class GridView;
@@ -77,6 +78,15 @@ GridColumn *addImageColumn(GridView *AView, const char *AField, const QString &A
 // The quantity of packs x pack size as typed so far (nothing typed: 0). A pack size of 0
 // counts as 1: packs entered are never booked as nothing.
 double mengeAusPackungen(const TvaqcxCurrencyEdit *APackungen, const TvaqcxCurrencyEdit *APackung);
+// The packs of APackung (0 counts as 1) that make AMenge: none when AMenge is not a whole
+// number of packs.
+std::optional<double> packungenAusMenge(double AMenge, double APackung);
+// The packs field after the quantity was typed: what is typed in AMenge (less ABereits, what
+// the quantity holds besides the packs) in packs of APackung's size; empty when that is no
+// whole number of packs or nothing readable is typed. The caller keeps the packs field's own
+// change handling from writing the quantity back meanwhile.
+void setPackungenAusMenge(TvaqcxCurrencyEdit *APackungen, const TvaqcxCurrencyEdit *APackung,
+                          const TvaqcxCurrencyEdit *AMenge, double ABereits = 0);
 // menge_buchen of AList's row being edited := AMenge, shown at once in the bound AMengeBuchen
 // (a bound edit follows the row only when it is loaded, posted or its state changes).
 void setMengeBuchen(Table &AList, TvaqcxDBCurrencyEdit *AMengeBuchen, double AMenge);

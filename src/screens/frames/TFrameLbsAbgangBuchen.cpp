@@ -156,6 +156,9 @@ TFrameLbsAbgangBuchen::TFrameLbsAbgangBuchen(QWidget *AOwner)
     connect(edtMenge1, &QLineEdit::textChanged, this,
             vaqGuarded(QStringLiteral("TFrameLbsAbgangBuchen.edtMenge1"),
                        [this](const QString &) { edtMenge1Changed(); }));
+    connect(edtMengeBuchen, &QLineEdit::textEdited, this,
+            vaqGuarded(QStringLiteral("TFrameLbsAbgangBuchen.edtMengeBuchen"),
+                       [this](const QString &) { edtMengeBuchenEdited(); }));
 }
 
 void TFrameLbsAbgangBuchen::OnInit(bool &AAutoNotify)
@@ -231,6 +234,12 @@ void TFrameLbsAbgangBuchen::SetMengen(double ABestellt, double AOffen)
 void TFrameLbsAbgangBuchen::SetEingabe(bool AOn)
 {
     FEingabeAktiv = AOn;
+    // The quantities show only while a row is edited: never a figure of an earlier entry.
+    edtMengeBuchen->setDataSource(AOn ? dsoLbsAbgangList : nullptr);
+    if (!AOn) {
+        const QScopedValueRollback<bool> leeren(FVorschlagSetzen, true);
+        edtMenge1->setEditValue(QVariant());
+    }
     fpEingabe->setEnabled(AOn);
     tvLbsAbgangList->setEnabled(!AOn);
     actSpeichern->setEnabled(AOn);
@@ -303,6 +312,16 @@ void TFrameLbsAbgangBuchen::edtMenge1Changed()
                    + lager->memLbsAbgangList->field(QStringLiteral("menge_kom_a"))->asFloat());
 }
 
+void TFrameLbsAbgangBuchen::edtMengeBuchenEdited()
+{
+    const TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (!lager || !lager->memLbsAbgangList->isEditing())
+        return;
+    const QScopedValueRollback<bool> setzen(FVorschlagSetzen, true);
+    setPackungenAusMenge(edtMenge1, edtMenge2, edtMengeBuchen,
+                         lager->memLbsAbgangList->field(QStringLiteral("menge_kom_a"))->asFloat());
+}
+
 void TFrameLbsAbgangBuchen::SetMengeBuchen(double AMenge)
 {
     setMengeBuchen(*GetTarnLagerModel()->memLbsAbgangList, edtMengeBuchen, AMenge);
@@ -361,11 +380,8 @@ void TFrameLbsAbgangBuchen::LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTy
         // entry.
         SetEingabe(false);
         ZeigeListenStand();
-        if (GetTarnLagerModel()->LbsAbgangListAusgang() == TNachgelesen::ngUnbekannt) {
-            const QScopedValueRollback<bool> leeren(FVorschlagSetzen, true);
-            edtMenge1->setEditValue(QVariant());
+        if (GetTarnLagerModel()->LbsAbgangListAusgang() == TNachgelesen::ngUnbekannt)
             return;
-        }
         actBearbeitenExecute();
         DoStepDone();
         return;

@@ -23,8 +23,10 @@ class TvaqNumblockFrame;
 // it, and for the row chosen ("Bearbeiten", button or double-click) the quantity to take,
 // proposed and then typed or entered on the number pad. "Speichern" (Enter) posts it,
 // "Verwerfen" (Escape) drops it; a successful post reports the position's new booked total
-// to the host. A post whose outcome stays undecided closes the entry; a list that could not be
-// read takes no input (and says so) until it is loaded again.
+// to the host. The quantity fields stay empty until a row is edited; typing the packs sets the
+// quantity, typing the quantity sets the packs (none when it is not whole packs). A post whose
+// outcome stays undecided closes the entry; a list that could not be read takes no input (and
+// says so) until it is loaded again.
 //
 //     frame->OnLbsAbgangListPostFinished = [this](bool ok, TvaqLbPosTyp, const QString &guid,
 //                                                 double total, bool erledigt) { ... };
@@ -108,6 +110,8 @@ private:
     void actMengeAufNullStellenExecute();
     void actAbbrechenExecute();
     void edtMenge1Changed();
+    // The quantity typed: the packs follow (empty when it is not whole packs).
+    void edtMengeBuchenEdited();
     // menge_buchen of the row being edited, shown at once in edtMengeBuchen (a bound edit
     // follows the row only when it is loaded, posted or its state changes).
     void SetMengeBuchen(double AMenge);
@@ -123,7 +127,8 @@ private:
     bool FEingabeAktiv = false;
     // The load of LadeLbsAbgangList has answered.
     bool FGeladen = false;
-    // The proposal is being put into the packs field: its shown, rounded text is not booked.
+    // The packs field is set from a quantity (the proposal, or one typed) or emptied: its
+    // shown, rounded text is not booked.
     bool FVorschlagSetzen = false;
     TableItemModel *FModel = nullptr;
 };

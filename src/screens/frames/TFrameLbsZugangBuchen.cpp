@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -182,6 +183,9 @@ TFrameLbsZugangBuchen::TFrameLbsZugangBuchen(QWidget *AOwner)
     connect(edtMenge1, &QLineEdit::textChanged, this,
             vaqGuarded(QStringLiteral("TFrameLbsZugangBuchen.edtMenge1"),
                        [this](const QString &) { edtMenge1Changed(); }));
+    connect(edtMengeBuchen, &QLineEdit::textEdited, this,
+            vaqGuarded(QStringLiteral("TFrameLbsZugangBuchen.edtMengeBuchen"),
+                       [this](const QString &) { edtMengeBuchenEdited(); }));
     bindEnterKey(edtScannLagerplatz, QStringLiteral("TFrameLbsZugangBuchen.edtScannLagerplatz"),
                  [this] { ScannLagerplatz(); });
 }
@@ -267,12 +271,31 @@ void TFrameLbsZugangBuchen::ZeigeListenStand()
     actHinzufuegen->setEnabled(gelesen);
     actLoeschen->setEnabled(gelesen);
     fpnlEingabe->setEnabled(gelesen);
-    lblListeNichtGelesen->setVisible(FGeladen && !gelesen);
+    // Locked: no tick, no place (scanned or chosen) is taken either.
+    const bool gesperrt = Gesperrt();
+    cbPosErledigt->setEnabled(!gesperrt);
+    fpnlLagerPlatzAuswahl->setEnabled(!gesperrt);
+    actLagerplatzAuswahl->setEnabled(!gesperrt);
+    lblListeNichtGelesen->setVisible(gesperrt);
+}
+
+bool TFrameLbsZugangBuchen::Gesperrt() const
+{
+    const TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    return FGeladen && !(lager && lager->LbsZugangListGelesen(FLbsZugangParams));
 }
 
 void TFrameLbsZugangBuchen::edtMenge1Changed()
 {
+    if (FPackungenSetzen)
+        return;
     edtMengeBuchen->setValue(mengeAusPackungen(edtMenge1, edtMenge2));
+}
+
+void TFrameLbsZugangBuchen::edtMengeBuchenEdited()
+{
+    const QScopedValueRollback<bool> setzen(FPackungenSetzen, true);
+    setPackungenAusMenge(edtMenge1, edtMenge2, edtMengeBuchen);
 }
 
 void TFrameLbsZugangBuchen::actHinzufuegenExecute()
@@ -332,6 +355,8 @@ void TFrameLbsZugangBuchen::actLoeschenExecute()
 
 void TFrameLbsZugangBuchen::actLagerplatzAuswahlExecute()
 {
+    if (Gesperrt())
+        return;
     pgMain->setCurrentWidget(tsLagerPlatzAuswahl);
     if (TvaqTarnDatenModel *daten = GetTarnDatenModel())
         daten->SetLagerPlaetzeFreiAutoRefresh(true);
@@ -356,6 +381,8 @@ void TFrameLbsZugangBuchen::Verlassen()
 
 void TFrameLbsZugangBuchen::LagerplatzGewaehlt(int ALagerplatzID)
 {
+    if (Gesperrt())
+        return;
     SetLagerPlatzID4Zubuchen(ALagerplatzID);
     ZurueckZumBuchen();
     DoStepDone();
@@ -390,6 +417,10 @@ void TFrameLbsZugangBuchen::SetLagerPlatzID4Zubuchen(int ALagerplatzID)
 void TFrameLbsZugangBuchen::ScannLagerplatz()
 {
     const QString scan = edtScannLagerplatz->text();
+    if (Gesperrt()) {
+        edtScannLagerplatz->clear();
+        return;
+    }
     SetLagerPlatzID4Zubuchen(-1);
     TvaqTarnLogCore *log = FvaqTarnApplGui->LogCore();
     const TvaqEAN128::TDecodeResult decoded = TvaqEAN128::DecodeLagerPlatzIDFromBarcode(scan);

@@ -30,7 +30,9 @@ using TvaqLbszZungangBuchenMengeGesamtChange = std::function<void(double AMengeG
 // carries them) and the place, scanned or chosen on the chooser page. "Hinzufügen" books;
 // the server checks quantity and place. Each booking or deletion reports the position's new
 // total to the host. While the bookings are not read for the position (loading, or a load or
-// read-back failed) nothing can be booked or deleted; a failed one says so.
+// read-back failed) nothing can be booked or deleted; after a failed one the frame takes no
+// input at all (no tick, no place) and says so. Typing the packs sets the quantity, typing the
+// quantity sets the packs (none when it is not whole packs).
 //
 //     frame->OnMengeGesamtChange = [this](double total, bool erledigt) { ... };
 //     frame->InitAsync(appl, [=] { frame->LadeLbsZugang(params); });
@@ -102,6 +104,8 @@ protected:
 private:
     void ResetInput();
     void edtMenge1Changed();
+    // The quantity typed: the packs follow (empty when it is not whole packs).
+    void edtMengeBuchenEdited();
     void actHinzufuegenExecute();
     void actLoeschenExecute();
     void actLagerplatzAuswahlExecute();
@@ -114,6 +118,9 @@ private:
     // "Hinzufügen", "Löschen" and the input only once this show's load has answered and the
     // bookings are read for the position; the notice when a load or read-back failed.
     void ZeigeListenStand();
+    // A load or read-back failed: the frame takes no input at all ("Erledigt", the place
+    // scan and the chooser included).
+    bool Gesperrt() const;
     // The place chosen for the next booking, shown in the place strip.
     void SetLagerPlatzID4Zubuchen(int ALagerplatzID);
 
@@ -121,5 +128,7 @@ private:
     TvaqLbsZugangParams FLbsZugangParams;
     // The load of LadeLbsZugang has answered.
     bool FGeladen = false;
+    // The packs are set from the quantity typed: their change does not write it back.
+    bool FPackungenSetzen = false;
     TableItemModel *FModel = nullptr;
 };

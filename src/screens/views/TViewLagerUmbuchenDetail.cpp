@@ -123,6 +123,9 @@ TViewLagerUmbuchenDetail::TViewLagerUmbuchenDetail(QWidget *AOwner, TvaqTarnAppl
     connect(edtMenge1, &QLineEdit::textChanged, this,
             vaqGuarded(QStringLiteral("TViewLagerUmbuchenDetail.edtMenge1"),
                        [this](const QString &) { edtMenge1Changed(); }));
+    connect(edtMengeBuchen, &QLineEdit::textEdited, this,
+            vaqGuarded(QStringLiteral("TViewLagerUmbuchenDetail.edtMengeBuchen"),
+                       [this](const QString &) { edtMengeBuchenEdited(); }));
 }
 
 TViewLagerUmbuchenDetail::~TViewLagerUmbuchenDetail() = default;
@@ -250,8 +253,12 @@ void TViewLagerUmbuchenDetail::SetEingabeModus(TEingabeModus AModus)
             edtMenge1->setValue(vorschlag.Menge1);
         }
         SetMengeBuchen(vorschlag.MengeBuchen);
-    } else if (AModus == TEingabeModus::emBrowse && FEingabeModus == TEingabeModus::emEingabe && lager) {
-        lager->UmbuchungListCancel();
+    } else {
+        // No packs of an entry that is over.
+        const QScopedValueRollback<bool> leeren(FVorschlagSetzen, true);
+        edtMenge1->setEditValue(QVariant());
+        if (AModus == TEingabeModus::emBrowse && FEingabeModus == TEingabeModus::emEingabe && lager)
+            lager->UmbuchungListCancel();
     }
     FEingabeModus = AModus;
     ZeigeLagerplatzID();
@@ -350,10 +357,10 @@ void TViewLagerUmbuchenDetail::UmbuchungListPostFinished(bool ASuccess)
     ZeigeGewaehltenBestand();
     if (lager && lager->UmbuchungListAusgang() == TNachgelesen::ngUnbekannt) {
         // Undecided: the entry is closed and its target cleared; a new one starts from the
-        // server's row.
-        const QScopedValueRollback<bool> leeren(FVorschlagSetzen, true);
-        edtMenge1->setEditValue(QVariant());
+        // server's rows, the places' stock included.
         SetLagerplatzID4Umbuchen(-1);
+        if (TvaqTarnDatenModel *daten = GetTarnDatenModel())
+            daten->DoRefreshLagerplaetzeFrei({});
         return;
     }
     SetEingabeModus(TEingabeModus::emEingabe);
@@ -371,6 +378,15 @@ void TViewLagerUmbuchenDetail::edtMenge1Changed()
     if (FVorschlagSetzen || !lager || !lager->memUmbuchungList->isEditing())
         return;
     SetMengeBuchen(mengeAusPackungen(edtMenge1, edtMenge2));
+}
+
+void TViewLagerUmbuchenDetail::edtMengeBuchenEdited()
+{
+    TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    if (!lager || !lager->memUmbuchungList->isEditing())
+        return;
+    const QScopedValueRollback<bool> setzen(FVorschlagSetzen, true);
+    setPackungenAusMenge(edtMenge1, edtMenge2, edtMengeBuchen);
 }
 
 void TViewLagerUmbuchenDetail::SetMengeBuchen(double AMenge)

@@ -25,7 +25,9 @@ enum class TEingabeModus { emNone, emBrowse, emEingabe };
 // transfer; on success the view goes back to the overview, on failure quantity entry starts
 // again with the row as it was (as the server has it after an outcome that was unknown). An
 // outcome that stays undecided closes the entry and clears the target: nothing is sent again
-// from it. A list that could not be read takes no quantity entry and says so.
+// from it, and the free places show the server's stock again. A list that could not be read
+// takes no quantity entry and says so. Typing the packs sets the quantity, typing the quantity
+// sets the packs (none when it is not whole packs).
 class TViewLagerUmbuchenDetail : public TvaqTarnBaseViewWithSidebar
 {
     Q_OBJECT
@@ -94,6 +96,8 @@ private:
     void actMengeSpeichernExecute();
     void UmbuchungListPostFinished(bool ASuccess);
     void edtMenge1Changed();
+    // The quantity typed: the packs follow (empty when it is not whole packs).
+    void edtMengeBuchenEdited();
     // menge_buchen of the row being edited, shown at once in the bound field.
     void SetMengeBuchen(double AMenge);
     // The hidden field shows FLagerplatzID4Umbuchen.
@@ -109,7 +113,8 @@ private:
     bool FZeileGeladen = false;
     // This show's load of the transfer list has answered.
     bool FListeGeladen = false;
-    // The proposal is being put into the packs field: its shown, rounded text is not booked.
+    // The packs field is set from a quantity (the proposal, or one typed) or emptied: its
+    // shown, rounded text is not booked.
     bool FVorschlagSetzen = false;
     TvaqDataSource *dsoArtikel = nullptr;
     TvaqDataSource *dsoLagerorte = nullptr;
