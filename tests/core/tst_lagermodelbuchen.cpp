@@ -41,6 +41,12 @@ QStringList paramNames(const QList<QPair<QString, QString>> &params)
     return names;
 }
 
+// A reported total, "-" for none.
+QString mengeText(std::optional<double> AMenge)
+{
+    return AMenge ? QString::number(*AMenge) : QStringLiteral("-");
+}
+
 QStringList column(Table *table, const QString &name)
 {
     QStringList values;
@@ -95,13 +101,14 @@ private:
         m_appl->seq << entry;
     }
 
+    // The total the load reports; -1 for none.
     double loadAbgang(const QString &artNr, int lzrIdNr, double offen = 24)
     {
-        double total = -1;
+        double total = -2;
         bool done = false;
         m_model->LbsAbgangListLadeAsync(TvaqLbPosTyp::ptGfPosition, PosKommissionieren, artNr, lzrIdNr, 24, offen,
-                                        [&](double AMenge) {
-                                            total = AMenge;
+                                        [&](std::optional<double> AMenge) {
+                                            total = AMenge.value_or(-1);
                                             done = true;
                                         });
         [&] { QVERIFY(QTest::qWaitFor([&] { return done; }, 10000)); }();
@@ -114,8 +121,8 @@ private:
     QString runZugang(const std::function<void(TvaqTarnLagerModel::TLbsZugangFinishedHandler)> &start)
     {
         QString result;
-        start([&](bool ok, double total, int place) {
-            result = QStringLiteral("Z:%1/%2/%3").arg(ok).arg(total).arg(place);
+        start([&](bool ok, std::optional<double> total, int place) {
+            result = QStringLiteral("Z:%1/%2/%3").arg(ok).arg(mengeText(total)).arg(place);
             m_appl->seq << result;
         });
         [&] { QVERIFY(QTest::qWaitFor([&] { return !result.isEmpty(); }, 10000)); }();
@@ -171,8 +178,13 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return loaded; }, 10000));
         m_model = CreateTarnLagerModel(m_appl.get());
         m_model->SetOnLbsAbgangListPostFinished(
-            [this](bool ok, TvaqLbPosTyp typ, const QString &guid, double total, bool erledigt) {
-                record(QStringLiteral("P:%1/%2/%3/%4/%5").arg(ok).arg(int(typ)).arg(guid).arg(total).arg(erledigt));
+            [this](bool ok, TvaqLbPosTyp typ, const QString &guid, std::optional<double> total, bool erledigt) {
+                record(QStringLiteral("P:%1/%2/%3/%4/%5")
+                           .arg(ok)
+                           .arg(int(typ))
+                           .arg(guid)
+                           .arg(mengeText(total))
+                           .arg(erledigt));
             });
         m_model->SetOnUmbuchungListPostFinished([this](bool ok) { record(QStringLiteral("U:%1").arg(ok)); });
         for (const QString &name : ChangedTables)
@@ -256,7 +268,8 @@ private slots:
         QTest::newRow("more than the row holds") << 5003 << 5.0 << 0.0 << 6.0 << 10.0 << false << "C:2/5003" << 0.0;
         QTest::newRow("several rows") << 5004 << -1.0 << 0.0 << 1.0 << 4.0 << false << "C:2/5004" << 0.0;
         QTest::newRow("no stock") << 5013 << -1.0 << 0.0 << 1.0 << 4.0 << false << "C:0/-1" << 0.0;
-        QTest::newRow("failed load") << 5003 << -1.0 << 0.0 << 1.0 << 4.0 << true << "C:0/-1" << 0.0;
+        // The core's error is the one message: an emptied list says nothing about the stock.
+        QTest::newRow("failed load") << 5003 << -1.0 << 0.0 << 1.0 << 4.0 << true << "C:4/-1" << 0.0;
     }
 
     void checkAndPost()
@@ -297,8 +310,65 @@ private slots:
                      {PosKommissionieren})
                      .toDouble(),
                  stored);
-        if (outcome == u"C:0/-1")
-            QVERIFY(m_appl->seq.contains("W:Keine Bestände für LZR-IdNr " + QString::number(lzr) + " gefunden!"));
+        QCOMPARE(m_appl->seq.contains("W:Keine Bestände für LZR-IdNr " + QString::number(lzr) + " gefunden!"),
+                 outcome == u"C:0/-1");
+        if (failedLoad)
+            QCOMPARE(m_appl->seq.filter(QRegularExpression("^[EW]:")).size(), 1);
+    }
+
+    // The position takes the server's total before the scanned receipt is booked: from a second
+    // load made after the position's row was read, so another terminal's booking in between
+    // counts; the decision and the post stand on that load. A load without a total corrects
+    // nothing: the position's own quantities decide.
+    void checkAndPostAbgleich_data()
+    {
+        QTest::addColumn<bool>("mitGesamt");
+        QTest::addColumn<QString>("abgleich"); // the totals handed over
+        QTest::addColumn<double>("offen");     // "Offen" the post sends
+        QTest::newRow("total, another booking between the loads") << true << "7/12" << 12.0;
+        QTest::newRow("no total") << false << "" << 20.0;
+    }
+    void checkAndPostAbgleich()
+    {
+        QFETCH(bool, mitGesamt);
+        QFETCH(QString, abgleich);
+        QFETCH(double, offen);
+        server().query("INSERT INTO lagerreservierung VALUES (?, 4, 7)", {PosKommissionieren});
+        server().query("UPDATE lagerbestand SET menge_kom = 7 WHERE lbs_id = 4");
+        if (!mitGesamt) {
+            ServerFault fault;
+            fault.kind = ServerFault::Kind::OmitTotal;
+            fault.command = QStringLiteral("LbsAbgangListeGefall");
+            fault.mode = QStringLiteral("Get");
+            server().addFault(fault);
+        }
+        QStringList totals;
+        QString reported;
+        const TLbsAbgleich abgleichen = [&](double AMengeGesamt, TMengeGesamtLaden ANeuLaden,
+                                            TLbsAbgleichWeiter AWeiter) {
+            totals << QString::number(AMengeGesamt);
+            // Another terminal reserves 5 more for the position before its row is read.
+            server().query("UPDATE lagerreservierung SET lrv_menge = 12 WHERE lrv_pos_guid = ?", {PosKommissionieren});
+            server().query("UPDATE lagerbestand SET menge_kom = 12 WHERE lbs_id = 4");
+            ANeuLaden([&, AWeiter](std::optional<double> ANeu) {
+                totals << (ANeu ? QString::number(*ANeu) : QStringLiteral("-"));
+                AWeiter(TLbsPosMengen{24, 24 - ANeu.value_or(0)});
+            });
+        };
+        m_model->LbsAbgangListCheckAndPost(TvaqLbPosTyp::ptGfPosition, PosKommissionieren, "5001", 5003, 3, 24, 20,
+                                           [&](TLbsCheckAndPostStatus status, int number) {
+                                               reported = QStringLiteral("C:%1/%2").arg(int(status)).arg(number);
+                                           },
+                                           abgleichen);
+        QVERIFY(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 10000));
+        QCOMPARE(reported, QStringLiteral("C:1/5003"));
+        QVERIFY(waitForEvents(1));
+        QCOMPARE(totals.join(u'/'), abgleich);
+        const auto post = server().requests("LbsAbgangListeGefall").last();
+        QCOMPARE(post.params.text("Mode"), QStringLiteral("Update"));
+        QCOMPARE(post.params.text("Offen").toDouble(), offen);
+        // menge_kom_a of the load the decision stood on, plus the 3 scanned.
+        QCOMPARE(post.params.text("menge_buchen").toDouble(), mitGesamt ? 15.0 : 10.0);
     }
 
     // A stored post: the row's fields and the position's values go to the server, which keeps
@@ -312,7 +382,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("stored") << 10.0 << QStringList{"P:1/1/" + PosKommissionieren + "/17/1"} << 17.0
                                 << "I:Reservierung erfolgreich";
-        QTest::newRow("refused") << 49.0 << QStringList{"P:0/1/" + PosKommissionieren + "/0/1"} << 7.0
+        QTest::newRow("refused") << 49.0 << QStringList{"P:0/1/" + PosKommissionieren + "/-/1"} << 7.0
                                  << "E:Menge 49 übersteigt den freien Bestand 48";
     }
 
@@ -342,9 +412,13 @@ private slots:
                      + ";PosTyp=1;ArtNr=5001;Bestellt=24;Offen=20;LbsArt=1;Bestandsgenau=True");
         const bool stored = menge == 10.0;
         QCOMPARE(sql("SELECT menge_kom FROM lagerbestand WHERE lbs_id = 12").toDouble(), stored ? 10.0 : 0.0);
-        QCOMPARE(sql("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung").toDouble(), reserved);
+        QCOMPARE(sql("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?",
+                     {PosKommissionieren})
+                     .toDouble(),
+                 reserved);
         QVERIFY(list->locate("lbs_id", 12));
-        QCOMPARE(list->fieldByName("menge_buchen")->asFloat(), stored ? 10.0 : 0.0);
+        // Nothing to book on a row read; what the position has reserved is menge_kom_a.
+        QVERIFY(list->fieldByName("menge_buchen")->value().isNull());
         QCOMPARE(list->fieldByName("menge_kom_a")->asFloat(), stored ? 10.0 : 0.0);
         QCOMPARE(list->changeCount(), 0);
         QCOMPARE(list->state(), TableState::Browse);
@@ -412,14 +486,83 @@ private slots:
         QVERIFY(list->locate("lbs_id", 4));
         m_model->LbsAbgangListEdit();
         list->fieldByName("menge_buchen")->setAsFloat(3);
-        const QString other = QStringLiteral("{B0000000-0000-4000-8000-000000100221}");
-        m_model->LbsAbgangListPost(TvaqLbPosTyp::ptGfPositionSub, other, 12, 12, true);
-        QCOMPARE(m_events, QStringList{"P:0/2/" + other + "/0/1"});
+        m_model->LbsAbgangListPost(TvaqLbPosTyp::ptGfPosition, PosKommissionieren, 12, 12, true);
+        QCOMPARE(m_events, QStringList{"P:0/1/" + PosKommissionieren + "/-/1"});
         QCOMPARE(list->fieldByName("menge_buchen")->asFloat(), 0.0);
         QVERIFY(waitForEvents(2));
         QCOMPARE(m_events.last(), "P:1/1/" + PosKommissionieren + "/10/0");
-        QCOMPARE(sql("SELECT lrv_lbs_id || '/' || lrv_menge FROM lagerreservierung").toString(), "12/10.0");
+        QCOMPARE(sql("SELECT lrv_lbs_id || '/' || lrv_menge FROM lagerreservierung WHERE lrv_pos_guid = ?",
+                     {PosKommissionieren})
+                     .toString(),
+                 "12/10.0");
         QCOMPARE(server().requests("LbsAbgangListeGefall").size(), 2);
+    }
+
+    // Rows read for one position are no state before of another's booking: nothing is sent.
+    void abgangNurAufGeleseneListe()
+    {
+        loadAbgang("5001", 0);
+        server().clearRequests();
+        m_appl->seq.clear();
+        QVERIFY(m_model->memLbsAbgangList->locate("lbs_id", 4));
+        m_model->LbsAbgangListEdit();
+        m_model->memLbsAbgangList->fieldByName("menge_buchen")->setAsFloat(3);
+        const QString other = QStringLiteral("{B0000000-0000-4000-8000-000000100221}");
+        m_model->LbsAbgangListPost(TvaqLbPosTyp::ptGfPositionSub, other, 12, 12, false);
+        QCOMPARE(m_events, QStringList{"P:0/2/" + other + "/-/0"});
+        QVERIFY(m_appl->seq.contains("E:Die Bestandsliste der Position wurde nicht vom Server gelesen: nichts gebucht"));
+        QTest::qWait(50);
+        QVERIFY(server().requests("LbsAbgangListeGefall").isEmpty());
+        QCOMPARE(m_model->memLbsAbgangList->fieldByName("menge_buchen")->asFloat(), 0.0);
+    }
+
+    // An answer without "MengeGesamt" hands on no total: nothing may be saved from it.
+    void ohneMengeGesamt_data()
+    {
+        QTest::addColumn<QString>("befehl");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("ergebnis");
+        QTest::newRow("booking-out load") << "LbsAbgangListeGefall" << "Get" << "-1";
+        QTest::newRow("booking-out post") << "LbsAbgangListeGefall" << "Update" << "P:1/1/" + PosKommissionieren + "/-/0";
+        QTest::newRow("booking-in load") << "LbsZugangListeGefall" << "Get" << "Z:1/-/0";
+        QTest::newRow("booking-in add") << "LbsZugangListeGefall" << "Add" << "Z:1/-/-1";
+        QTest::newRow("booking-in delete") << "LbsZugangListeGefall" << "Delete" << "Z:1/-/-1";
+    }
+    void ohneMengeGesamt()
+    {
+        QFETCH(QString, befehl);
+        QFETCH(QString, mode);
+        const TvaqLbsZugangParams pos = zugang(PosWareneingangOel, "5001");
+        if (befehl == u"LbsZugangListeGefall" && mode != u"Get") {
+            runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); });
+            if (mode == u"Delete")
+                QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }),
+                         "Z:1/12/-1");
+        }
+        ServerFault fault;
+        fault.kind = ServerFault::Kind::OmitTotal;
+        fault.command = befehl;
+        fault.mode = mode;
+        server().addFault(fault);
+        QString ergebnis;
+        if (befehl == u"LbsAbgangListeGefall" && mode == u"Get") {
+            ergebnis = QString::number(loadAbgang("5001", 0));
+        } else if (befehl == u"LbsAbgangListeGefall") {
+            loadAbgang("5001", 0, 20);
+            postAbgang(12, 10);
+            QVERIFY(waitForEvents(1));
+            ergebnis = m_events.first();
+        } else if (mode == u"Get") {
+            ergebnis = runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); });
+        } else if (mode == u"Add") {
+            ergebnis = runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); });
+        } else {
+            m_model->memLbsZugangList->first();
+            const QString guid = m_model->memLbsZugangList->fieldByName("lbm_guid")->asString();
+            ergebnis = runZugang([&](auto h) { m_model->LbsZugangListDeleteAsync(pos, guid, h); });
+        }
+        QTEST(ergebnis, "ergebnis");
+        QVERIFY(!server().lastRequest(befehl)->fault.isEmpty());
     }
 
     // The answer goes to the receiver assigned when the row was posted, also when a view
@@ -443,7 +586,7 @@ private slots:
         if (cleared)
             m_model->SetOnLbsAbgangListPostFinished({});
         else
-            m_model->SetOnLbsAbgangListPostFinished([&other](bool, TvaqLbPosTyp, const QString &, double, bool) { ++other; });
+            m_model->SetOnLbsAbgangListPostFinished([&other](bool, TvaqLbPosTyp, const QString &, std::optional<double>, bool) { ++other; });
         QVERIFY(waitForEvents(1));
         QCOMPARE(m_events, QStringList{"P:1/1/" + PosKommissionieren + "/10/0"});
         QCOMPARE(other, 0);
@@ -462,7 +605,7 @@ private slots:
                                                         << "1110";
         QTest::newRow("neither, fixed place") << PosWareneingangSchrauben << "4711" << false << "Z:1/0/201" << "1000";
         QTest::newRow("serial number") << PosWareneingangOel << "6001" << false << "Z:1/12/0" << "1001";
-        QTest::newRow("failed") << PosWareneingangOel << "5001" << true << "Z:0/0/0" << "0000";
+        QTest::newRow("failed") << PosWareneingangOel << "5001" << true << "Z:0/-/0" << "0000";
     }
 
     void zugangLoad()
@@ -526,7 +669,7 @@ private slots:
         QCOMPARE(sql(booked, {list->fieldByName("lbm_guid")->asString()}).toString(), "-/-/203/2/12.0");
 
         add.LagerPlatzId = -1;
-        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, add, h); }), "Z:0/0/-1");
+        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, add, h); }), "Z:0/-/-1");
         QCOMPARE(list->recordCount(), 2);
 
         const int stockRows = sql("SELECT COUNT(*) FROM lagerbestand").toInt();
@@ -536,10 +679,12 @@ private slots:
         QCOMPARE(sql("SELECT COUNT(*) FROM lagerzugang WHERE lew_charge = 'CH-2408-D'").toInt(), 0);
         QCOMPARE(column(list, "lp_idnr"), QStringList{"203"});
 
+        // A booking no longer listed: nothing is sent (the list is the state before a delete).
         m_appl->seq.clear();
-        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListDeleteAsync(pos, first, h); }), "Z:0/0/-1");
-        QCOMPARE(m_appl->seq.first(), "start");
-        QVERIFY(m_appl->seq.at(1).startsWith("E:Buchung " + first));
+        server().clearRequests();
+        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListDeleteAsync(pos, first, h); }), "Z:0/-/-1");
+        QCOMPARE(m_appl->seq.first(), "E:Die Buchung ist nicht in der Buchungsliste der Position: nichts geändert");
+        QVERIFY(server().requests().isEmpty());
         QCOMPARE(list->recordCount(), 1);
         QCOMPARE(sql("SELECT COUNT(*) FROM lagerbestand").toInt(), stockRows - 1);
     }
@@ -659,7 +804,7 @@ private slots:
             postAbgang(12, 10);
             QVERIFY(waitForEvents(1));
             ergebnis = m_events.first();
-            QCOMPARE(ergebnis, QStringLiteral("P:%1/1/%2/%3/0").arg(gebucht).arg(PosKommissionieren).arg(gebucht ? 10 : 0));
+            QCOMPARE(ergebnis, QStringLiteral("P:%1/1/%2/%3/0").arg(gebucht).arg(PosKommissionieren).arg(gebucht ? "10" : "-"));
         } else if (befehl == u"umbuchung") {
             m_model->UmbuchungListEdit4Menge(20);
             m_model->UmbuchungListPost();
@@ -668,18 +813,18 @@ private slots:
             QCOMPARE(ergebnis, QStringLiteral("U:%1").arg(gebucht));
         } else if (befehl == u"zugangAdd") {
             ergebnis = runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); });
-            QCOMPARE(ergebnis, gebucht ? "Z:1/12/-1" : "Z:0/0/-1");
+            QCOMPARE(ergebnis, gebucht ? "Z:1/12/-1" : "Z:0/-/-1");
         } else {
             list->first();
             const QString guid = list->fieldByName("lbm_guid")->asString();
             ergebnis = runZugang([&](auto h) { m_model->LbsZugangListDeleteAsync(pos, guid, h); });
-            QCOMPARE(ergebnis, gebucht ? "Z:1/0/-1" : "Z:0/0/-1");
+            QCOMPARE(ergebnis, gebucht ? "Z:1/0/-1" : "Z:0/-/-1");
         }
 
         // Told while reading back, then once what the rows showed (never the transport's text),
         // before the handler hears of it; the change was sent once.
         const QStringList &seq = m_appl->seq;
-        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.Fehler(vaqtest::AusgangUnbekannt::TransportText(art)), QString());
         QCOMPARE(spy.EinErgebnis(), std::optional(nachlesen ? TNachgelesen::ngUnbekannt
                                                   : gebucht ? TNachgelesen::ngAusgefuehrt
                                                             : TNachgelesen::ngNichtAusgefuehrt));
@@ -753,7 +898,7 @@ private slots:
         const vaqtest::AusgangUnbekannt fault(server(), "LbsAbgangListeGefall", art);
         postAbgang(12, gesendet);
         QVERIFY(waitForEvents(1));
-        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.Fehler(vaqtest::AusgangUnbekannt::TransportText(art)), QString());
         QTEST(int(m_model->LbsAbgangListAusgang()), "ausgang");
         QTEST(sql("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?",
                   {PosKommissionieren}).toDouble(),
@@ -780,19 +925,19 @@ private slots:
             runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(zugang(PosWareneingangSchrauben, "4711"), h); });
         } else if (vorher == u"laden") {
             failNext("LbsZugangListeGefall");
-            QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); }), "Z:0/0/0");
+            QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); }), "Z:0/-/0");
         } else {
             runZugang([&](auto h) { m_model->LbsZugangListLadeAsync(pos, h); });
             const vaqtest::AusgangUnbekannt fault(server(), "LbsZugangListeGefall", "nachlesen");
-            QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }), "Z:0/0/-1");
+            QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }), "Z:0/-/-1");
         }
         QVERIFY(!m_model->LbsZugangListGelesen(pos));
         const int buchungen = sql("SELECT COUNT(*) FROM lagerbuchung").toInt();
         server().clearRequests();
         m_appl->seq.clear();
 
-        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }), "Z:0/0/-1");
-        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListDeleteAsync(pos, "{irgendeine}", h); }), "Z:0/0/-1");
+        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }), "Z:0/-/-1");
+        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListDeleteAsync(pos, "{irgendeine}", h); }), "Z:0/-/-1");
         QTest::qWait(50);
         QVERIFY(server().requests().isEmpty());
         QCOMPARE(sql("SELECT COUNT(*) FROM lagerbuchung").toInt(), buchungen);
@@ -814,8 +959,8 @@ private slots:
         QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }), "Z:1/12/-1");
         vaqtest::ErgebnisSpy spy(*m_appl);
         const vaqtest::AusgangUnbekannt fault(server(), "LbsZugangListeGefall", "drop");
-        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }), "Z:0/0/-1");
-        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(runZugang([&](auto h) { m_model->LbsZugangListAddAsync(pos, buchung(12, 102), h); }), "Z:0/-/-1");
+        QCOMPARE(spy.Fehler(vaqtest::AusgangUnbekannt::TransportText("drop")), QString());
         QCOMPARE(spy.EinErgebnis(), std::optional(TNachgelesen::ngNichtAusgefuehrt));
         QCOMPARE(m_model->LbsZugangListAusgang(), TNachgelesen::ngNichtAusgefuehrt);
         QCOMPARE(sql("SELECT COUNT(*) FROM lagerbuchung WHERE lbm_pos_guid = ?", {PosWareneingangOel}).toInt(), 1);
@@ -883,7 +1028,7 @@ private slots:
             : befehl == u"umbuchung"                      ? m_model->UmbuchungListAusgang()
                                                           : m_model->LbsZugangListAusgang();
         QCOMPARE(ausgang, TNachgelesen::ngUnbekannt);
-        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.Fehler(vaqtest::AusgangUnbekannt::TransportText(art)), QString());
         QCOMPARE(spy.EinErgebnis(), std::optional(TNachgelesen::ngUnbekannt));
         QTest::qWait(50);
         int gesendet = 0;

@@ -23,9 +23,9 @@ const TMengeGleich gleich = [](double A, double B) {
     return RoundHalfAwayFromZero(A, 3) == RoundHalfAwayFromZero(B, 3);
 };
 
-TNachgelesen entscheiden(const TLagerZeilenBild &ABild)
+TNachgelesen entscheiden(TZeilenVergleich AVergleich)
 {
-    return NachgelesenEntscheiden(true, ABild.WieNachher, ABild.WieVorher);
+    return NachgelesenEntscheiden(true, AVergleich);
 }
 
 // A booking-in list of bookings "guid:menge@platz".

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QFETCH(bool, nachher);
         QFETCH(bool, vorher);
         QFETCH(QString, ergebnis);
-        QCOMPARE(ergebnisText(NachgelesenEntscheiden(gelesen, nachher, vorher)), ergebnis);
+        QCOMPARE(ergebnisText(NachgelesenEntscheiden(gelesen, ZeilenVergleich(nachher, vorher))), ergebnis);
     }
 
     // Equal after rounding each to the quantity decimals, halves away from zero.
@@ -129,10 +129,11 @@ private Q_SLOTS:
         const QString info = QStringLiteral("I:") + cTarnDochAusgefuehrt;
         const QString nicht = QStringLiteral("E:") + cTarnNichtAusgefuehrt;
         const QString offen = QStringLiteral("E:") + cTarnStandUnbekannt;
+        const QString weder = QStringLiteral("E:") + cTarnStandWederNoch;
         QTest::newRow("carried out") << 0 << true << false << false << info << "ausgeführt";
         QTest::newRow("nothing to change") << 0 << true << true << false << info << "ausgeführt";
         QTest::newRow("not carried out") << 0 << false << true << false << nicht << "nicht ausgeführt";
-        QTest::newRow("something else") << 0 << false << false << false << offen << "unbekannt";
+        QTest::newRow("something else") << 0 << false << false << false << weder << "unbekannt";
         QTest::newRow("read failed") << 1 << true << false << false << offen << "unbekannt";
         QTest::newRow("predicate throws") << 0 << true << false << true << offen << "unbekannt";
         QTest::newRow("Lesen throws") << 2 << true << false << false << offen << "unbekannt";
@@ -161,12 +162,11 @@ private Q_SLOTS:
                     throw std::runtime_error("kein Lesen");
                 done = std::move(ADone);
             };
-        n.WieNachher = [&] {
+        n.Vergleich = [&] {
             if (wirft)
                 throw std::runtime_error("Prädikat");
-            return nachher;
+            return ZeilenVergleich(nachher, vorher);
         };
-        n.WieVorher = [&] { return vorher; };
         model.AusgangUnbekanntNachlesen(verloren(), n, [&](TNachgelesen AErgebnis) {
             QCOMPARE(m_appl->busy, 0);
             m_appl->seq << QStringLiteral("handler ") + ergebnisText(AErgebnis);
@@ -200,7 +200,10 @@ private Q_SLOTS:
         bool handler = false;
         NachlesenModel::TNachlesen n;
         n.Lesen = [&](std::function<void(bool)> ADone) { done = std::move(ADone); };
-        n.WieNachher = [&] { return predicate = true; };
+        n.Vergleich = [&] {
+            predicate = true;
+            return TZeilenVergleich::zvWieNachher;
+        };
         model->AusgangUnbekanntNachlesen(verloren(), n, [&](TNachgelesen) { handler = true; });
         delete model;
         QVERIFY(done);

@@ -162,6 +162,23 @@ private Q_SLOTS:
                  qPrintable(m_env.log.join(u'|')));
         QCOMPARE(pos(10012, "dap_mengeks").toDouble(), 0.0);
 
+        // The list load fails: the core's error is the one message (an emptied list says nothing
+        // about the stock), scan state, nothing booked.
+        QVERIFY(m_env.clearRecords());
+        ServerFault failed;
+        failed.kind = ServerFault::Kind::ErrorEnvelope;
+        failed.command = QStringLiteral("LbsAbgangListeGefall");
+        failed.times = 1;
+        m_env.server().addFault(failed);
+        scan(cNuesse5008);
+        QVERIFY(m_env.settled());
+        QCOMPARE(state(v), QStringLiteral("scan"));
+        QCOMPARE(m_env.log.filter(QRegularExpression(QStringLiteral("^[EW]:"))).size(), 1);
+        QVERIFY2(m_env.log.filter(QStringLiteral("Keine Bestände")).isEmpty(), qPrintable(m_env.log.join(u'|')));
+        QCOMPARE(m_env.commands(), QStringList{QStringLiteral("LbsAbgangListeGefall")});
+        QCOMPARE(reserviert(cGuid10012), 0.0);
+        QCOMPARE(pos(10012, "dap_mengeks").toDouble(), 0.0);
+
         // A receipt on two places: the picking detail view chooses, and returns by itself.
         QVERIFY(s.navigate([&] { scan(QStringLiteral("0104006381333948310000000510") + QStringLiteral("5002")); }));
         QCOMPARE(s.current(), QStringLiteral("fnBelegePositionenKommissionierenDetail"));
@@ -399,7 +416,7 @@ private Q_SLOTS:
         QCOMPARE(m_env.log.filter(QRegularExpression("^[EW]:")),
                  outcome == TNachgelesen::ngAusgefuehrt     ? QStringList()
                  : outcome == TNachgelesen::ngNichtAusgefuehrt ? QStringList{"E:" + cTarnNichtAusgefuehrt}
-                                                               : QStringList{"E:" + cTarnStandUnbekannt});
+                                                               : QStringList{"E:" + cTarnStandWederNoch});
         QCOMPARE(m_env.log.contains("I:" + cTarnDochAusgefuehrt), outcome == TNachgelesen::ngAusgefuehrt);
         const double server = meanwhile ? anders : outcome == TNachgelesen::ngAusgefuehrt ? menge : vorher;
         QCOMPARE(pos(10091, "dap_mengeks").toDouble(), server);
@@ -652,23 +669,18 @@ private Q_SLOTS:
     }
 
     // A scanned receipt on a partly picked position is booked with the open quantity
-    // (ordered less picked): 100 ordered, 40 picked, and those 40 reserved (stock and document
-    // agree; picked without a reservation, the position would take the server's 0 first).
+    // (ordered less picked): 100 ordered, 40 picked, and those 40 reserved in the sample (stock
+    // and document agree; picked without a reservation, the position would take the server's
+    // 0 first).
     void bookingOutSendsTheOpenQuantity()
     {
         const QString guid = QStringLiteral("{A0000000-0000-4000-8000-000000010052}");
-        const auto cleanup = qScopeGuard([&] {
-            zuruecksetzen(10052, guid);
-            m_env.value(QStringLiteral("UPDATE dapos SET dap_mengeks = 40, dap_fertig = 'T', dap_anzscann = 1 "
-                                       "WHERE dap_id = 10052"));
-        });
-        reservieren(guid, 3, 40);
         PositionenScreen s(m_env);
         QVERIFY(s.open(1005));
         scan(cNuesse5008);
         QVERIFY(m_env.settled());
         const auto requests = m_env.server().requests(QStringLiteral("LbsAbgangListeGefall"));
-        QCOMPARE(requests.size(), 2);
+        QVERIFY2(requests.size() == 2, qPrintable(m_env.commands().join(u',') + u' ' + m_env.log.join(u'|')));
         for (const auto &request : requests) {
             QCOMPARE(request.params.text(QStringLiteral("Guid")), guid);
             QCOMPARE(request.params.text(QStringLiteral("Bestellt")).toDouble(), 100.0);
@@ -729,7 +741,8 @@ private Q_SLOTS:
         QVERIFY(m_env.clearRecords());
         QVERIFY(s.navigate([&] { scan(cNuesse5008); }));
         QCOMPARE(s.current(), QStringLiteral("fnBelegePositionenKommissionierenDetail"));
-        QCOMPARE(m_env.count(QStringLiteral("LbsAbgangListeGefall")), 1);
+        // The list again after the row was read: the total written is not older than the row.
+        QCOMPARE(m_env.count(QStringLiteral("LbsAbgangListeGefall")), 2);
         QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 1);
         QVERIFY2(m_env.log.contains(cBerichtigt10093), qPrintable(m_env.log.join(u'|')));
         QCOMPARE(reserviert(cGuid10093), 5.0);
@@ -754,8 +767,8 @@ private Q_SLOTS:
         scan(cNuesse5008);
         QVERIFY(m_env.settled());
         const QString liste = QStringLiteral("LbsAbgangListeGefall");
-        QCOMPARE(m_env.commands(), (QStringList{liste, QStringLiteral("DaPosGet"), QStringLiteral("DaPosUpdate"), liste,
-                                                QStringLiteral("DaPosUpdate")}));
+        QCOMPARE(m_env.commands(), (QStringList{liste, QStringLiteral("DaPosGet"), liste, QStringLiteral("DaPosUpdate"),
+                                                liste, QStringLiteral("DaPosUpdate")}));
         const auto post = m_env.server().requests(liste).last();
         QCOMPARE(post.params.text(QStringLiteral("Mode")), QStringLiteral("Update"));
         QCOMPARE(post.params.text(QStringLiteral("Bestellt")).toDouble(), 500.0);
@@ -765,6 +778,100 @@ private Q_SLOTS:
         QCOMPARE(reserviert(cGuid10012), 105.0);
         QCOMPARE(pos(10012, "dap_mengeks").toDouble(), 105.0);
         QCOMPARE(state(s.view()), QStringLiteral("scan"));
+    }
+
+    void otherTerminalBooksBetweenTheReads_data()
+    {
+        QTest::addColumn<bool>("zeileGespeichert");
+        QTest::newRow("its row not saved yet") << false;
+        QTest::newRow("its row saved") << true;
+    }
+    // Position 10012 (ordered 500) with 100 reserved and 0 picked. The list load's answer says
+    // 100; while it is on its way another terminal reserves 20 more (and saves 120 into the
+    // position, or not yet). The position takes the newest total, 120, and says so only when
+    // it wrote it; the 5 scanned are booked with 380 open; nothing ever lowered the position.
+    void otherTerminalBooksBetweenTheReads()
+    {
+        QFETCH(bool, zeileGespeichert);
+        zuruecksetzen(10012, cGuid10012);
+        const auto cleanup = qScopeGuard([&] { zuruecksetzen(10012, cGuid10012); });
+        reservieren(cGuid10012, 11, 100);
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1001));
+        QVERIFY(m_env.clearRecords());
+        const QString liste = QStringLiteral("LbsAbgangListeGefall");
+        ServerFault late;
+        late.command = liste;
+        late.delayMs = 800;
+        late.times = 1;
+        m_env.server().addFault(late);
+        scan(cNuesse5008);
+        QVERIFY(QTest::qWaitFor([&] { return m_env.count(liste) == 1; }, 15000));
+        m_env.value(QStringLiteral("UPDATE lagerreservierung SET lrv_menge = 120 WHERE lrv_pos_guid = ?"), {cGuid10012});
+        m_env.value(QStringLiteral("UPDATE lagerbestand SET menge_kom = menge_kom + 20 WHERE lbs_id = 11"));
+        if (zeileGespeichert)
+            m_env.value(QStringLiteral("UPDATE dapos SET dap_mengeks = 120, dap_fertig = 'T' WHERE dap_id = 10012"));
+        QVERIFY(m_env.settled());
+
+        QStringList erwartet{liste, QStringLiteral("DaPosGet"), liste};
+        if (!zeileGespeichert)
+            erwartet << QStringLiteral("DaPosUpdate");
+        erwartet << liste << QStringLiteral("DaPosUpdate");
+        QCOMPARE(m_env.commands(), erwartet);
+        for (const LoggedRequest &save : m_env.server().requests(QStringLiteral("DaPosUpdate")))
+            QVERIFY2(save.params.text(QStringLiteral("dap_mengeks")).toDouble() >= 120,
+                     qPrintable(save.params.text(QStringLiteral("dap_mengeks"))));
+        const auto post = m_env.server().requests(liste).last();
+        QCOMPARE(post.params.text(QStringLiteral("Mode")), QStringLiteral("Update"));
+        QCOMPARE(post.params.text(QStringLiteral("Offen")).toDouble(), 380.0);
+        QCOMPARE(m_env.log.filter(QStringLiteral("berichtigt")),
+                 zeileGespeichert ? QStringList()
+                                  : QStringList{QStringLiteral("I:Beleg AB240501, Position 2 / 4712 Muttern M6: Menge "
+                                                               "von 0,000 auf 120,000 berichtigt, wie im Lager gebucht")});
+        QCOMPARE(reserviert(cGuid10012), 125.0);
+        QCOMPARE(pos(10012, "dap_mengeks").toDouble(), 125.0);
+        QCOMPARE(state(s.view()), QStringLiteral("scan"));
+    }
+
+    void withoutTotal_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("list load") << "Get";
+        QTest::newRow("post") << "Update";
+    }
+    // Answers without "MengeGesamt" correct and save nothing. Position 10093 (ordered 5) with 3
+    // reserved and picked: the list load without a total leaves it, and the scanned 5 are not
+    // booked onto the 2 open (the picking detail view is offered). With nothing reserved or
+    // picked, the 5 are booked; the post's answer without a total is not saved into it.
+    void withoutTotal()
+    {
+        QFETCH(QString, mode);
+        const bool laden = mode == u"Get";
+        if (laden) {
+            reservieren(cGuid10093, 11, 3);
+            m_env.value(QStringLiteral("UPDATE dapos SET dap_mengeks = 3, dap_fertig = 'T' WHERE dap_id = 10093"));
+        }
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1009));
+        QVERIFY(m_env.clearRecords());
+        ServerFault ohne;
+        ohne.kind = ServerFault::Kind::OmitTotal;
+        ohne.command = QStringLiteral("LbsAbgangListeGefall");
+        ohne.mode = mode;
+        m_env.server().addFault(ohne);
+        if (laden) {
+            QVERIFY(s.navigate([&] { scan(cNuesse5008); }));
+            QCOMPARE(s.current(), QStringLiteral("fnBelegePositionenKommissionierenDetail"));
+        } else {
+            scan(cNuesse5008);
+            QVERIFY(m_env.settled());
+            QCOMPARE(state(s.view()), QStringLiteral("scan"));
+        }
+        QVERIFY(m_env.log.filter(QStringLiteral("berichtigt")).isEmpty());
+        QCOMPARE(m_env.count(QStringLiteral("DaPosGet")), 0);
+        QCOMPARE(m_env.count(QStringLiteral("DaPosUpdate")), 0);
+        QCOMPARE(reserviert(cGuid10093), laden ? 3.0 : 5.0);
+        QCOMPARE(pos(10093, "dap_mengeks").toDouble(), laden ? 3.0 : 0.0);
     }
 
     // With the completed-rows filter on, the position the server's total completes leaves the
@@ -817,7 +924,7 @@ private Q_SLOTS:
         QVERIFY(m_env.settled());
         QTest::qWait(50);
         QCOMPARE(s.view(), v);
-        QCOMPARE(m_env.count(QStringLiteral("LbsAbgangListeGefall")), 1);
+        QCOMPARE(m_env.count(QStringLiteral("LbsAbgangListeGefall")), command == u"DaPosGet" ? 1 : 2);
         QVERIFY2(!m_env.log.filter(QStringLiteral("E:")).isEmpty(), qPrintable(m_env.log.join(u'|')));
         QVERIFY(!m_env.log.contains(cBerichtigt10093));
         QCOMPARE(reserviert(cGuid10093), 5.0);

@@ -159,7 +159,7 @@ private Q_SLOTS:
             vaqtest::tap(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")));
             QVERIFY(m_gui.waitIdle(2));
         }
-        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.Fehler(vaqtest::AusgangUnbekannt::TransportText(QStringLiteral("nachlesen"))), QString());
         QCOMPARE(spy.EinErgebnis(), std::optional(TNachgelesen::ngUnbekannt));
         QCOMPARE(gebucht(true), 5.0);
         QVERIFY(frame->lblListeNichtGelesen->isVisible());
@@ -211,7 +211,7 @@ private Q_SLOTS:
             vaqtest::keyIntoFocus(Qt::Key_Return);
             QVERIFY(m_gui.waitIdle(2));
         }
-        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.Fehler(vaqtest::AusgangUnbekannt::TransportText(QStringLiteral("nachlesen"))), QString());
         QCOMPARE(spy.EinErgebnis(), std::optional(TNachgelesen::ngUnbekannt));
         QCOMPARE(gebucht(false), 12.0);
         QVERIFY(!frame->EingabeAktiv());

@@ -37,7 +37,8 @@ namespace {
 constexpr int cOel240 = 4;
 constexpr int cOel72 = 5;
 // The stock tables every transfer may change, restored before each test.
-const QStringList cTabellen{QStringLiteral("lagerbestand")};
+// Restored before each test; referencing tables first.
+const QStringList cTabellen{QStringLiteral("lagerreservierung"), QStringLiteral("lagerbestand")};
 
 } // namespace
 
@@ -213,10 +214,10 @@ private Q_SLOTS:
     }
     void init()
     {
-        for (const QString &name : cTabellen) {
+        for (const QString &name : cTabellen)
             m_gui.server().query(QStringLiteral("DELETE FROM %1").arg(name));
-            m_gui.server().query(QStringLiteral("INSERT INTO %1 SELECT * FROM saved_%1").arg(name));
-        }
+        for (auto name = cTabellen.crbegin(); name != cTabellen.crend(); ++name)
+            m_gui.server().query(QStringLiteral("INSERT INTO %1 SELECT * FROM saved_%1").arg(*name));
         QVERIFY(setEinFeld(false));
         QVERIFY(setLautBestand(false));
         m_container = std::make_unique<QWidget>();
@@ -603,7 +604,7 @@ private Q_SLOTS:
         const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("MakeArtikelUmbuchung"), art,
                                               QStringLiteral("GetArtikelUmbuchungList"));
         speichern();
-        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.Fehler(vaqtest::AusgangUnbekannt::TransportText(art)), QString());
         QVERIFY(warnings().isEmpty());
         // Undecided, the free places are read again as well.
         QStringList commands{QStringLiteral("MakeArtikelUmbuchung"), QStringLiteral("GetArtikelUmbuchungList")};
@@ -658,8 +659,13 @@ private Q_SLOTS:
         const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("MakeArtikelUmbuchung"), art,
                                               QStringLiteral("GetArtikelUmbuchungList"));
         speichern();
-        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.Fehler(vaqtest::AusgangUnbekannt::TransportText(art)), QString());
         QCOMPARE(spy.EinErgebnis(), std::optional(TNachgelesen::ngUnbekannt));
+        // The rows were read: the text says they show neither state, not that they were not read.
+        QVERIFY2(m_gui.seq.contains("E:" + cTarnStandWederNoch), qPrintable(m_gui.seq.join(u'|')));
+        QVERIFY2(spy.Meldungen.last().Lang.startsWith(
+                     QStringLiteral("Umbuchung von 36,000, Artikel 5001, Lagerplatz 01-01-2 nach ")),
+                 qPrintable(spy.Meldungen.last().Lang));
         QCOMPARE(m_manager->Currentview(), view());
         QCOMPARE(view()->EingabeModus(), TEingabeModus::emBrowse);
         QCOMPARE(view()->LagerplatzID4Umbuchen(), -1);

@@ -47,8 +47,10 @@ struct Host
         frame = new TFrameLbsAbgangBuchen(&window);
         layout->addWidget(frame);
         window.resize(790, 590);
-        frame->OnLbsAbgangListPostFinished = [this](bool ok, TvaqLbPosTyp typ, const QString &guid, double total,
-                                                    bool erledigt) { events.append({ok, typ, guid, total, erledigt}); };
+        frame->OnLbsAbgangListPostFinished = [this](bool ok, TvaqLbPosTyp typ, const QString &guid,
+                                                    std::optional<double> total, bool erledigt) {
+            events.append({ok, typ, guid, total.value_or(-1), erledigt});
+        };
         window.show();
     }
     QWidget window;
@@ -76,7 +78,7 @@ private:
         bool done = false;
         frame()->InitAsync(m_gui.appl(), [this, &done] {
             frame()->LadeLbsAbgangList(TvaqLbPosTyp::ptGfPosition, cPosGuid, QStringLiteral("5001"), 0, 24, 24,
-                                       [&done](double) { done = true; });
+                                       [&done](std::optional<double>) { done = true; });
         });
         QVERIFY(QTest::qWaitFor([&] { return done; }, 15000));
         QVERIFY(m_gui.waitIdle());
@@ -244,7 +246,7 @@ private Q_SLOTS:
     {
         bool done = false;
         frame()->LadeLbsAbgangList(TvaqLbPosTyp::ptGfPosition, cPosGuid, QStringLiteral("5001"), 0, 24, 5,
-                                   [&done](double) { done = true; });
+                                   [&done](std::optional<double>) { done = true; });
         QTRY_VERIFY(done);
         QVERIFY(m_gui.waitIdle());
         bearbeiten(4);
@@ -408,7 +410,7 @@ private Q_SLOTS:
     {
         int other = 0;
         GetTarnLagerModel()->SetOnLbsAbgangListPostFinished(
-            [&other](bool, TvaqLbPosTyp, const QString &, double, bool) { ++other; });
+            [&other](bool, TvaqLbPosTyp, const QString &, std::optional<double>, bool) { ++other; });
         zeigen();
         bearbeiten(4);
         QTest::keyClick(frame()->edtMenge1, Qt::Key_Return);

@@ -498,7 +498,7 @@ private Q_SLOTS:
         QVERIFY(m_gui.waitIdle());
         QTest::qWait(200);
 
-        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.Fehler(vaqtest::AusgangUnbekannt::TransportText(art)), QString());
         QCOMPARE(m_gui.seq.contains("E:" + cTarnNichtAusgefuehrt), !ausgefuehrt);
         QCOMPARE(m_gui.seq.contains("E:" + cTarnStandUnbekannt), unbekannt);
         QCOMPARE(m_gui.commands().mid(0, 2), (QStringList{command, command}));
@@ -717,13 +717,122 @@ private Q_SLOTS:
         QVERIFY(zeigenWe());
         QVERIFY(m_gui.waitIdle());
         QCOMPARE(m_gui.commands().count(QStringLiteral("DaPosUpdate")), 1);
-        QCOMPARE(m_gui.commands().count(QStringLiteral("LbsZugangListeGefall")), 1);
+        QCOMPARE(m_gui.commands().count(QStringLiteral("LbsZugangListeGefall")), 2);
         QVERIFY2(m_gui.seq.contains(QStringLiteral("I:Beleg BS240510, Position 1 / 4711 Schrauben M6x40: Menge von "
                                                    "0,000 auf 5,000 berichtigt, wie im Lager gebucht")),
                  qPrintable(m_gui.seq.join(u'|')));
         QCOMPARE(gespeichert("dapos", "dap_", cPosWe), (QVariantList{5.0, "T"}));
         QTRY_VERIFY2(rechts().contains(QStringLiteral("Noch offen: 2395,000 STK")), qPrintable(rechts()));
         QVERIFY(we()->FrameLbsZugangBuchen1->isEnabled());
+    }
+
+    void abgleichNachNeuemStand_data()
+    {
+        QTest::addColumn<bool>("wareneingang");
+        QTest::newRow("picking") << false;
+        QTest::newRow("goods receipt") << true;
+    }
+    // The list load's answer says 100 reserved (5 received); while it is on its way another
+    // terminal books more (120 / 8). The position takes the newest total, loaded after its
+    // row was read, and the message names it.
+    void abgleichNachNeuemStand()
+    {
+        QFETCH(bool, wareneingang);
+        auto &server = m_gui.server();
+        if (wareneingang) {
+            QVERIFY(zeigenWe());
+            server.addFault(fehler(QStringLiteral("DaPosUpdate")));
+            TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
+            frame->edtMengeBuchen->setFocus();
+            QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("5"));
+            QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
+            QVERIFY(m_gui.waitIdle());
+            server.clearFaults();
+        } else {
+            server.query(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, 11, 100)"), {cGuid500});
+            server.query(QStringLiteral("UPDATE lagerbestand SET menge_kom = 100 WHERE lbs_id = 11"));
+        }
+        const QString liste = wareneingang ? QStringLiteral("LbsZugangListeGefall") : QStringLiteral("LbsAbgangListeGefall");
+        m_gui.reset();
+        ServerFault spaet;
+        spaet.command = liste;
+        spaet.delayMs = 800;
+        spaet.times = 1;
+        server.addFault(spaet);
+        QTimer andererBucht;
+        QObject::connect(&andererBucht, &QTimer::timeout, [&] {
+            if (!m_gui.commands().contains(liste))
+                return;
+            andererBucht.stop();
+            if (wareneingang) {
+                server.query(QStringLiteral("UPDATE lagerbuchung SET lbm_menge = 8"));
+            } else {
+                server.query(QStringLiteral("UPDATE lagerreservierung SET lrv_menge = 120"));
+                server.query(QStringLiteral("UPDATE lagerbestand SET menge_kom = 120 WHERE lbs_id = 11"));
+            }
+        });
+        andererBucht.start(10);
+        QVERIFY(wareneingang ? zeigenWe()
+                             : zeigenKom(TvaqLbPosTyp::ptGfPosition, false, cKopf500, cPos500, QStringLiteral("4712"),
+                                         cGuid500));
+        QVERIFY(m_gui.waitIdle());
+        QVERIFY(!andererBucht.isActive());
+        const double menge = wareneingang ? 8 : 120;
+        QCOMPARE(m_gui.commands().count(liste), 2);
+        QCOMPARE(m_gui.commands().count(QStringLiteral("DaPosUpdate")), 1);
+        QCOMPARE(m_gui.commands().indexOf(QStringLiteral("DaPosUpdate")), m_gui.commands().lastIndexOf(liste) + 1);
+        QCOMPARE(gespeichert("dapos", "dap_", wareneingang ? cPosWe : cPos500).value(0).toDouble(), menge);
+        const QString meldung = wareneingang
+            ? QStringLiteral("I:Beleg BS240510, Position 1 / 4711 Schrauben M6x40: Menge von 0,000 auf 8,000 berichtigt, "
+                             "wie im Lager gebucht")
+            : QStringLiteral("I:Beleg AB240501, Position 2 / 4712 Muttern M6: Menge von 0,000 auf 120,000 berichtigt, "
+                             "wie im Lager gebucht");
+        QCOMPARE(m_gui.seq.filter(QStringLiteral("berichtigt")), QStringList{meldung});
+        TvaqTarnBaseView *view = m_host->manager.Currentview();
+        QWidget *frame = wareneingang ? static_cast<QWidget *>(view->findChild<TFrameLbsZugangBuchen *>())
+                                      : view->findChild<TFrameLbsAbgangBuchen *>();
+        QVERIFY(frame->isEnabled());
+    }
+
+    void ohneMengeGesamt_data()
+    {
+        QTest::addColumn<bool>("wareneingang");
+        QTest::newRow("booking out") << false;
+        QTest::newRow("booking in") << true;
+    }
+    // A booking whose answer carries no "MengeGesamt" saves nothing into the position.
+    void ohneMengeGesamt()
+    {
+        QFETCH(bool, wareneingang);
+        const QString command = wareneingang ? QStringLiteral("LbsZugangListeGefall")
+                                             : QStringLiteral("LbsAbgangListeGefall");
+        QVERIFY(wareneingang ? zeigenWe() : zeigenKom(TvaqLbPosTyp::ptGfPosition, false));
+        m_gui.reset();
+        ServerFault ohne;
+        ohne.kind = ServerFault::Kind::OmitTotal;
+        ohne.command = command;
+        ohne.mode = wareneingang ? QStringLiteral("Add") : QStringLiteral("Update");
+        m_gui.server().addFault(ohne);
+        if (wareneingang) {
+            TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
+            frame->edtMengeBuchen->setFocus();
+            QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("5"));
+            QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+        } else {
+            auslagern(QStringLiteral("1"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(command), 15000);
+        QVERIFY(m_gui.waitIdle());
+        QTest::qWait(100);
+        QCOMPARE(m_gui.commands().count(command), 1);
+        QVERIFY2(!m_gui.commands().contains(QStringLiteral("DaPosUpdate")), qPrintable(m_gui.commands().join(u',')));
+        const QString gebuchtSql = wareneingang
+            ? QStringLiteral("SELECT COALESCE(SUM(lbm_menge), 0) FROM lagerbuchung WHERE lbm_pos_guid = ?")
+            : QStringLiteral("SELECT COALESCE(SUM(lrv_menge), 0) FROM lagerreservierung WHERE lrv_pos_guid = ?");
+        const QString guid = wareneingang ? QStringLiteral("{A0000000-0000-4000-8000-000000020011}") : cGuidKom;
+        QCOMPARE(m_gui.server().query(gebuchtSql, {guid}).value(0).value(0).toDouble(), wareneingang ? 5.0 : 12.0);
+        QCOMPARE(gespeichert("dapos", "dap_", wareneingang ? cPosWe : cPosKom), (QVariantList{0.0, ""}));
     }
 
     // Leaving the goods-receipt view while its place chooser shows: the free places no
@@ -756,7 +865,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
         QVERIFY(m_gui.waitIdle());
         QCOMPARE(gespeichert("dapos", "dap_", cPosKom), (QVariantList{12.0, "T"}));
-        QCOMPARE(m_gui.server().query(QStringLiteral("SELECT SUM(lrv_menge) FROM lagerreservierung")).value(0),
+        QCOMPARE(m_gui.server()
+                     .query(QStringLiteral("SELECT SUM(lrv_menge) FROM lagerreservierung WHERE lrv_pos_guid = ?"),
+                            {cGuidKom})
+                     .value(0),
                  QVariantList{12.0});
         QVERIFY(m_host->zurueck());
     }

@@ -49,4 +49,13 @@ bool AusgangUnbekannt::Ausgefuehrt(const QString &AArt)
     return AArt != u"drop" && AArt != u"gateway";
 }
 
+QString AusgangUnbekannt::TransportText(const QString &AArt)
+{
+    if (AArt == u"timeout")
+        return QStringLiteral("Zeitüberschreitung: keine Antwort innerhalb von %1 ms").arg(cTimeoutMs);
+    if (AArt == u"gateway")
+        return QStringLiteral("Das Gateway meldet HTTP 502");
+    return QStringLiteral("Verbindung");
+}
+
 } // namespace vaqtest

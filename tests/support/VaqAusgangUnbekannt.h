@@ -28,6 +28,9 @@ public:
 
     // Whether the kind carries the command out.
     static bool Ausgefuehrt(const QString &AArt);
+    // A part of the text the client's transport gives the kind's failure (for
+    // ErgebnisSpy::Fehler: it must reach no error message).
+    static QString TransportText(const QString &AArt);
 
 private:
     int FTimeout = 0;

@@ -64,7 +64,7 @@ std::optional<TNachgelesen> ErgebnisSpy::EinErgebnis() const
             ++fehler;
             if (m.Kurz == cTarnNichtAusgefuehrt)
                 ergebnis = TNachgelesen::ngNichtAusgefuehrt;
-            else if (m.Kurz == cTarnStandUnbekannt)
+            else if (m.Kurz == cTarnStandUnbekannt || m.Kurz == cTarnStandWederNoch)
                 ergebnis = TNachgelesen::ngUnbekannt;
         } else if (m.Typ == TvaqProtocolType::ptInfo && m.Kurz == cTarnDochAusgefuehrt) {
             ++ausgefuehrt;
@@ -85,13 +85,20 @@ QString ErgebnisSpy::Fehler(const QString &ATransportText) const
         QStringLiteral("; dimmer: ") + BusyTexte.join(QStringLiteral(" // "));
     if (!EinErgebnis())
         return QStringLiteral("not exactly one result") + gesehen;
-    if (!ATransportText.isEmpty())
-        for (const Meldung &m : Meldungen)
-            if (m.Typ == TvaqProtocolType::ptFehler &&
-                (m.Kurz.contains(ATransportText) || m.Lang.contains(ATransportText)))
-                return QStringLiteral("the transport's text at error level") + gesehen;
     const QString kopf = QStringLiteral("Ergebnis unbekannt: ");
     const QString lesen = QStringLiteral(" wird vom Server gelesen\n");
+    // The causes the dimmer showed are the transport's texts too: none may reach the status
+    // channel, whether or not the test names one.
+    QStringList transport;
+    if (!ATransportText.isEmpty())
+        transport << ATransportText;
+    for (const QString &t : BusyTexte)
+        if (t.startsWith(kopf) && t.indexOf(lesen) > 0)
+            transport << t.mid(t.indexOf(lesen) + lesen.size());
+    for (const QString &t : std::as_const(transport))
+        for (const Meldung &m : Meldungen)
+            if (!t.isEmpty() && m.Typ == TvaqProtocolType::ptFehler && (m.Kurz.contains(t) || m.Lang.contains(t)))
+                return QStringLiteral("the transport's text at error level") + gesehen;
     const bool gezeigt = std::any_of(BusyTexte.begin(), BusyTexte.end(), [&](const QString &t) {
         const qsizetype umbruch = t.indexOf(lesen);
         return t.startsWith(kopf) && umbruch > kopf.size() && t.size() > umbruch + lesen.size();

@@ -43,13 +43,14 @@ public:
     QStringList BusyTexte;
     void Clear();
 
-    // The one result since the last Clear: cTarnNichtAusgefuehrt or cTarnStandUnbekannt as the
-    // only error, or cTarnDochAusgefuehrt (a lasting info) and no error at all; nullopt when
+    // The one result since the last Clear: cTarnNichtAusgefuehrt, cTarnStandUnbekannt or
+    // cTarnStandWederNoch as the only error, or cTarnDochAusgefuehrt (a lasting info) and no error at all; nullopt when
     // there is none, more than one, or another error besides (see Fehler).
     std::optional<TNachgelesen> EinErgebnis() const;
     // "" when EinErgebnis has a value, no message at error level carries ATransportText (when
-    // given) and the dimmer showed "Ergebnis unbekannt: ... wird vom Server gelesen" with a
-    // cause on its second line; else what is wrong, with the messages seen.
+    // given) or a cause the dimmer showed, and the dimmer showed "Ergebnis unbekannt: ... wird
+    // vom Server gelesen" with a cause on its second line; else what is wrong, with the
+    // messages seen.
     QString Fehler(const QString &ATransportText = QString()) const;
 
 private:

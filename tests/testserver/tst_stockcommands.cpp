@@ -74,7 +74,7 @@ private slots:
         QTest::newRow("location") << location << Params{{"LoIdNr", "2"}, {"LpIdNr", "0"}} << "01"
                                   << "idnr;artnr;lp_kz;menge_lbs_fv;menge_lbs_qs;menge_res;menge_bes;menge_kom"
                                   << QStringList{"1/4711/K-A-01/650/0/120/0/100", "2/4712/K-A-02/380/0/0/400/0",
-                                                 "3/5001/K-A-03/0/12/0/0/0", "4/5002/K-A-03/150/0/0/0/0"};
+                                                 "3/5001/K-A-03/0/12/0/0/5", "4/5002/K-A-03/150/0/0/0/0"};
         QTest::newRow("place") << location << Params{{"LoIdNr", "0"}, {"LpIdNr", "104"}} << "01"
                                << "lbsidnr;artnr;art_bez1;menge_lbs_fv;menge_lbs_qs"
                                << QStringList{"8/6001/Akkuschrauber 18V/8/0", "10/4712/Muttern M6/1000/0",
@@ -304,13 +304,49 @@ private slots:
         result = reserve("50");
         QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
         QCOMPARE(result.FContentParamList.ValueAsString("MengeGesamt"), "50");
-        QCOMPARE(vaqtest::tableRows(list, "lbs_id;menge_buchen;menge_kom;menge_kom_a"), (QStringList{"1/0/0/0", "2/50/150/50"}));
+        QCOMPARE(vaqtest::tableRows(list, "lbs_id;menge_buchen;menge_kom;menge_kom_a"), (QStringList{"1//200/0", "2//150/50"}));
         result = reserve("0");
         QVERIFY2(result.FSuccess, qPrintable(result.ErrorCodeText()));
         QCOMPARE(result.FContentParamList.ValueAsString("MengeGesamt"), "0");
         QCOMPARE(m_fixture.server().query("SELECT menge_kom FROM lagerbestand WHERE lbs_id = 2"),
                  (QList<QVariantList>{{100.0}}));
-        QCOMPARE(m_fixture.server().query("SELECT count(*) FROM lagerreservierung"), (QList<QVariantList>{{0}}));
+        QCOMPARE(m_fixture.server().query("SELECT count(*) FROM lagerreservierung WHERE lrv_pos_guid = ?",
+                                          {PosKommissionieren}),
+                 (QList<QVariantList>{{0}}));
+    }
+
+    // Stock and documents of the sample agree: every position and sub-position that books
+    // stock has picked (received) what the server reports booked for it. A position with
+    // sub-positions books through them.
+    void sampleAgrees()
+    {
+        const auto rows = m_fixture.server().query(QStringLiteral(
+            "SELECT p.dap_faguid, p.dap_artnr, p.dap_mengeks, d.dab_typ, d.dab_mandant, 1 FROM dapos p "
+            "JOIN dakopf k ON k.dak_id = p.dap_dakid JOIN dabereich d ON d.dab_id = k.dak_dabid "
+            "WHERE p.dap_lb_inaktiv = 0 AND NOT EXISTS (SELECT 1 FROM dapossub u WHERE u.das_dapid = p.dap_id) "
+            "UNION ALL SELECT u.das_fsguid, u.das_artnr, u.das_mengeks, d.dab_typ, d.dab_mandant, 2 FROM dapossub u "
+            "JOIN dapos p ON p.dap_id = u.das_dapid JOIN dakopf k ON k.dak_id = p.dap_dakid "
+            "JOIN dabereich d ON d.dab_id = k.dak_dabid WHERE u.das_lb_inaktiv = 0"));
+        QVERIFY(rows.size() > 10);
+        QStringList disagree;
+        for (const QVariantList &row : rows) {
+            const QString guid = row.at(0).toString();
+            const bool picking = row.at(3).toInt() == 1;
+            Table list;
+            const F::TvaqAppServerCmdResult result =
+                picking ? ask("LbsAbgangListeGefall",
+                              {{"Mode", "Get"}, {"Guid", guid}, {"PosTyp", row.at(5).toString()},
+                               {"ArtNr", row.at(1).toString()}},
+                              list, row.at(4).toString())
+                        : ask("LbsZugangListeGefall",
+                              {{"Mode", "Get"}, {"GuidPos", guid}, {"ArtNr", row.at(1).toString()}}, list,
+                              row.at(4).toString());
+            QVERIFY2(result.FSuccess, qPrintable(guid + u' ' + result.ErrorCodeText()));
+            const double total = result.FContentParamList.ValueAsDouble("MengeGesamt", -1);
+            if (total != row.at(2).toDouble())
+                disagree << QStringLiteral("%1: %2 picked, %3 booked").arg(guid).arg(row.at(2).toDouble()).arg(total);
+        }
+        QCOMPARE(disagree, QStringList());
     }
 };
 

@@ -758,6 +758,8 @@ private slots:
         QTest::newRow("unknown kind") << "explode" << false << 0 << "";
         QTest::newRow("dropped after the command")
             << "dropafter:DaPosUpdate" << true << int(ServerFault::Kind::DropAfterCommand) << "DaPosUpdate";
+        QTest::newRow("total left out of a list load")
+            << "nototal:LbsAbgangListeGefall:Get" << true << int(ServerFault::Kind::OmitTotal) << "LbsAbgangListeGefall";
     }
 
     void faultOptions()
@@ -773,6 +775,7 @@ private slots:
         }
         QTEST(int(fault->kind), "kind");
         QTEST(fault->command, "command");
+        QCOMPARE(fault->mode, fault->kind == ServerFault::Kind::OmitTotal ? QStringLiteral("Get") : QString());
     }
 
     void plainHttpServer()

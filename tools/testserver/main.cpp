@@ -29,7 +29,8 @@ int main(int argc, char **argv)
     const QCommandLineOption dataOption("data", "Sample-data file (SQL).", "file");
     const QCommandLineOption faultOption(
         "fault", "Misbehave: KIND[:COMMAND[:ARG]] with KIND delay (ARG ms), error (ARG CODE|TEXT), "
-                 "http (ARG status), malformed, truncated, drop or dropafter (carried out, then no answer). Repeatable.",
+                 "http (ARG status), malformed, truncated, drop, dropafter (carried out, then no answer) or nototal "
+                 "(the answer lacks MengeGesamt; ARG: only for this Mode). Repeatable.",
         "fault");
     const QCommandLineOption clockOption("clock-offset", "Seconds added to the clock for the token check.",
                                          "seconds", "0");

@@ -12,6 +12,7 @@
 
 #include "appserver/TvaqAppServerTypes.h"
 #include "table/Table.h"
+#include "util/DisplayFormat.h"
 
 #include <QPointer>
 
@@ -46,7 +47,7 @@ void TBaseModel::AusgangUnbekanntNachlesen(const TvaqAppServerCmdResult &AResult
     VAQ_TARN_ASSERT_MAIN_THREAD();
     const QString title = QStringLiteral("TBaseModel.AusgangUnbekanntNachlesen");
     TvaqTarnAppl *appl = FvaqTarnAppl;
-    const QString ursache = AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText;
+    const QString ursache = FehlerText(AResult);
     const QString busyText = TarnNachlesenText(ANachlesen.Was, ursache);
     appl->AsyncCore()->NotifyAsyncWorkStart();
     appl->AsyncCore()->AddBusyText(busyText);
@@ -58,20 +59,22 @@ void TBaseModel::AusgangUnbekanntNachlesen(const TvaqAppServerCmdResult &AResult
             return;
         *done = true;
         TNachgelesen ergebnis = TNachgelesen::ngUnbekannt;
+        bool verglichen = false;
         if (self && AGelesen)
             vaqTarnGuard(title, [&] {
-                const bool nachher = nachlesen->WieNachher && nachlesen->WieNachher();
-                const bool vorher = !nachher && nachlesen->WieVorher && nachlesen->WieVorher();
-                ergebnis = NachgelesenEntscheiden(true, nachher, vorher);
+                const TZeilenVergleich vergleich =
+                    nachlesen->Vergleich ? nachlesen->Vergleich() : TZeilenVergleich::zvWederNoch;
+                verglichen = true;
+                ergebnis = NachgelesenEntscheiden(true, vergleich);
             });
         TvaqTarnLogCore *log = appl->LogCore();
         vaqTarnGuard(title, [&] {
             if (ergebnis == TNachgelesen::ngAusgefuehrt)
                 log->LogInfoBleibend(cTarnDochAusgefuehrt, nachlesen->Detail);
+            else if (ergebnis == TNachgelesen::ngNichtAusgefuehrt)
+                log->LogFehler(cTarnNichtAusgefuehrt, nachlesen->Detail);
             else
-                log->LogFehler(ergebnis == TNachgelesen::ngNichtAusgefuehrt ? cTarnNichtAusgefuehrt
-                                                                           : cTarnStandUnbekannt,
-                               nachlesen->Detail);
+                log->LogFehler(verglichen ? cTarnStandWederNoch : cTarnStandUnbekannt, nachlesen->Detail);
         });
         appl->AsyncCore()->RemoveBusyText(busyText);
         appl->AsyncCore()->NotifyAsyncWorkEnd();
@@ -95,6 +98,16 @@ std::function<void(std::function<void(bool)>)> TBaseModel::NachlesenTabelle(Tvaq
         core->CMDToDataSetAsyncNachlesen(params, table,
                                          [ADone](const TvaqAppServerCmdResult &AResult) { ADone(AResult.FSuccess); });
     };
+}
+
+QString TBaseModel::MengeText(double AMenge) const
+{
+    return DisplayFormat::format(QStringLiteral("%.*n"), {AppServerCore()->SettingsCache().MengeNachkomma(), AMenge});
+}
+
+QString TBaseModel::FehlerText(const TvaqAppServerCmdResult &AResult)
+{
+    return AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText;
 }
 
 bool TBaseModel::GleicheMenge(double A, double B) const

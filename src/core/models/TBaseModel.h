@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 class Table;
 class TvaqTarnAppServerCore;
@@ -17,6 +18,10 @@ class TvaqTarnLogCore;
 
 // Reports the outcome of an asynchronous model operation (the documents model's position load).
 using TModelAsyncFinishedEvent = std::function<void(bool ASuccess)>;
+
+// Loads a position's stock list again and hands AFertig the total the server reports booked for
+// the position: none when the load failed or its answer carried no total.
+using TMengeGesamtLaden = std::function<void(std::function<void(std::optional<double> AMengeGesamt)> AFertig)>;
 
 // Base of every data model: a container of in-memory tables (its child objects) tied to the
 // application object, through which the model reaches the application-server core, the
@@ -69,9 +74,8 @@ protected:
         // Starts the read and calls ADone exactly once: true when the rows are there, false when
         // the read failed; also when the model was freed meanwhile.
         std::function<void(std::function<void(bool AGelesen)> ADone)> Lesen;
-        // After a good read: whether the rows look as the change makes them / as before it.
-        std::function<bool()> WieNachher;
-        std::function<bool()> WieVorher;
+        // After a good read: how the rows compare with the change (empty: neither).
+        std::function<TZeilenVergleich()> Vergleich;
     };
     using TNachgelesenHandler = std::function<void(TNachgelesen ANachgelesen)>;
     // A Lesen that loads the answer of AParams into ATable (emptied when the load fails, which
@@ -81,15 +85,21 @@ protected:
 
     // The read-back of a change whose outcome is unknown (AResult.FOutcomeUnknown): a busy
     // bracket with TarnNachlesenText(Was, the transport's text) on the dimmer; Lesen;
-    // NachgelesenEntscheiden; one report: the error cTarnNichtAusgefuehrt or cTarnStandUnbekannt,
-    // or the lasting info cTarnDochAusgefuehrt (the model then reports no success of its own);
-    // the bracket ends; AFertig (may be empty; not called when the model was freed) gets the outcome.
-    // A throwing predicate or Lesen decides ngUnbekannt. The transport's text never reaches the
-    // status channel.
+    // NachgelesenEntscheiden; one report: the error cTarnNichtAusgefuehrt, cTarnStandWederNoch
+    // (rows read, neither before nor after) or cTarnStandUnbekannt (not read, also when the model
+    // was freed meanwhile), or the lasting info cTarnDochAusgefuehrt (the model then reports no
+    // success of its own); Detail is the long text of each; the bracket ends; AFertig (may be
+    // empty; not called when the model was freed) gets the outcome. A throwing Vergleich or Lesen
+    // decides ngUnbekannt. The transport's text never reaches the status channel.
     void AusgangUnbekanntNachlesen(const TvaqAppServerCmdResult &AResult, TNachlesen ANachlesen,
                                    TNachgelesenHandler AFertig);
     // Quantities equal after rounding to the "MengeNachkomma" decimals of the settings cache.
     bool GleicheMenge(double A, double B) const;
+    // A quantity as the user reads it: German, with the "MengeNachkomma" decimals.
+    QString MengeText(double AMenge) const;
+    // What a failed command is logged with: the server's text, else the text of its code (a
+    // refusal by a change-log handler carries only a code).
+    static QString FehlerText(const TvaqAppServerCmdResult &AResult);
 
     // A table owned by the model, named for logs and tests.
     Table *NewTable(const char *AName);

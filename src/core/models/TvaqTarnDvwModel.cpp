@@ -328,11 +328,9 @@ void TvaqTarnDvwModel::UploadAnswered(const std::shared_ptr<TUpload> &AUpload, c
     nachlesen.Was = QStringLiteral("die Dokumentliste");
     nachlesen.Detail = AUpload->Name;
     nachlesen.Lesen = NachlesenTabelle(ListParams(typ, AUpload->Daten), list.get());
-    nachlesen.WieNachher = [list, name = AUpload->Name, vorher, sicher] {
-        return sicher && countName(*list, name) == vorher + 1;
-    };
-    nachlesen.WieVorher = [list, name = AUpload->Name, vorher, sicher] {
-        return sicher && countName(*list, name) == vorher;
+    nachlesen.Vergleich = [list, name = AUpload->Name, vorher, sicher] {
+        const int anzahl = sicher ? countName(*list, name) : -1;
+        return ZeilenVergleich(sicher && anzahl == vorher + 1, sicher && anzahl == vorher);
     };
     AusgangUnbekanntNachlesen(AResult, std::move(nachlesen),
                               [this, AUpload, list, text = AResult.ErrorCodeText()](TNachgelesen AErgebnis) {

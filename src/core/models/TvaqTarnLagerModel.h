@@ -30,8 +30,10 @@ public:
 
 // Events of the posts (one receiver each; an unassigned event is not raised).
 using TPostFinishedEvent = std::function<void(bool ASuccess)>;
+// AMengeGesamt: the position's booked total the answer reports; none on failure and when the
+// answer carried none (nothing may be saved from it then).
 using TLbsAbgangListFinishedEvent = std::function<void(bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
-                                                       double AMengeGesamt, bool APosErledigt)>;
+                                                       std::optional<double> AMengeGesamt, bool APosErledigt)>;
 // Declared for the booking-in frame; nothing raises it.
 using TLbsZugangListFinishedEvent = std::function<void(bool ASuccess, const QString &APosGuid, double AMengeGesamt)>;
 
@@ -48,8 +50,9 @@ struct TvaqLbsZugangParams
 
 // Outcome of booking a scanned storage receipt for a picking position in one step;
 // cpsNichtAbgeglichen: the position could not be brought into agreement with what the server
-// has reserved for it, nothing booked.
-enum class TLbsCheckAndPostStatus { cpsKeineBestaende, cpsGebucht, cpsAuswahl, cpsNichtAbgeglichen };
+// has reserved for it, nothing booked; cpsNichtGelesen: the list could not be loaded (the core
+// has told the user), nothing booked.
+enum class TLbsCheckAndPostStatus { cpsKeineBestaende, cpsGebucht, cpsAuswahl, cpsNichtAbgeglichen, cpsNichtGelesen };
 
 // A position's ordered and open quantity once it agrees with the server's booked total.
 struct TLbsPosMengen
@@ -57,10 +60,11 @@ struct TLbsPosMengen
     double Bestellt = 0;
     double Offen = 0;
 };
-// Brings the position into agreement with the total a good list load reports, then calls
-// AWeiter once: with its quantities, or without when it could not (nothing is booked then).
+// Brings the position into agreement with the total a good list load reports (ANeuLaden loads
+// the list again, for a total newer than the position's row read), then calls AWeiter once:
+// with its quantities, or without when it could not (nothing is booked then).
 using TLbsAbgleichWeiter = std::function<void(const std::optional<TLbsPosMengen> &AMengen)>;
-using TLbsAbgleich = std::function<void(double AMengeGesamt, TLbsAbgleichWeiter AWeiter)>;
+using TLbsAbgleich = std::function<void(double AMengeGesamt, TMengeGesamtLaden ANeuLaden, TLbsAbgleichWeiter AWeiter)>;
 
 // The stock model: the six tables of the stock screens, the reads that fill them, and the
 // bookings and transfers that change stock. One instance for the whole run, created by the
@@ -98,9 +102,13 @@ class TvaqTarnLagerModel : public TBaseModel
 public:
     using TFinishedHandler = std::function<void()>;
     using TMengeFinishedHandler = std::function<void(double AMenge)>;
-    // Booking in: success, the position's booked total (0 on failure) and the storage place
-    // proposed by a load (0 when none; -1 after an add or a delete).
-    using TLbsZugangFinishedHandler = std::function<void(bool ASuccess, double AMengeGesamt, int ALagerplatzID)>;
+    // The position's booked total ("MengeGesamt"); none on failure or when the answer has none.
+    using TMengeGesamtHandler = std::function<void(std::optional<double> AMengeGesamt)>;
+    // Booking in: success, the position's booked total (none on failure or when the answer
+    // carries none) and the storage place proposed by a load (0 when none; -1 after an add or
+    // a delete).
+    using TLbsZugangFinishedHandler =
+        std::function<void(bool ASuccess, std::optional<double> AMengeGesamt, int ALagerplatzID)>;
     // Check-and-post: the outcome and the storage-receipt reference (-1 with cpsKeineBestaende).
     using TLbsCheckAndPostFinishedHandler = std::function<void(TLbsCheckAndPostStatus AStatus, int ALzrIdNr)>;
 
@@ -168,9 +176,9 @@ public:
     // "Kommissionieren"/"NurFreiVerwendbareLBS" is true, read first: a missing one raises
     // EvaqConfigFehler before anything happens). Also on failure the list is sorted, counts as
     // unchanged, has its change-log handler and is on its first row; AFinishedHandler gets the
-    // position's booked total ("MengeGesamt", 0 on failure).
+    // position's booked total ("MengeGesamt"; none on failure or when the answer has none).
     void LbsAbgangListLadeAsync(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr, int ALzrIdNr,
-                                double ABestellt, double AOffen, TMengeFinishedHandler AFinishedHandler);
+                                double ABestellt, double AOffen, TMengeGesamtHandler AFinishedHandler);
     // Edit state for the current row (nothing when the list is empty or already editing);
     // the caller then sets menge_buchen, the position's whole quantity on that row.
     void LbsAbgangListEdit();
@@ -179,7 +187,9 @@ public:
     // "Reservierung erfolgreich"; a failure logs the server's text and rolls the edit back.
     // OnLbsAbgangListPostFinished, as assigned at this call, reports (success, kind, guid,
     // total, erledigt) with the values of this call; the total is that of the answer, of the
-    // last load or answer when nothing changed, and 0 on failure. An unknown outcome reads
+    // last load or answer when nothing changed, none on failure or when the answer has none.
+    // Only onto rows read for this position: otherwise an error, nothing sent, a failure
+    // reported. An unknown outcome reads
     // the list back as the last load did, for this position: the posted row's reservation
     // (menge_kom_a) as sent counts as booked, with the server's total; as before the post as
     // not booked.
@@ -187,14 +197,17 @@ public:
                            bool APosErledigt);
     // Cancels the edit, which rolls it back.
     void LbsAbgangListCancel();
-    // Loads the list for a scanned storage receipt, then: no row -> the warning "Keine
+    // Loads the list for a scanned storage receipt; a failed load -> (cpsNichtGelesen, -1), the
+    // core's error the only message. Then: no row -> the warning "Keine
     // Bestände für LZR-IdNr <n> gefunden!" and (cpsKeineBestaende, -1); exactly one row whose
     // stock and AOffen both cover AMenge > 0 -> menge_buchen := menge_kom_a + AMenge, posted
     // (not erledigt), and (cpsGebucht, ALzrIdNr) at once, before the post's answer, which
     // comes through OnLbsAbgangListPostFinished; otherwise (cpsAuswahl, ALzrIdNr).
-    // With AAbgleich, a good load first hands it the position's total; the decision and the
-    // post then take the ordered and open quantity it reports, and when it reports none,
-    // nothing is booked: (cpsNichtAbgeglichen, -1).
+    // With AAbgleich, a good load with a total first hands it that total and a load of this
+    // list again; the decision and the post then take the rows of the last load and the
+    // ordered and open quantity AAbgleich reports, and when it reports none, nothing is
+    // booked: (cpsNichtAbgeglichen, -1). A load without a total corrects nothing: the position's
+    // own quantities decide.
     void LbsAbgangListCheckAndPost(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
                                    int ALzrIdNr, double AMenge, double ABestellt, double AOffen,
                                    TLbsCheckAndPostFinishedHandler AFinishedHandler, TLbsAbgleich AAbgleich = {});
@@ -207,9 +220,9 @@ public:
                                 TLbsZugangFinishedHandler AFinishedHandler);
     // "Add" a booking of AAddParams (Menge, ArtikelNr, LagerPlatzId, Charge, ChargeDatum,
     // SerienNr, Groesse, Farbe, Bestandsart) / "Delete" the booking ALbmGuid (lbm_guid). The
-    // answer replaces the list; a failure keeps it. The handler gets (success, total or 0, -1).
-    // Only onto a list read for that position (LbsZugangListGelesen): otherwise an error and
-    // (false, 0, -1) without sending. An unknown outcome reads the list back ("Get"): one
+    // answer replaces the list; a failure keeps it. The handler gets (success, total, -1).
+    // Only onto a list read for that position (LbsZugangListGelesen), a delete only of a booking
+    // listed there: otherwise an error and (false, none, -1) without sending. An unknown outcome reads the list back ("Get"): one
     // booking not listed before with the quantity and place sent / the deleted booking missing
     // counts as done; none / the booking still there as not done; anything else is undecided.
     void LbsZugangListAddAsync(const TvaqLbsZugangParams &ALbsZugangParams,
@@ -291,17 +304,21 @@ private:
         // The row's reservation by the position before the post, and the one sent.
         double MengeKomAVorher = 0;
         double MengeBuchen = 0;
+        // What the post does, for the user (quantity, article, place).
+        QString Was;
         TLbsAbgangListFinishedEvent Event;
     };
-    // What decides an unknown transfer outcome: the row and its stock as loaded, the quantity sent.
+    // What decides an unknown transfer outcome: the row and its stock as loaded, the quantity
+    // sent; and what it does, for the user.
     struct TUmbuchungPost
     {
         int LbsId = 0;
         double LbsMenge = 0;
         double MengeBuchen = 0;
+        QString Was;
     };
-    // How the booking-in list read back looks against the change.
-    using TZugangGeprueft = std::function<TLagerZeilenBild(const Table &AList)>;
+    // How the booking-in list read back compares with the change.
+    using TZugangGeprueft = std::function<TZeilenVergleich(const Table &AList)>;
 
     void CreateTables();
     // The table handlers of the booking-out and transfer lists (TvaqTarnLagerModelBuchen.cpp).
@@ -313,18 +330,20 @@ private:
     void memUmbuchungListBeforePost(Table &ADataSet);
     void memUmbuchungListAfterPost(Table &ADataSet);
     void memUmbuchungListAfterCancel(Table &ADataSet);
-    void LbsAbgangListLoaded(bool ASuccess, double AMengeGesamt);
+    void LbsAbgangListLoaded(bool ASuccess, std::optional<double> AMengeGesamt);
     // "Get" into memLbsAbgangList (change-log handler off), then ADone with the result and
     // the total once the list is sorted, checked in and on its first row.
     // ANachlesen: a read-back, whose failure the read-back reports (answered also when the
     // model is gone meanwhile, with a failure).
     void LbsAbgangListGet(const TLbsAbgangLaden &ALaden, bool ANachlesen,
-                          std::function<void(const TvaqAppServerCmdResult &AResult, double AMengeGesamt)> ADone);
+                          std::function<void(const TvaqAppServerCmdResult &AResult,
+                                             std::optional<double> AMengeGesamt)> ADone);
     void LbsAbgangListPosted(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode,
                              const TLbsAbgangPost &APost);
     void LbsAbgangListNachlesen(const TvaqAppServerCmdResult &AResult, const TLbsAbgangPost &APost);
     // Busy end, then the post's receiver.
-    void LbsAbgangListPostFertig(TNachgelesen AAusgang, const TLbsAbgangPost &APost, double AMengeGesamt);
+    void LbsAbgangListPostFertig(TNachgelesen AAusgang, const TLbsAbgangPost &APost,
+                                 std::optional<double> AMengeGesamt);
     void UmbuchungListPosted(const TvaqAppServerCmdResult &AResult, TvaqResolveMode AMode,
                              const TUmbuchungPost &APost);
     // Reads the transfer list back as its last load with input did; ADone gets whether it was read.
@@ -351,9 +370,12 @@ private:
     // read-back reports; it is answered also when the model is gone, with a failure.
     void LbsZugangSenden(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos, bool ALaden,
                          bool ANachlesen, std::function<void(const TvaqAppServerCmdResult &AResult)> ADone);
-    // An add or a delete; AGeprueft tells how the list read back looks.
-    void LbsZugangAendern(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos,
+    // An add or a delete; AGeprueft tells how the list read back compares, AWas what the change
+    // does, for the user.
+    void LbsZugangAendern(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos, const QString &AWas,
                           TZugangGeprueft AGeprueft, TLbsZugangFinishedHandler AFinishedHandler);
+    // The code of the storage place AId as the master data list it, else its number.
+    QString PlatzText(int AId) const;
     // Busy phases of the model's own (transfer-list loads, posts); the ones still open end
     // with the model.
     void BusyStart();
@@ -389,9 +411,9 @@ private:
     // The transfer list's BeforePost and AfterPost handlers, put back after every good load.
     TableEvents::Handler FUmbuchungListBeforePost;
     TableEvents::Handler FUmbuchungListAfterPost;
-    // The booked total of the last booking-out load or answer, reported for a post that
-    // changed nothing.
-    double FLbsAbgangListMengeGesamt = 0;
+    // The booked total of the last booking-out load or answer (none when it carried none),
+    // reported for a post that changed nothing.
+    std::optional<double> FLbsAbgangListMengeGesamt;
     // Busy phases opened by the model and not ended yet.
     int FBusyOffen = 0;
     bool FLbsAbgangListGelesen = false;

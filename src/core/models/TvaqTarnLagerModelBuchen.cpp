@@ -34,6 +34,12 @@ const QString cUmbuchungTitle = QStringLiteral("TvaqTarnLagerModel.UmbuchungList
 // A booking-in change onto a list that was not read for its position.
 const QString cLbsZugangNichtGelesen =
     QStringLiteral("Die Buchungen der Position konnten nicht vom Server gelesen werden: nichts geändert");
+// A delete of a booking the list read for the position does not hold.
+const QString cLbsZugangNichtGelistet =
+    QStringLiteral("Die Buchung ist nicht in der Buchungsliste der Position: nichts geändert");
+// A booking out from rows that were not read for its position.
+const QString cLbsAbgangNichtGelesen =
+    QStringLiteral("Die Bestandsliste der Position wurde nicht vom Server gelesen: nichts gebucht");
 
 // Ends the transaction an edit opened; nothing when none is open (a load ends them all).
 void endEditLevel(Table *ATable, bool ACommit)
@@ -46,10 +52,15 @@ void endEditLevel(Table *ATable, bool ACommit)
         ATable->rollback();
 }
 
-// The text logged for a failed post; a refusal by the change-log handler carries only a code.
-QString failureText(const Result &AResult)
+// The position's booked total of a good answer; none when the answer carries no readable one.
+std::optional<double> mengeGesamt(const Result &AResult)
 {
-    return AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText;
+    if (!AResult.FSuccess)
+        return std::nullopt;
+    const double menge = AResult.FContentParamList.ValueAsDouble(cMengeGesamt, std::nan(""));
+    if (std::isnan(menge))
+        return std::nullopt;
+    return menge;
 }
 
 TNachgelesen ausgang(bool ASuccess)
@@ -132,10 +143,11 @@ bool TvaqTarnLagerModel::LoadListFromAnswer(Table *AList, TvaqXmlDeltaHandlerBas
 
 void TvaqTarnLagerModel::LbsAbgangListLadeAsync(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
                                                 int ALzrIdNr, double ABestellt, double AOffen,
-                                                TMengeFinishedHandler AFinishedHandler)
+                                                TMengeGesamtHandler AFinishedHandler)
 {
     const TLbsAbgangLaden laden{APosTyp, APosGuid, AArtNr, ALzrIdNr, ABestellt, AOffen};
-    LbsAbgangListGet(laden, false, [handler = std::move(AFinishedHandler)](const Result &, double AMengeGesamt) {
+    LbsAbgangListGet(laden, false, [handler = std::move(AFinishedHandler)](const Result &,
+                                                                         std::optional<double> AMengeGesamt) {
         if (handler)
             handler(AMengeGesamt);
     });
@@ -144,7 +156,8 @@ void TvaqTarnLagerModel::LbsAbgangListLadeAsync(TvaqLbPosTyp APosTyp, const QStr
 
 // The setting and the command are made before the change-log handler is detached.
 void TvaqTarnLagerModel::LbsAbgangListGet(const TLbsAbgangLaden &ALaden, bool ANachlesen,
-                                          std::function<void(const Result &AResult, double AMengeGesamt)> ADone)
+                                          std::function<void(const Result &AResult,
+                                                             std::optional<double> AMengeGesamt)> ADone)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
     const bool nurFreiVerwendbar = AppServerCore()->Settings()->ReadBoolean(QStringLiteral("Kommissionieren"),
@@ -168,10 +181,10 @@ void TvaqTarnLagerModel::LbsAbgangListGet(const TLbsAbgangLaden &ALaden, bool AN
             // A read-back is answered also when the model is gone: it ends the busy phase.
             if (!self) {
                 if (ANachlesen && done)
-                    done(Result(), 0);
+                    done(Result(), std::nullopt);
                 return;
             }
-            const double total = AResult.FSuccess ? AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0) : 0;
+            const std::optional<double> total = mengeGesamt(AResult);
             vaqTarnGuard(cAbgangTitle, [&] { self->LbsAbgangListLoaded(AResult.FSuccess, total); },
                          [&](const QString &text) { self->LogCore()->LogFehler(text, QString()); });
             if (done)
@@ -183,7 +196,7 @@ void TvaqTarnLagerModel::LbsAbgangListGet(const TLbsAbgangLaden &ALaden, bool AN
         AppServerCore()->CMDToDataSetAsync(std::move(params), memLbsAbgangList, std::move(loaded));
 }
 
-void TvaqTarnLagerModel::LbsAbgangListLoaded(bool ASuccess, double AMengeGesamt)
+void TvaqTarnLagerModel::LbsAbgangListLoaded(bool ASuccess, std::optional<double> AMengeGesamt)
 {
     if (ASuccess)
         LogCore()->LogInfo(QString(), QString());
@@ -231,7 +244,8 @@ void TvaqTarnLagerModel::LbsAbgangListCheckAndPost(TvaqLbPosTyp APosTyp, const Q
         if (handler)
             handler(AStatus, ALzrIdNr);
     };
-    // Runs only while the model lives (the load's and the agreement's continuations check it).
+    // Runs only while the model lives (the load's and the agreement's continuations check it),
+    // on the rows of the last load.
     const auto entscheiden = [this, laden, AMenge, melden](double ABestellt, double AOffen) {
         const int rows = memLbsAbgangList->recordCount();
         const double lbsMenge = rows == 1 ? memLbsAbgangList->fieldByName(QStringLiteral("lbs_menge"))->asFloat() : 0;
@@ -254,12 +268,27 @@ void TvaqTarnLagerModel::LbsAbgangListCheckAndPost(TvaqLbPosTyp APosTyp, const Q
         melden(status, status == TLbsCheckAndPostStatus::cpsKeineBestaende ? -1 : laden.LzrIdNr);
     };
     LbsAbgangListGet(laden, false, [this, self = QPointer<TvaqTarnLagerModel>(this), laden, entscheiden, melden,
-                             abgleich = std::move(AAbgleich)](const Result &AResult, double AMengeGesamt) {
-        if (!AResult.FSuccess || !abgleich) {
+                             abgleich = std::move(AAbgleich)](const Result &AResult,
+                                                              std::optional<double> AMengeGesamt) {
+        // The core has told the user; an emptied list says nothing about the stock.
+        if (!AResult.FSuccess) {
+            melden(TLbsCheckAndPostStatus::cpsNichtGelesen, -1);
+            return;
+        }
+        // Without a total from the server nothing is corrected: the position's quantities decide.
+        if (!AMengeGesamt || !abgleich) {
             entscheiden(laden.Bestellt, laden.Offen);
             return;
         }
-        abgleich(AMengeGesamt, [this, self, entscheiden, melden](const std::optional<TLbsPosMengen> &AMengen) {
+        const TMengeGesamtLaden neuLaden = [this, self, laden](std::function<void(std::optional<double>)> AFertig) {
+            if (!self) {
+                AFertig(std::nullopt);
+                return;
+            }
+            LbsAbgangListGet(laden, false, [AFertig](const Result &, std::optional<double> ANeu) { AFertig(ANeu); });
+        };
+        abgleich(*AMengeGesamt, neuLaden,
+                 [this, self, entscheiden, melden](const std::optional<TLbsPosMengen> &AMengen) {
             if (!self)
                 return;
             if (!AMengen) {
@@ -289,6 +318,20 @@ void TvaqTarnLagerModel::memLbsAbgangListAfterCancel(Table &ADataSet)
 // values of this post to the receiver of this post, whatever later posts keep or assign.
 void TvaqTarnLagerModel::memLbsAbgangListAfterPost(Table &ADataSet)
 {
+    // The state before the post comes only from rows read for this position.
+    if (!FLbsAbgangListGelesen || FLbsAbgangListLaden.PosGuid != FLbsAbgangListPosGuid
+        || FLbsAbgangListLaden.PosTyp != FLbsAbgangListPosTyp) {
+        LogCore()->LogFehler(cLbsAbgangNichtGelesen, QString());
+        endEditLevel(&ADataSet, false);
+        TLbsAbgangPost post;
+        post.Liste.PosTyp = FLbsAbgangListPosTyp;
+        post.Liste.PosGuid = FLbsAbgangListPosGuid;
+        post.PosErledigt = FlbsAbgangListPosErledigt;
+        post.Event = FOnLbsAbgangListPostFinihsed;
+        BusyStart();
+        LbsAbgangListPostFertig(TNachgelesen::ngNichtAusgefuehrt, post, std::nullopt);
+        return;
+    }
     TvaqCmdParamList &zusatz = FLbsAbgangListDeltaHandler->XmlZusatzParams();
     zusatz.Clear();
     zusatz.Add(QStringLiteral("Mode"), QStringLiteral("Update"), TvaqCmdParam::ftString);
@@ -307,6 +350,9 @@ void TvaqTarnLagerModel::memLbsAbgangListAfterPost(Table &ADataSet)
     post.LbsId = ADataSet.fieldByName(QStringLiteral("lbs_id"))->asInteger();
     post.MengeKomAVorher = ADataSet.fieldByName(QStringLiteral("menge_kom_a"))->asFloat();
     post.MengeBuchen = ADataSet.fieldByName(QStringLiteral("menge_buchen"))->asFloat();
+    post.Was = QStringLiteral("Reservierung von %1, Artikel %2, Lagerplatz %3")
+                   .arg(MengeText(post.MengeBuchen), ADataSet.fieldByName(QStringLiteral("lew_artnr"))->asString(),
+                        ADataSet.fieldByName(QStringLiteral("lp_kz"))->asString());
     post.Event = FOnLbsAbgangListPostFinihsed;
     BusyStart();
     FLbsAbgangListDeltaHandler->ResolveAsyncSingle(
@@ -326,7 +372,7 @@ void TvaqTarnLagerModel::LbsAbgangListPosted(const Result &AResult, TvaqResolveM
     const auto logFehler = [this](const QString &text) { LogCore()->LogFehler(text, QString()); };
     vaqTarnGuard(cAbgangTitle, [&] {
         if (!AResult.FSuccess) {
-            LogCore()->LogFehler(failureText(AResult), QString());
+            LogCore()->LogFehler(FehlerText(AResult), QString());
             endEditLevel(memLbsAbgangList, false);
             return;
         }
@@ -334,7 +380,7 @@ void TvaqTarnLagerModel::LbsAbgangListPosted(const Result &AResult, TvaqResolveM
         if (AMode == rmUnmodified)
             return;
         FLbsAbgangListGelesen = LoadListFromAnswer(memLbsAbgangList, FLbsAbgangListDeltaHandler, AResult);
-        FLbsAbgangListMengeGesamt = AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0);
+        FLbsAbgangListMengeGesamt = mengeGesamt(AResult);
         LogCore()->LogInfo(QStringLiteral("Reservierung erfolgreich"), QString());
     }, logFehler);
     LbsAbgangListPostFertig(ausgang(AResult.FSuccess), APost, FLbsAbgangListMengeGesamt);
@@ -344,21 +390,20 @@ void TvaqTarnLagerModel::LbsAbgangListPosted(const Result &AResult, TvaqResolveM
 // before the post, or as sent. A new entry after it starts on that row.
 void TvaqTarnLagerModel::LbsAbgangListNachlesen(const Result &AResult, const TLbsAbgangPost &APost)
 {
-    const auto total = std::make_shared<double>(0);
+    const auto total = std::make_shared<std::optional<double>>();
     TNachlesen nachlesen;
     nachlesen.Was = QStringLiteral("die Bestandsliste der Position");
+    nachlesen.Detail = APost.Was;
     nachlesen.Lesen = [this, APost, total](std::function<void(bool)> ADone) {
-        LbsAbgangListGet(APost.Liste, true, [ADone, total](const Result &AGelesen, double AMengeGesamt) {
+        LbsAbgangListGet(APost.Liste, true, [ADone, total](const Result &AGelesen, std::optional<double> AMengeGesamt) {
             *total = AMengeGesamt;
             ADone(AGelesen.FSuccess);
         });
     };
-    const auto bild = [this, APost] {
+    nachlesen.Vergleich = [this, APost] {
         return TvaqTarnLagerNachlesen::Abgang(*memLbsAbgangList, APost.LbsId, APost.MengeKomAVorher,
                                               APost.MengeBuchen, MengeGleich());
     };
-    nachlesen.WieNachher = [bild] { return bild().WieNachher; };
-    nachlesen.WieVorher = [bild] { return bild().WieVorher; };
     PostAusgangUnbekannt(memLbsAbgangList, cAbgangTitle, AResult, std::move(nachlesen),
                          [this, APost, total](TNachgelesen AAusgang) {
                              if (FLbsAbgangListGelesen)
@@ -368,15 +413,15 @@ void TvaqTarnLagerModel::LbsAbgangListNachlesen(const Result &AResult, const TLb
 }
 
 void TvaqTarnLagerModel::LbsAbgangListPostFertig(TNachgelesen AAusgang, const TLbsAbgangPost &APost,
-                                                 double AMengeGesamt)
+                                                 std::optional<double> AMengeGesamt)
 {
     BusyEnd();
     FLbsAbgangListAusgang = AAusgang;
     const bool success = AAusgang == TNachgelesen::ngAusgefuehrt;
     if (APost.Event)
         vaqTarnGuard(cAbgangTitle, [&] {
-            APost.Event(success, APost.Liste.PosTyp, APost.Liste.PosGuid, success ? AMengeGesamt : 0,
-                        APost.PosErledigt);
+            APost.Event(success, APost.Liste.PosTyp, APost.Liste.PosGuid,
+                        success ? AMengeGesamt : std::nullopt, APost.PosErledigt);
         }, [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
 }
 
@@ -405,8 +450,7 @@ void TvaqTarnLagerModel::LbsZugangListLadeAsync(const TvaqLbsZugangParams &ALbsZ
     LbsZugangSenden(LbsZugangGetCmd(ALbsZugangParams), ALbsZugangParams, true, false,
                     [handler = std::move(AFinishedHandler)](const Result &AResult) {
                         if (handler)
-                            handler(AResult.FSuccess,
-                                    AResult.FSuccess ? AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0) : 0,
+                            handler(AResult.FSuccess, mengeGesamt(AResult),
                                     AResult.FContentParamList.ValueAsInteger(QStringLiteral("LagerplatzIdStd"), 0));
                     });
 }
@@ -438,7 +482,9 @@ void TvaqTarnLagerModel::LbsZugangListAddAsync(const TvaqLbsZugangParams &ALbsZu
     const QSet<QString> vorher = TvaqTarnLagerNachlesen::Zugaenge(*memLbsZugangList);
     const double menge = AAddParams.Menge;
     const int platz = AAddParams.LagerPlatzId;
-    LbsZugangAendern(std::move(params), ALbsZugangParams,
+    const QString was = QStringLiteral("Zugang von %1, Artikel %2, Lagerplatz %3")
+                            .arg(MengeText(menge), AAddParams.ArtikelNr, PlatzText(platz));
+    LbsZugangAendern(std::move(params), ALbsZugangParams, was,
                      [vorher, menge, platz, gleich = MengeGleich()](const Table &AList) {
                          return TvaqTarnLagerNachlesen::ZugangAdd(
                              TvaqTarnLagerNachlesen::NeueZugaenge(AList, vorher, menge, platz, gleich));
@@ -451,7 +497,22 @@ void TvaqTarnLagerModel::LbsZugangListDeleteAsync(const TvaqLbsZugangParams &ALb
 {
     TvaqAppServerCmdParams params = LbsZugangCmd(QStringLiteral("Delete"), ALbsZugangParams);
     params.ParamList.Add(QStringLiteral("Guid"), ALbmGuid, TvaqCmdParam::ftString);
-    LbsZugangAendern(std::move(params), ALbsZugangParams, [ALbmGuid](const Table &AList) {
+    // The booking as listed: the state before (none listed: nothing is sent).
+    QString was;
+    const Table &liste = *memLbsZugangList;
+    const int guidFeld = liste.field(QStringLiteral("lbm_guid"))->index();
+    for (int row = 0; row < liste.recordCount(); ++row) {
+        if (liste.valueAt(row, guidFeld).toString() != ALbmGuid)
+            continue;
+        const auto wert = [&](const char *AField) {
+            return liste.valueAt(row, liste.field(QString::fromLatin1(AField))->index());
+        };
+        was = QStringLiteral("Zugang von %1, Artikel %2, Lagerplatz %3 gelöscht")
+                  .arg(MengeText(wert("menge_buchen").toDouble()), wert("lew_artnr").toString(),
+                       wert("lp_kz").toString());
+        break;
+    }
+    LbsZugangAendern(std::move(params), ALbsZugangParams, was, [ALbmGuid](const Table &AList) {
         return TvaqTarnLagerNachlesen::ZugangDelete(AList, ALbmGuid);
     }, std::move(AFinishedHandler));
 }
@@ -512,22 +573,24 @@ void TvaqTarnLagerModel::LbsZugangSenden(TvaqAppServerCmdParams AParams, const T
 // The handler hears of an unknown outcome only when the list read back has decided. The
 // state before is only known from a list read for the position: without one nothing is sent.
 void TvaqTarnLagerModel::LbsZugangAendern(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos,
-                                          TZugangGeprueft AGeprueft, TLbsZugangFinishedHandler AFinishedHandler)
+                                          const QString &AWas, TZugangGeprueft AGeprueft,
+                                          TLbsZugangFinishedHandler AFinishedHandler)
 {
     const auto melden = [self = QPointer<TvaqTarnLagerModel>(this), handler = std::move(AFinishedHandler)](
                             TNachgelesen AAusgang, const Result &AResult) {
         self->FLbsZugangListAusgang = AAusgang;
         const bool success = AAusgang == TNachgelesen::ngAusgefuehrt;
         if (handler)
-            handler(success, success ? AResult.FContentParamList.ValueAsDouble(cMengeGesamt, 0) : 0, -1);
+            handler(success, success ? mengeGesamt(AResult) : std::nullopt, -1);
     };
-    if (!LbsZugangListGelesen(APos)) {
-        LogCore()->LogFehler(cLbsZugangNichtGelesen, QString());
+    // A delete names a booking listed there (AWas empty: none is).
+    if (!LbsZugangListGelesen(APos) || AWas.isEmpty()) {
+        LogCore()->LogFehler(LbsZugangListGelesen(APos) ? cLbsZugangNichtGelistet : cLbsZugangNichtGelesen, QString());
         melden(TNachgelesen::ngNichtAusgefuehrt, Result());
         return;
     }
     LbsZugangSenden(std::move(AParams), APos, false, false,
-                    [self = QPointer<TvaqTarnLagerModel>(this), APos, geprueft = std::move(AGeprueft),
+                    [self = QPointer<TvaqTarnLagerModel>(this), APos, AWas, geprueft = std::move(AGeprueft),
                      melden](const Result &AResult) {
                         if (!AResult.FOutcomeUnknown) {
                             melden(ausgang(AResult.FSuccess), AResult);
@@ -536,6 +599,7 @@ void TvaqTarnLagerModel::LbsZugangAendern(TvaqAppServerCmdParams AParams, const 
                         const auto gelesen = std::make_shared<Result>();
                         TNachlesen nachlesen;
                         nachlesen.Was = QStringLiteral("die Buchungsliste der Position");
+                        nachlesen.Detail = AWas;
                         nachlesen.Lesen = [self, APos, gelesen](std::function<void(bool)> ADone) {
                             self->LbsZugangSenden(self->LbsZugangGetCmd(APos), APos, true, true,
                                                   [ADone, gelesen](const Result &AGelesen) {
@@ -543,8 +607,7 @@ void TvaqTarnLagerModel::LbsZugangAendern(TvaqAppServerCmdParams AParams, const 
                                                       ADone(AGelesen.FSuccess);
                                                   });
                         };
-                        nachlesen.WieNachher = [self, geprueft] { return geprueft(*self->memLbsZugangList).WieNachher; };
-                        nachlesen.WieVorher = [self, geprueft] { return geprueft(*self->memLbsZugangList).WieVorher; };
+                        nachlesen.Vergleich = [self, geprueft] { return geprueft(*self->memLbsZugangList); };
                         self->AusgangUnbekanntNachlesen(AResult, std::move(nachlesen),
                                                         [self, melden, gelesen](TNachgelesen AAusgang) {
                                                             self->memLbsZugangList->first();
@@ -611,9 +674,13 @@ void TvaqTarnLagerModel::memUmbuchungListAfterPost(Table &ADataSet)
     zusatz.Clear();
     if (FiLzrIdNr > 0)
         zusatz.Add(QStringLiteral("LzrIdnr"), FiLzrIdNr);
-    const TUmbuchungPost post{ADataSet.fieldByName(QStringLiteral("lbs_id"))->asInteger(),
-                              ADataSet.fieldByName(QStringLiteral("lbs_menge"))->asFloat(),
-                              ADataSet.fieldByName(QStringLiteral("menge_buchen"))->asFloat()};
+    TUmbuchungPost post{ADataSet.fieldByName(QStringLiteral("lbs_id"))->asInteger(),
+                        ADataSet.fieldByName(QStringLiteral("lbs_menge"))->asFloat(),
+                        ADataSet.fieldByName(QStringLiteral("menge_buchen"))->asFloat(), QString()};
+    post.Was = QStringLiteral("Umbuchung von %1, Artikel %2, Lagerplatz %3 nach %4")
+                   .arg(MengeText(post.MengeBuchen), ADataSet.fieldByName(QStringLiteral("lew_artnr"))->asString(),
+                        ADataSet.fieldByName(QStringLiteral("lp_kz"))->asString(),
+                        PlatzText(ADataSet.fieldByName(QStringLiteral("lp_umbuchen"))->asInteger()));
     BusyStart();
     FUmbuchungListDeltaHandler->ResolveAsyncSingle(
         [self = QPointer<TvaqTarnLagerModel>(this), post](const Result &AResult, TvaqResolveMode AMode) {
@@ -627,13 +694,12 @@ void TvaqTarnLagerModel::UmbuchungListPosted(const Result &AResult, TvaqResolveM
     if (!AResult.FSuccess && AResult.FOutcomeUnknown) {
         TNachlesen nachlesen;
         nachlesen.Was = QStringLiteral("der Bestand");
+        nachlesen.Detail = APost.Was;
         nachlesen.Lesen = [this](std::function<void(bool)> ADone) { UmbuchungListNachlesen(std::move(ADone)); };
-        const auto bild = [this, APost] {
+        nachlesen.Vergleich = [this, APost] {
             return TvaqTarnLagerNachlesen::Umbuchung(*memUmbuchungList, APost.LbsId, APost.LbsMenge,
                                                      APost.MengeBuchen, MengeGleich());
         };
-        nachlesen.WieNachher = [bild] { return bild().WieNachher; };
-        nachlesen.WieVorher = [bild] { return bild().WieVorher; };
         PostAusgangUnbekannt(memUmbuchungList, cUmbuchungTitle, AResult, std::move(nachlesen),
                              [this, APost](TNachgelesen AAusgang) {
                                  if (FUmbuchungListGelesen)
@@ -646,7 +712,7 @@ void TvaqTarnLagerModel::UmbuchungListPosted(const Result &AResult, TvaqResolveM
     vaqTarnGuard(cUmbuchungTitle, [&] {
         if (!AResult.FSuccess) {
             endEditLevel(memUmbuchungList, false);
-            LogCore()->LogFehler(failureText(AResult), QString());
+            LogCore()->LogFehler(FehlerText(AResult), QString());
             return;
         }
         endEditLevel(memUmbuchungList, true);
@@ -689,4 +755,17 @@ void TvaqTarnLagerModel::UmbuchungListPostFertig(TNachgelesen AAusgang)
     if (event)
         vaqTarnGuard(cUmbuchungTitle, [&] { event(AAusgang == TNachgelesen::ngAusgefuehrt); },
                      [this](const QString &text) { LogCore()->LogFehler(text, QString()); });
+}
+
+QString TvaqTarnLagerModel::PlatzText(int AId) const
+{
+    if (const TvaqTarnDatenModel *daten = GetTarnDatenModel()) {
+        const Table &plaetze = *daten->memLagerPlaetze;
+        const int id = plaetze.field(QStringLiteral("lp_idnr"))->index();
+        const int kz = plaetze.field(QStringLiteral("lp_kz"))->index();
+        for (int row = 0; row < plaetze.recordCount(); ++row)
+            if (plaetze.valueAt(row, id).toInt() == AId)
+                return plaetze.valueAt(row, kz).toString();
+    }
+    return QString::number(AId);
 }

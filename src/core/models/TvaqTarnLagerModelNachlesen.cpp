@@ -21,40 +21,40 @@ std::optional<double> mengeDerZeile(const Table &AList, int ALbsId, const QStrin
 
 } // namespace
 
-TLagerZeilenBild Umbuchung(bool AZeileDa, double ALbsMenge, double AVorher, double AMenge,
+TZeilenVergleich Umbuchung(bool AZeileDa, double ALbsMenge, double AVorher, double AMenge,
                            const TMengeGleich &AGleich)
 {
     const double rest = AVorher - AMenge;
     if (!AZeileDa)
-        return {false, AGleich(rest, 0)};
-    return {AGleich(ALbsMenge, AVorher), AGleich(ALbsMenge, rest)};
+        return ZeilenVergleich(AGleich(rest, 0), false);
+    return ZeilenVergleich(AGleich(ALbsMenge, rest), AGleich(ALbsMenge, AVorher));
 }
 
-TLagerZeilenBild Umbuchung(const Table &AList, int ALbsId, double AVorher, double AMenge,
+TZeilenVergleich Umbuchung(const Table &AList, int ALbsId, double AVorher, double AMenge,
                            const TMengeGleich &AGleich)
 {
     const std::optional<double> menge = mengeDerZeile(AList, ALbsId, QStringLiteral("lbs_menge"));
     return Umbuchung(menge.has_value(), menge.value_or(0), AVorher, AMenge, AGleich);
 }
 
-TLagerZeilenBild Abgang(bool AZeileDa, double AMengeKomA, double AVorher, double AGesendet,
+TZeilenVergleich Abgang(bool AZeileDa, double AMengeKomA, double AVorher, double AGesendet,
                         const TMengeGleich &AGleich)
 {
     if (!AZeileDa)
-        return {};
-    return {AGleich(AMengeKomA, AVorher), AGleich(AMengeKomA, AGesendet)};
+        return TZeilenVergleich::zvWederNoch;
+    return ZeilenVergleich(AGleich(AMengeKomA, AGesendet), AGleich(AMengeKomA, AVorher));
 }
 
-TLagerZeilenBild Abgang(const Table &AList, int ALbsId, double AVorher, double AGesendet,
+TZeilenVergleich Abgang(const Table &AList, int ALbsId, double AVorher, double AGesendet,
                         const TMengeGleich &AGleich)
 {
     const std::optional<double> menge = mengeDerZeile(AList, ALbsId, QStringLiteral("menge_kom_a"));
     return Abgang(menge.has_value(), menge.value_or(0), AVorher, AGesendet, AGleich);
 }
 
-TLagerZeilenBild ZugangAdd(int ANeu)
+TZeilenVergleich ZugangAdd(int ANeu)
 {
-    return {ANeu == 0, ANeu == 1};
+    return ZeilenVergleich(ANeu == 1, ANeu == 0);
 }
 
 int NeueZugaenge(const Table &AList, const QSet<QString> &AVorher, double AMenge, int ALagerplatz,
@@ -80,12 +80,12 @@ QSet<QString> Zugaenge(const Table &AList)
     return guids;
 }
 
-TLagerZeilenBild ZugangDelete(bool AZeileDa)
+TZeilenVergleich ZugangDelete(bool AZeileDa)
 {
-    return {AZeileDa, !AZeileDa};
+    return ZeilenVergleich(!AZeileDa, AZeileDa);
 }
 
-TLagerZeilenBild ZugangDelete(const Table &AList, const QString &ALbmGuid)
+TZeilenVergleich ZugangDelete(const Table &AList, const QString &ALbmGuid)
 {
     return ZugangDelete(Zugaenge(AList).contains(ALbmGuid));
 }

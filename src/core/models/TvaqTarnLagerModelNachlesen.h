@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/TarnUnknownOutcome.h"
+
 #include <QSet>
 #include <QString>
 
@@ -7,17 +9,10 @@
 
 class Table;
 
-// How the stock lists read back after a change of unknown outcome look: like the state
-// before the change, like the state the change makes (both when it had nothing to change),
-// or like neither (someone else changed the rows meanwhile). Pure: the rows decide, through
-// NachgelesenEntscheiden (core/base/TarnUnknownOutcome.h).
-struct TLagerZeilenBild
-{
-    bool WieVorher = false;
-    bool WieNachher = false;
-
-    bool operator==(const TLagerZeilenBild &) const = default;
-};
+// How the stock lists read back after a change of unknown outcome compare with it: like the
+// state before the change, like the state the change makes (also when it had nothing to
+// change), or like neither (someone else changed the rows meanwhile). Pure: the rows decide,
+// through NachgelesenEntscheiden (core/base/TarnUnknownOutcome.h).
 
 namespace TvaqTarnLagerNachlesen {
 
@@ -27,21 +22,21 @@ using TMengeGleich = std::function<bool(double A, double B)>;
 // Transfer of AMenge from a source row that held AVorher when the list was loaded: the row
 // read back (AZeileDa) with ALbsMenge. After: AVorher less AMenge, or the row gone when that
 // leaves none.
-TLagerZeilenBild Umbuchung(bool AZeileDa, double ALbsMenge, double AVorher, double AMenge,
+TZeilenVergleich Umbuchung(bool AZeileDa, double ALbsMenge, double AVorher, double AMenge,
                            const TMengeGleich &AGleich);
-TLagerZeilenBild Umbuchung(const Table &AList, int ALbsId, double AVorher, double AMenge,
+TZeilenVergleich Umbuchung(const Table &AList, int ALbsId, double AVorher, double AMenge,
                            const TMengeGleich &AGleich);
 
 // Booking out: the posted row's menge_kom_a read back against its value before the post and
 // the quantity sent. A row not read back looks like neither.
-TLagerZeilenBild Abgang(bool AZeileDa, double AMengeKomA, double AVorher, double AGesendet,
+TZeilenVergleich Abgang(bool AZeileDa, double AMengeKomA, double AVorher, double AGesendet,
                         const TMengeGleich &AGleich);
-TLagerZeilenBild Abgang(const Table &AList, int ALbsId, double AVorher, double AGesendet,
+TZeilenVergleich Abgang(const Table &AList, int ALbsId, double AVorher, double AGesendet,
                         const TMengeGleich &AGleich);
 
 // Booking in: ANeu bookings matching the one sent that were not listed before. None: as
 // before; one: as after; more: neither.
-TLagerZeilenBild ZugangAdd(int ANeu);
+TZeilenVergleich ZugangAdd(int ANeu);
 // The bookings of AList (lbm_guid) not in AVorher with the quantity AMenge on the place
 // ALagerplatz. A booking listed before never counts, whatever it holds.
 int NeueZugaenge(const Table &AList, const QSet<QString> &AVorher, double AMenge, int ALagerplatz,
@@ -50,7 +45,7 @@ int NeueZugaenge(const Table &AList, const QSet<QString> &AVorher, double AMenge
 QSet<QString> Zugaenge(const Table &AList);
 
 // Deleting a booking: still listed: as before; gone: as after.
-TLagerZeilenBild ZugangDelete(bool AZeileDa);
-TLagerZeilenBild ZugangDelete(const Table &AList, const QString &ALbmGuid);
+TZeilenVergleich ZugangDelete(bool AZeileDa);
+TZeilenVergleich ZugangDelete(const Table &AList, const QString &ALbmGuid);
 
 } // namespace TvaqTarnLagerNachlesen

@@ -263,8 +263,7 @@ void TvaqTarnModelBelege::LadeDaPos(TvaqLbPosTyp APosTyp, TPosFinishedHandler AF
             FPosSave[size_t(PosIndex(APosTyp))].EditLevel = false;
             FPosGelesen[size_t(PosIndex(APosTyp))] = AResult.FSuccess;
             FLadeFehler[size_t(PosIndex(APosTyp))] =
-                AResult.FSuccess ? QString()
-                                 : (AResult.FErrorText.isEmpty() ? AResult.ErrorCodeText() : AResult.FErrorText);
+                AResult.FSuccess ? QString() : FehlerText(AResult);
             Guarded(QStringLiteral("LadeDaPosAsync"), [&] {
                 if (AResult.FSuccess) {
                     table->checkPoint();
@@ -390,12 +389,7 @@ void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
 
 void TvaqTarnModelBelege::Entscheiden(TNachlesen &ANachlesen, std::function<TNachgelesen()> AEntscheiden)
 {
-    auto ergebnis = std::make_shared<TNachgelesen>(TNachgelesen::ngUnbekannt);
-    ANachlesen.WieNachher = [ergebnis, entscheiden = std::move(AEntscheiden)] {
-        *ergebnis = entscheiden();
-        return *ergebnis == TNachgelesen::ngAusgefuehrt;
-    };
-    ANachlesen.WieVorher = [ergebnis] { return *ergebnis == TNachgelesen::ngNichtAusgefuehrt; };
+    ANachlesen.Vergleich = [entscheiden = std::move(AEntscheiden)] { return ZeilenVergleich(entscheiden()); };
 }
 
 Table *TvaqTarnModelBelege::KopfTabelle()

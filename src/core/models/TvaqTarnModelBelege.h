@@ -312,15 +312,17 @@ public:
     // Stock and document agree before anything is booked: AMengeGesamt is what the server has
     // booked (reserved or received) for exactly the row AGuid of the kind, as a booking-out
     // or booking-in list load reports it. When the row's picked quantity differs from it
-    // (rounded to the quantity decimals), the kind's rows are read again and the row, unless
-    // it agrees by then, is saved with that total (with every field as read; completion code
-    // from the quantities) and the user is told (a lasting info with document, position, old
-    // and new quantity). A position with sub-positions (its list holds none of theirs) and a
-    // row without stock booking are left as they are. The handler gets the outcome once: not
-    // successful when the rows could not be read, the row is gone, or its save was refused or
-    // undecided (the edit is then cancelled); nothing may be booked then.
+    // (rounded to the quantity decimals), the kind's rows are read again, then the list is
+    // loaded again (ANeuLaden), so that no total older than the row read is written: the row,
+    // unless it agrees with that second total, is saved with it (with every field as read;
+    // completion code from the quantities) and the user is told (a lasting info with document,
+    // position, the quantity read and the new one). A position with sub-positions (its list
+    // holds none of theirs) and a row without stock booking are left as they are. The handler
+    // gets the outcome once: not successful when the rows could not be read, the row is gone,
+    // the second load brought no total, or the save was refused or undecided (the edit is then
+    // cancelled); nothing may be booked then.
     void PositionMengeAbgleichen(TvaqLbPosTyp APosTyp, const QString &AGuid, double AMengeGesamt,
-                                 TAbgleichHandler AFinishedHandler);
+                                 TMengeGesamtLaden ANeuLaden, TAbgleichHandler AFinishedHandler);
 
     // The completion-code tolerances in percent, read at creation.
     int FertigProzUeberbucht() const { return FiFertigProzUeberbucht; }
@@ -421,7 +423,7 @@ private:
     void KopfNachlesen(const TvaqAppServerCmdResult &AResult, int ADakId, int ADabId, const QString &ABeleg,
                        std::function<TNachgelesen(Table &AKopf)> AEntscheiden,
                        std::function<void(TNachgelesen, std::optional<QString>)> AFertig);
-    // Sets the predicates of ANachlesen from one decision made when the rows are read.
+    // Sets the comparison of ANachlesen from one decision made when the rows are read.
     static void Entscheiden(TNachlesen &ANachlesen, std::function<TNachgelesen()> AEntscheiden);
     // The position load; ANachlesen: a read-back, whose failure is not reported on its own.
     void LadeDaPos(TvaqLbPosTyp APosTyp, TPosFinishedHandler AFinishedHandler, bool ANachlesen);
@@ -429,7 +431,7 @@ private:
     // The row AGuid of the kind made current; a row the completed-rows filter hides is found
     // with the filter lifted (AGefiltert: it was on, the caller restores it).
     bool PosFinden(TvaqLbPosTyp APosTyp, const QString &AGuid, bool &AGefiltert);
-    // The second step of PositionMengeAbgleichen, on the rows read again.
+    // The last step of PositionMengeAbgleichen, on the rows read again and the total loaded after them.
     void PositionMengeAbgleichenGelesen(TvaqLbPosTyp APosTyp, const QString &AGuid, double AMengeGesamt,
                                         const TAbgleichHandler &AFinishedHandler);
     // Takes the handler of the save in progress and clears it with the flag, then calls it.

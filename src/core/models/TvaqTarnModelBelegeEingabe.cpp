@@ -546,9 +546,10 @@ bool TvaqTarnModelBelege::PosFinden(TvaqLbPosTyp APosTyp, const QString &AGuid, 
     return table->locate(guidField, AGuid);
 }
 
-// The row in memory decides whether the rows are read again; the row read then decides the save.
+// The row in memory decides whether the rows are read again; the row read then and the total
+// loaded after it decide the save.
 void TvaqTarnModelBelege::PositionMengeAbgleichen(TvaqLbPosTyp APosTyp, const QString &AGuid, double AMengeGesamt,
-                                                  TAbgleichHandler AFinishedHandler)
+                                                  TMengeGesamtLaden ANeuLaden, TAbgleichHandler AFinishedHandler)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
     const QString p = PosPrefix(APosTyp);
@@ -575,14 +576,28 @@ void TvaqTarnModelBelege::PositionMengeAbgleichen(TvaqLbPosTyp APosTyp, const QS
         melden(AFinishedHandler, ok ? result : TPosMengenAbgleich());
         return;
     }
-    LadeDaPosAsync(APosTyp, [this, AGuid, AMengeGesamt, melden, handler = std::move(AFinishedHandler)](
-                                TvaqLbPosTyp AKind, bool ASuccess) {
-        if (!ASuccess) {
+    // Another terminal may book between the list load and the row read: the total written is
+    // one loaded after the row was read.
+    LadeDaPosAsync(APosTyp, [self = QPointer<TvaqTarnModelBelege>(this), AGuid, melden,
+                             neuLaden = std::move(ANeuLaden),
+                             handler = std::move(AFinishedHandler)](TvaqLbPosTyp AKind, bool ASuccess) {
+        if (!ASuccess || !neuLaden) {
             melden(handler, TPosMengenAbgleich());
             return;
         }
-        PositionMengeAbgleichenGelesen(AKind, AGuid, AMengeGesamt,
-                                       [melden, handler](const TPosMengenAbgleich &AResult) { melden(handler, AResult); });
+        const bool gestartet = vaqGuard(QStringLiteral("TvaqTarnModelBelege.PositionMengeAbgleichen"), [&] {
+            neuLaden([self, AKind, AGuid, melden, handler](std::optional<double> AMengeGesamt) {
+                if (!self || !AMengeGesamt) {
+                    melden(handler, TPosMengenAbgleich());
+                    return;
+                }
+                self->PositionMengeAbgleichenGelesen(
+                    AKind, AGuid, *AMengeGesamt,
+                    [melden, handler](const TPosMengenAbgleich &AResult) { melden(handler, AResult); });
+            });
+        });
+        if (!gestartet)
+            melden(handler, TPosMengenAbgleich());
     });
 }
 

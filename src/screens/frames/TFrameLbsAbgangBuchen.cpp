@@ -177,7 +177,7 @@ void TFrameLbsAbgangBuchen::OnInit(bool &AAutoNotify)
         dsoLbsAbgangList->setDataSet(lager->memLbsAbgangList);
         QPointer<TFrameLbsAbgangBuchen> self(this);
         lager->SetOnLbsAbgangListPostFinished([self](bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
-                                                     double AMengeGesamt, bool APosErledigt) {
+                                                     std::optional<double> AMengeGesamt, bool APosErledigt) {
             if (self)
                 self->LbsAbgangListPostFinished(ASuccess, APosTyp, APosGuid, AMengeGesamt, APosErledigt);
         });
@@ -199,7 +199,7 @@ void TFrameLbsAbgangBuchen::OnInit(bool &AAutoNotify)
 
 void TFrameLbsAbgangBuchen::LadeLbsAbgangList(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
                                               int ALzrIdNr, double ABestellt, double AOffen,
-                                              std::function<void(double AMengeGesamt)> AFinishedHandler)
+                                              std::function<void(std::optional<double> AMengeGesamt)> AFinishedHandler)
 {
     FPosGuid = APosGuid;
     FPosTyp = APosTyp;
@@ -212,17 +212,25 @@ void TFrameLbsAbgangBuchen::LadeLbsAbgangList(TvaqLbPosTyp APosTyp, const QStrin
         return;
     QPointer<TFrameLbsAbgangBuchen> self(this);
     lager->LbsAbgangListLadeAsync(APosTyp, APosGuid, AArtNr, ALzrIdNr, ABestellt, AOffen,
-                                  [self, handler = std::move(AFinishedHandler)](double AMengeGesamt) {
+                                  [self, handler = std::move(AFinishedHandler)](std::optional<double> AMengeGesamt) {
                                       if (!self)
                                           return;
                                       self->FGeladen = true;
                                       self->ZeigeListenStand();
-                                      self->edtMengeGesamt->setValue(AMengeGesamt);
+                                      self->ShowMengeGesamt(AMengeGesamt);
                                       const TvaqTarnDatenModel *daten = GetTarnDatenModel();
                                       self->gbMengenEingabe->setVisible(daten && daten->MengenEingabe2MengenVK());
                                       if (handler)
                                           handler(AMengeGesamt);
                                   });
+}
+
+void TFrameLbsAbgangBuchen::ShowMengeGesamt(std::optional<double> AMengeGesamt)
+{
+    if (AMengeGesamt)
+        edtMengeGesamt->setValue(*AMengeGesamt);
+    else
+        edtMengeGesamt->setEditValue(QVariant());
 }
 
 void TFrameLbsAbgangBuchen::SetMengen(double ABestellt, double AOffen)
@@ -371,7 +379,7 @@ void TFrameLbsAbgangBuchen::actAbbrechenExecute()
 }
 
 void TFrameLbsAbgangBuchen::LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTyp, const QString &APosGuid,
-                                                      double AMengeGesamt, bool APosErledigt)
+                                                      std::optional<double> AMengeGesamt, bool APosErledigt)
 {
     if (!ASuccess) {
         // The model rolled the row back or read the list again (none left when that failed);
@@ -386,9 +394,11 @@ void TFrameLbsAbgangBuchen::LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTy
         DoStepDone();
         return;
     }
-    edtMengeGesamt->setValue(AMengeGesamt);
+    ShowMengeGesamt(AMengeGesamt);
     // The total is what the position has booked now: the next proposal takes only the rest.
-    FMengeOffen = FMengeBestellt - AMengeGesamt;
+    // Without one the position's own quantities stay.
+    if (AMengeGesamt)
+        FMengeOffen = FMengeBestellt - *AMengeGesamt;
     SetEingabe(false);
     DoStepDone();
     if (const auto handler = OnLbsAbgangListPostFinished)

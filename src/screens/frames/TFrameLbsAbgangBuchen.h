@@ -61,7 +61,8 @@ public:
     TvaqDataSource *dsoLbsAbgangList = nullptr;
     TvaqDataSource *dsoArtikel = nullptr;
 
-    // Raised after a successful booking with the position's new total (one receiver).
+    // Raised after a successful booking with the position's new total, none when the answer
+    // carried none (one receiver).
     TLbsAbgangListFinishedEvent OnLbsAbgangListPostFinished;
 
     // Where the best-before check takes the current time from; the system clock when none
@@ -82,10 +83,11 @@ public:
     static TMengenVorschlag MengenVorschlag(bool ALautBestand, double ALbsMenge, double AOffen, bool AZweiFelder,
                                             double APackung, double AMengeKomA);
 
-    // Keeps the position and loads its stock rows; then the total, the two-field entry
-    // shown or not by the article, and AFinishedHandler with the total.
+    // Keeps the position and loads its stock rows; then the total (empty when the server sent
+    // none), the two-field entry shown or not by the article, and AFinishedHandler with the total.
     void LadeLbsAbgangList(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr, int ALzrIdNr,
-                           double ABestellt, double AOffen, std::function<void(double AMengeGesamt)> AFinishedHandler);
+                           double ABestellt, double AOffen,
+                           std::function<void(std::optional<double> AMengeGesamt)> AFinishedHandler);
 
     // The position's ordered and open quantity from now on (the proposal takes the open one,
     // each post sends both).
@@ -118,7 +120,9 @@ private:
     // Enter saves, Escape discards (also from the number pad).
     void MengeKeyDown(int &AKey);
     void LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
-                                   double AMengeGesamt, bool APosErledigt);
+                                   std::optional<double> AMengeGesamt, bool APosErledigt);
+    // The position's total; empty when the server sent none.
+    void ShowMengeGesamt(std::optional<double> AMengeGesamt);
 
     double FMengeBestellt = 0;
     double FMengeOffen = 0;

@@ -221,7 +221,8 @@ void TFrameLbsZugangBuchen::OnInit(bool &AAutoNotify)
 }
 
 void TFrameLbsZugangBuchen::LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangParams,
-                                          std::function<void(bool ASuccess, double AMengeGesamt)> AFinishedHandler)
+                                          std::function<void(bool ASuccess, std::optional<double> AMengeGesamt)>
+                                              AFinishedHandler)
 {
     FLbsZugangParams = ALbsZugangParams;
     FGeladen = false;
@@ -231,7 +232,8 @@ void TFrameLbsZugangBuchen::LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangP
         return;
     QPointer<TFrameLbsZugangBuchen> self(this);
     lager->LbsZugangListLadeAsync(ALbsZugangParams, [self, handler = std::move(AFinishedHandler)](
-                                                        bool ASuccess, double AMengeGesamt, int ALagerplatzID) {
+                                                        bool ASuccess, std::optional<double> AMengeGesamt,
+                                                        int ALagerplatzID) {
         if (!self)
             return;
         self->FGeladen = true;
@@ -259,9 +261,12 @@ void TFrameLbsZugangBuchen::ResetInput()
     gbChargenDatum->setVisible(lager && lager->LbsZugangListArtikelEigenschaft().ChargenDatum);
 }
 
-void TFrameLbsZugangBuchen::ShowMengeGesamt(double AMengeGesamt)
+void TFrameLbsZugangBuchen::ShowMengeGesamt(std::optional<double> AMengeGesamt)
 {
-    edtMengeGesamt->setValue(AMengeGesamt);
+    if (AMengeGesamt)
+        edtMengeGesamt->setValue(*AMengeGesamt);
+    else
+        edtMengeGesamt->setEditValue(QVariant());
 }
 
 void TFrameLbsZugangBuchen::ZeigeListenStand()
@@ -315,7 +320,8 @@ void TFrameLbsZugangBuchen::actHinzufuegenExecute()
     params.Charge = edtAECharge->text();
     params.ChargeDatum = edtAEChargenDatum->vaqDate(); // empty: 0, the server's "no date"
     QPointer<TFrameLbsZugangBuchen> self(this);
-    lager->LbsZugangListAddAsync(FLbsZugangParams, params, [self](bool ASuccess, double AMengeGesamt, int) {
+    lager->LbsZugangListAddAsync(FLbsZugangParams, params, [self](bool ASuccess, std::optional<double> AMengeGesamt,
+                                                                  int) {
         if (!self)
             return;
         self->ZeigeListenStand();
@@ -325,8 +331,9 @@ void TFrameLbsZugangBuchen::actHinzufuegenExecute()
         if (ASuccess) {
             self->ResetInput();
             self->ShowMengeGesamt(AMengeGesamt);
-            if (const auto handler = self->OnMengeGesamtChange)
-                handler(AMengeGesamt, self->cbPosErledigt->isChecked());
+            // Nothing is saved from an answer without a total.
+            if (const auto handler = self->OnMengeGesamtChange; handler && AMengeGesamt)
+                handler(*AMengeGesamt, self->cbPosErledigt->isChecked());
         }
         // The next scan is a place, never a quantity.
         self->DoStepDone();
@@ -340,14 +347,15 @@ void TFrameLbsZugangBuchen::actLoeschenExecute()
         return;
     const QString guid = lager->memLbsZugangList->field(QStringLiteral("lbm_guid"))->asString();
     QPointer<TFrameLbsZugangBuchen> self(this);
-    lager->LbsZugangListDeleteAsync(FLbsZugangParams, guid, [self](bool ASuccess, double AMengeGesamt, int) {
+    lager->LbsZugangListDeleteAsync(FLbsZugangParams, guid, [self](bool ASuccess, std::optional<double> AMengeGesamt,
+                                                                   int) {
         if (!self)
             return;
         self->ZeigeListenStand();
         if (ASuccess) {
             self->ShowMengeGesamt(AMengeGesamt);
-            if (const auto handler = self->OnMengeGesamtChange)
-                handler(AMengeGesamt, false);
+            if (const auto handler = self->OnMengeGesamtChange; handler && AMengeGesamt)
+                handler(*AMengeGesamt, false);
         }
         self->DoStepDone();
     });

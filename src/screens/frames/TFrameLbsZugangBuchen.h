@@ -22,7 +22,7 @@ class TvaqDataSource;
 class TvaqNumblockFrame;
 
 // The host's receiver of a booking in or a deletion: the position's new booked total and
-// whether "Erledigt" was ticked.
+// whether "Erledigt" was ticked; not raised when the answer carried no total.
 using TvaqLbszZungangBuchenMengeGesamtChange = std::function<void(double AMengeGesamt, bool APosErledigt)>;
 
 // Books stock into a storage place for one goods-receipt position: the bookings made so far
@@ -82,9 +82,9 @@ public:
     // Keeps the position and loads its bookings; then the chooser reports the article's
     // stock per place, the server's proposed place becomes the place chosen (when the master
     // data know it), the input is reset and the total shown; then AFinishedHandler with the
-    // load's success and the position's total.
+    // load's success and the position's total (none when the server sent none).
     void LadeLbsZugang(const TvaqLbsZugangParams &ALbsZugangParams,
-                       std::function<void(bool ASuccess, double AMengeGesamt)> AFinishedHandler = {});
+                       std::function<void(bool ASuccess, std::optional<double> AMengeGesamt)> AFinishedHandler = {});
 
     // The place the next booking goes to; -1: none.
     int LagerPlatzID4Zubuchen() const { return FLagerPlatzID4Zubuchen; }
@@ -114,7 +114,8 @@ private:
     void ScannLagerplatz();
     // Back to the booking page; the free places no longer follow the location.
     void ZurueckZumBuchen();
-    void ShowMengeGesamt(double AMengeGesamt);
+    // Empty when the server sent no total.
+    void ShowMengeGesamt(std::optional<double> AMengeGesamt);
     // "Hinzufügen", "Löschen" and the input only once this show's load has answered and the
     // bookings are read for the position; the notice when a load or read-back failed.
     void ZeigeListenStand();

@@ -150,7 +150,7 @@ public:
     // Receiver of the stock model's post event, bound before each check-and-post and kept
     // until the post has answered.
     void OnLbsAbgangListCheckAndPostFinishedInt(bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
-                                                double AMengeGesamt, bool APosErledigt);
+                                                std::optional<double> AMengeGesamt, bool APosErledigt);
 
     // The caption and picture of "Erledigt Filter" from the model's counts.
     void UpdatePosFilterCaption();

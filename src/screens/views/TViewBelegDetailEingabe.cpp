@@ -544,7 +544,7 @@ void TViewBelegDetail::LagerAbgangBuchen(const TPositionEingabeResultV10 &AResul
     const QPointer<TViewBelegDetail> self(this);
     FLagerAbgangGebunden = true;
     lager->SetOnLbsAbgangListPostFinished([this, self](bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
-                                                       double AMengeGesamt, bool APosErledigt) {
+                                                       std::optional<double> AMengeGesamt, bool APosErledigt) {
         if (self)
             vaqGuard(Where("OnLbsAbgangListCheckAndPostFinishedInt"), [&] {
                 OnLbsAbgangListCheckAndPostFinishedInt(ASuccess, APosTyp, APosGuid, AMengeGesamt, APosErledigt);
@@ -552,14 +552,15 @@ void TViewBelegDetail::LagerAbgangBuchen(const TPositionEingabeResultV10 &AResul
     });
     const QString guid = pos->field(QStringLiteral("dap_faguid"))->asString();
     // The position takes what the server has reserved for it before anything more is booked.
-    const auto abgleich = [this, self, guid](double AMengeGesamt, const TLbsAbgleichWeiter &AWeiter) {
+    const auto abgleich = [this, self, guid](double AMengeGesamt, const TMengeGesamtLaden &ANeuLaden,
+                                             const TLbsAbgleichWeiter &AWeiter) {
         const auto gemeldet = std::make_shared<bool>(false);
         const auto weiter = [AWeiter, gemeldet](const std::optional<TLbsPosMengen> &AMengen) {
             if (!std::exchange(*gemeldet, true))
                 AWeiter(AMengen);
         };
         const bool gestartet = self && FBelegModel && vaqGuard(Where("LagerAbgangAbgleich"), [&] {
-                FBelegModel->PositionMengeAbgleichen(TvaqLbPosTyp::ptGfPosition, guid, AMengeGesamt,
+                FBelegModel->PositionMengeAbgleichen(TvaqLbPosTyp::ptGfPosition, guid, AMengeGesamt, ANeuLaden,
                                                      [weiter](const TPosMengenAbgleich &AResult) {
                                                          if (AResult.Success)
                                                              weiter(TLbsPosMengen{AResult.Menge,
@@ -594,7 +595,8 @@ void TViewBelegDetail::LagerAbgangGeprueft(TLbsCheckAndPostStatus AStatus, int A
         AStatus = TLbsCheckAndPostStatus::cpsNichtAbgeglichen;
     switch (AStatus) {
     case TLbsCheckAndPostStatus::cpsKeineBestaende:
-    case TLbsCheckAndPostStatus::cpsNichtAbgeglichen: {
+    case TLbsCheckAndPostStatus::cpsNichtAbgeglichen:
+    case TLbsCheckAndPostStatus::cpsNichtGelesen: {
         LagerAbgangPostLoesen();
         TPositionEingabeResult scan;
         scan.Finished = true;
@@ -611,10 +613,11 @@ void TViewBelegDetail::LagerAbgangGeprueft(TLbsCheckAndPostStatus AStatus, int A
     }
 }
 
-// The booked total becomes the position's picked quantity; a failed post keeps the scanned
-// text, selected, so the next scan replaces it.
+// The booked total becomes the position's picked quantity (nothing is saved when the answer
+// carried none); a failed post keeps the scanned text, selected, so the next scan replaces it.
 void TViewBelegDetail::OnLbsAbgangListCheckAndPostFinishedInt(bool ASuccess, TvaqLbPosTyp APosTyp,
-                                                              const QString &APosGuid, double AMengeGesamt, bool)
+                                                              const QString &APosGuid,
+                                                              std::optional<double> AMengeGesamt, bool)
 {
     LagerAbgangPostLoesen();
     if (!ASuccess) {
@@ -625,14 +628,17 @@ void TViewBelegDetail::OnLbsAbgangListCheckAndPostFinishedInt(bool ASuccess, Tva
         edtArtNr->selectAll();
         return;
     }
+    if (!AMengeGesamt)
+        return;
+    const double menge = *AMengeGesamt;
     // While the positions load, the row to write is the one they bring.
     if (FShowOpen) {
-        FNachDemLaden = [this, APosTyp, APosGuid, AMengeGesamt] {
-            LagerAbgangUebernehmen(APosTyp, APosGuid, AMengeGesamt);
+        FNachDemLaden = [this, APosTyp, APosGuid, menge] {
+            LagerAbgangUebernehmen(APosTyp, APosGuid, menge);
         };
         return;
     }
-    LagerAbgangUebernehmen(APosTyp, APosGuid, AMengeGesamt);
+    LagerAbgangUebernehmen(APosTyp, APosGuid, menge);
 }
 
 void TViewBelegDetail::LagerAbgangUebernehmen(TvaqLbPosTyp APosTyp, const QString &APosGuid, double AMengeGesamt)

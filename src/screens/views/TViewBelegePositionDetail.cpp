@@ -70,7 +70,7 @@ int TViewBelegePositionDetail::MengeNachkomma() const
 }
 
 void TViewBelegePositionDetail::MengeAbgleichen(TvaqLbPosTyp APosTyp, const QString &AGuid, double AMengeGesamt,
-                                                QWidget *ABuchen,
+                                                TMengeGesamtLaden ANeuLaden, QWidget *ABuchen,
                                                 std::function<void(const TPosMengenAbgleich &AResult)> AWeiter)
 {
     const auto fertig = [self = QPointer<TViewBelegePositionDetail>(this), buchen = QPointer<QWidget>(ABuchen),
@@ -84,7 +84,7 @@ void TViewBelegePositionDetail::MengeAbgleichen(TvaqLbPosTyp APosTyp, const QStr
             weiter(AResult);
     };
     if (FBelegeModel)
-        FBelegeModel->PositionMengeAbgleichen(APosTyp, AGuid, AMengeGesamt, fertig);
+        FBelegeModel->PositionMengeAbgleichen(APosTyp, AGuid, AMengeGesamt, std::move(ANeuLaden), fertig);
     else
         fertig(TPosMengenAbgleich());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/TBaseModel.h"
 #include "screens/framework/TvaqTarnBaseView.h"
 #include "screens/views/TBelegeDetailMengen.h"
 
@@ -41,11 +42,12 @@ protected:
     QString PositionText(TvaqLbPosTyp APosTyp, const QString &AField) const;
     // Decimals of quantities (settings cache).
     int MengeNachkomma() const;
-    // After a good list load: the position or sub-position AGuid takes the booked total
-    // (the documents model's PositionMengeAbgleichen). When it could not, ABuchen (the booking
-    // frame) takes no input until the next show. AWeiter follows while the view lives.
-    void MengeAbgleichen(TvaqLbPosTyp APosTyp, const QString &AGuid, double AMengeGesamt, QWidget *ABuchen,
-                         std::function<void(const TPosMengenAbgleich &AResult)> AWeiter);
+    // After a good list load: the position or sub-position AGuid takes the booked total, from
+    // the list loaded again by ANeuLaden when a correction is due (the documents model's
+    // PositionMengeAbgleichen). When it could not, ABuchen (the booking frame) takes no input
+    // until the next show. AWeiter follows while the view lives.
+    void MengeAbgleichen(TvaqLbPosTyp APosTyp, const QString &AGuid, double AMengeGesamt, TMengeGesamtLaden ANeuLaden,
+                         QWidget *ABuchen, std::function<void(const TPosMengenAbgleich &AResult)> AWeiter);
 
     // Takes the rest of the view below the article strip.
     QVBoxLayout *FLayout = nullptr;

@@ -8,6 +8,7 @@
 #include "screens/gui/TvaqTarnApplGui.h"
 #include "toolkit/grid/GridColumn.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 TViewKommissionierenDetail::TViewKommissionierenDetail(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
@@ -34,8 +35,8 @@ void TViewKommissionierenDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoP
     }
     SetMainSubHeaderText(FBelegeModel->TextPosition());
     FrameLbsAbgangBuchen1->OnLbsAbgangListPostFinished = [this](bool ASuccess, TvaqLbPosTyp APosTyp,
-                                                                const QString &APosGuid, double AMengeGesamt,
-                                                                bool APosErledigt) {
+                                                                const QString &APosGuid,
+                                                                std::optional<double> AMengeGesamt, bool APosErledigt) {
         OnLbsAbgangListPostFinishedInt(ASuccess, APosTyp, APosGuid, AMengeGesamt, APosErledigt);
     };
     FDoFinishAfterPost = cargo->DoFinishAfterPost;
@@ -43,12 +44,23 @@ void TViewKommissionierenDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoP
 
     // A sub-position books against its own quantities.
     const TDetailMengen mengen = PositionMengen(cargo->PosDatenTyp);
-    FrameArtikelInfo1->InitAsync(FvaqTarnApplGui, [this, cargo, mengen] {
-        FrameLbsAbgangBuchen1->InitAsync(FvaqTarnApplGui, [this, cargo, mengen] {
+    // The same load again: a correction writes only a total loaded after the position's row was read.
+    const TMengeGesamtLaden neuLaden = [self = QPointer<TViewKommissionierenDetail>(this), cargo,
+                                        mengen](std::function<void(std::optional<double>)> AFertig) {
+        if (!self) {
+            AFertig(std::nullopt);
+            return;
+        }
+        self->FrameLbsAbgangBuchen1->LadeLbsAbgangList(cargo->PosDatenTyp, cargo->PosGuid, cargo->ArtNr,
+                                                       cargo->LzrIdNr, mengen.Bestellt,
+                                                       mengen.Bestellt - mengen.Kommissioniert, AFertig);
+    };
+    FrameArtikelInfo1->InitAsync(FvaqTarnApplGui, [this, cargo, mengen, neuLaden] {
+        FrameLbsAbgangBuchen1->InitAsync(FvaqTarnApplGui, [this, cargo, mengen, neuLaden] {
             FrameLbsAbgangBuchen1->LadeLbsAbgangList(
                 cargo->PosDatenTyp, cargo->PosGuid, cargo->ArtNr, cargo->LzrIdNr, mengen.Bestellt,
-                mengen.Bestellt - mengen.Kommissioniert, [this, cargo](double AMengeGesamt) {
-                    ListeGeladen(cargo->PosDatenTyp, cargo->PosGuid, cargo->ArtNr, AMengeGesamt);
+                mengen.Bestellt - mengen.Kommissioniert, [this, cargo, neuLaden](std::optional<double> AMengeGesamt) {
+                    ListeGeladen(cargo->PosDatenTyp, cargo->PosGuid, cargo->ArtNr, AMengeGesamt, neuLaden);
                 });
         });
     });
@@ -56,18 +68,18 @@ void TViewKommissionierenDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoP
 
 // The position takes what the server has reserved for it before anything is proposed or booked.
 void TViewKommissionierenDetail::ListeGeladen(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
-                                              double AMengeGesamt)
+                                              std::optional<double> AMengeGesamt, TMengeGesamtLaden ANeuLaden)
 {
     const auto fertig = [this, APosTyp, AArtNr] {
         RefreshArtikelInfoFrame(APosTyp, AArtNr);
         DoViewShowFinished();
     };
     const TvaqTarnLagerModel *lager = GetTarnLagerModel();
-    if (!lager || !lager->LbsAbgangListGelesen()) {
+    if (!lager || !lager->LbsAbgangListGelesen() || !AMengeGesamt) {
         fertig();
         return;
     }
-    MengeAbgleichen(APosTyp, APosGuid, AMengeGesamt, FrameLbsAbgangBuchen1,
+    MengeAbgleichen(APosTyp, APosGuid, *AMengeGesamt, std::move(ANeuLaden), FrameLbsAbgangBuchen1,
                     [this, fertig](const TPosMengenAbgleich &AResult) {
                         if (AResult.Success)
                             FrameLbsAbgangBuchen1->SetMengen(AResult.Menge, AResult.Menge - AResult.MengeKs);
@@ -96,12 +108,16 @@ void TViewKommissionierenDetail::RefreshArtikelInfoFrame(TvaqLbPosTyp APosTyp, c
 }
 
 void TViewKommissionierenDetail::OnLbsAbgangListPostFinishedInt(bool ASuccess, TvaqLbPosTyp APosTyp,
-                                                                const QString &, double AMengeGesamt,
+                                                                const QString &, std::optional<double> AMengeGesamt,
                                                                 bool APosErledigt)
 {
     if (!ASuccess || !FBelegeModel)
         return;
-    FBelegeModel->PositionUpdateMengeKs(APosTyp, AMengeGesamt, APosErledigt, [this, APosTyp](bool ASaved, bool AFertig) {
+    if (!AMengeGesamt) {
+        RefreshArtikelInfoFrame(APosTyp, PositionText(APosTyp, QStringLiteral("artnr")));
+        return;
+    }
+    FBelegeModel->PositionUpdateMengeKs(APosTyp, *AMengeGesamt, APosErledigt, [this, APosTyp](bool ASaved, bool AFertig) {
         RefreshArtikelInfoFrame(APosTyp, PositionText(APosTyp, QStringLiteral("artnr")));
         if (ASaved && (AFertig || FDoFinishAfterPost))
             DoFinishBack();

@@ -25,10 +25,13 @@ protected:
 private:
     // The three quantity texts of the position (or sub-position) after the article is loaded.
     void RefreshArtikelInfoFrame(TvaqLbPosTyp APosTyp, const QString &AArtNr);
-    // The list is loaded: the position agrees with its total, then the texts and the show's end.
-    void ListeGeladen(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr, double AMengeGesamt);
+    // The list is loaded: the position agrees with its total (ANeuLaden loads the list again
+    // for it), then the texts and the show's end. Without a total nothing is corrected.
+    void ListeGeladen(TvaqLbPosTyp APosTyp, const QString &APosGuid, const QString &AArtNr,
+                      std::optional<double> AMengeGesamt, TMengeGesamtLaden ANeuLaden);
+    // A booking's total becomes the position's picked quantity; nothing is saved without one.
     void OnLbsAbgangListPostFinishedInt(bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
-                                        double AMengeGesamt, bool APosErledigt);
+                                        std::optional<double> AMengeGesamt, bool APosErledigt);
 
     bool FDoFinishAfterPost = false;
 };

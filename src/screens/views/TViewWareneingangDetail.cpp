@@ -7,6 +7,7 @@
 #include "table/Table.h"
 #include "toolkit/edit/TvaqcxTextEdit.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 TViewWareneingangDetail::TViewWareneingangDetail(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
@@ -51,12 +52,25 @@ void TViewWareneingangDetail::OnViewShow(const TvaqTarnCargoParmsPtr &ACargoPara
             params.Einheit = text(pos, "dap_einh");
             const TDetailMengen mengen = PositionMengen(TvaqLbPosTyp::ptGfPosition);
             params.Offen = mengen.Bestellt - mengen.Kommissioniert;
-            // The position takes what the server has received for it before anything is booked.
-            FrameLbsZugangBuchen1->LadeLbsZugang(params, [this, guid = params.PosGuid](bool ASuccess,
-                                                                                     double AMengeGesamt) {
-                if (!ASuccess)
+            // The same load again: a correction writes only a total loaded after the row was read.
+            const TMengeGesamtLaden neuLaden = [self = QPointer<TViewWareneingangDetail>(this),
+                                                params](std::function<void(std::optional<double>)> AFertig) {
+                if (!self) {
+                    AFertig(std::nullopt);
                     return;
-                MengeAbgleichen(TvaqLbPosTyp::ptGfPosition, guid, AMengeGesamt, FrameLbsZugangBuchen1,
+                }
+                self->FrameLbsZugangBuchen1->LadeLbsZugang(
+                    params, [AFertig](bool ASuccess, std::optional<double> AMengeGesamt) {
+                        AFertig(ASuccess ? AMengeGesamt : std::nullopt);
+                    });
+            };
+            // The position takes what the server has received for it before anything is booked;
+            // without a total from the server nothing is corrected.
+            FrameLbsZugangBuchen1->LadeLbsZugang(params, [this, guid = params.PosGuid, neuLaden](
+                                                             bool ASuccess, std::optional<double> AMengeGesamt) {
+                if (!ASuccess || !AMengeGesamt)
+                    return;
+                MengeAbgleichen(TvaqLbPosTyp::ptGfPosition, guid, *AMengeGesamt, neuLaden, FrameLbsZugangBuchen1,
                                 [this](const TPosMengenAbgleich &AResult) {
                                     if (AResult.Berichtigt)
                                         ShowArtikelInfo(PositionText(TvaqLbPosTyp::ptGfPosition,

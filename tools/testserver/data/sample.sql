@@ -378,16 +378,16 @@ CREATE TABLE lagerbestand (
   menge_bes    REAL NOT NULL DEFAULT 0,
   menge_kom    REAL NOT NULL DEFAULT 0
 );
-INSERT INTO lagerbestand VALUES (1, 5001, 101, 1, 4800, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (1, 5001, 101, 1, 4800, 0, 0, 200);
 INSERT INTO lagerbestand VALUES (2, 5001, 201, 1, 650, 120, 0, 100);
 INSERT INTO lagerbestand VALUES (3, 5002, 202, 1, 380, 0, 400, 0);
-INSERT INTO lagerbestand VALUES (4, 5003, 102, 1, 240, 24, 0, 0);
+INSERT INTO lagerbestand VALUES (4, 5003, 102, 1, 240, 24, 0, 12);
 INSERT INTO lagerbestand VALUES (5, 5004, 102, 1, 72, 0, 0, 0);
-INSERT INTO lagerbestand VALUES (6, 5004, 203, 2, 12, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (6, 5004, 203, 2, 12, 0, 0, 5);
 INSERT INTO lagerbestand VALUES (7, 5005, 103, 1, 500, 50, 0, 0);
-INSERT INTO lagerbestand VALUES (8, 5006, 104, 1, 8, 2, 0, 0);
+INSERT INTO lagerbestand VALUES (8, 5006, 104, 1, 8, 2, 0, 1);
 INSERT INTO lagerbestand VALUES (9, 5007, 701, 1, 35, 0, 0, 0);
-INSERT INTO lagerbestand VALUES (10, 5002, 104, 1, 1000, 0, 0, 0);
+INSERT INTO lagerbestand VALUES (10, 5002, 104, 1, 1000, 0, 0, 140);
 INSERT INTO lagerbestand VALUES (11, 5008, 101, 1, 1200, 0, 0, 0);
 INSERT INTO lagerbestand VALUES (12, 5009, 102, 1, 48, 0, 0, 0);
 INSERT INTO lagerbestand VALUES (13, 5010, 103, 3, 40, 0, 0, 0);
@@ -415,6 +415,15 @@ CREATE TABLE lagerbuchung (
   lbm_lbs_id   INTEGER NOT NULL REFERENCES lagerbestand(lbs_id),
   lbm_menge    REAL NOT NULL
 );
+-- What the picked positions and sub-positions of the sample reserved: their picked quantity,
+-- so that stock and documents agree (the rest of menge_kom on stock row 2 is older picks).
+INSERT INTO lagerreservierung VALUES ('{A0000000-0000-4000-8000-000000010021}', 1, 200);
+INSERT INTO lagerreservierung VALUES ('{A0000000-0000-4000-8000-000000010041}', 10, 100);
+INSERT INTO lagerreservierung VALUES ('{A0000000-0000-4000-8000-000000010051}', 2, 50);
+INSERT INTO lagerreservierung VALUES ('{A0000000-0000-4000-8000-000000010052}', 10, 40);
+INSERT INTO lagerreservierung VALUES ('{A0000000-0000-4000-8000-000000010054}', 8, 1);
+INSERT INTO lagerreservierung VALUES ('{B0000000-0000-4000-8000-000000100531}', 4, 12);
+INSERT INTO lagerreservierung VALUES ('{B0000000-0000-4000-8000-000000100533}', 6, 5);
 
 -- What a booking in of the article asks for: booked into stock at all, batch, best-before
 -- date, serial number, size, colour (1 yes). An article without a row asks for nothing. Its

@@ -32,6 +32,9 @@ std::optional<ServerFault> parseFaultOption(const QString &text, QString *error)
         fault.kind = ServerFault::Kind::DropConnection;
     } else if (kind == u"dropafter") {
         fault.kind = ServerFault::Kind::DropAfterCommand;
+    } else if (kind == u"nototal") {
+        fault.kind = ServerFault::Kind::OmitTotal;
+        fault.mode = argument;
     } else {
         ok = false;
     }

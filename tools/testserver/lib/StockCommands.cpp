@@ -344,14 +344,14 @@ CommandAnswer byMode(CommandContext &ctx, const QString &positionParam,
 // a row's menge_kom is the total reserved on it.
 
 // The stock rows of the article ArtNr (of the receipt LzrIdnr only, when > 0; freely usable
-// ones only for LbsArt 1), with what the position reserved on each as menge_buchen and
-// menge_kom_a; value MengeGesamt: everything the position reserved.
+// ones only for LbsArt 1), with what the position reserved on each as menge_kom_a and nothing
+// to book yet (menge_buchen NULL); value MengeGesamt: everything the position reserved.
 CommandAnswer abgangList(CommandContext &ctx, const Position &position)
 {
     const CommandParams &p = ctx.params;
     const QString artNr = p.text(QStringLiteral("ArtNr"));
     const int lzrIdnr = p.integer(QStringLiteral("LzrIdnr"), 0);
-    QString sql = buchungSelect(QStringLiteral("COALESCE(r.lrv_menge, 0)"))
+    QString sql = buchungSelect(QStringLiteral("NULL"))
         + QStringLiteral(", b.menge_kom, COALESCE(r.lrv_menge, 0), z.lzr_id, b.lbs_art") + StockJoins
         + QStringLiteral(" LEFT JOIN lagerreservierung r ON r.lrv_lbs_id = b.lbs_id AND r.lrv_pos_guid = ?")
         + StockWhere;

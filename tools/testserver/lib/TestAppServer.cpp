@@ -70,6 +70,7 @@ QString faultName(ServerFault::Kind kind)
     case ServerFault::Kind::TruncatedBody: return QStringLiteral("truncatedBody");
     case ServerFault::Kind::DropConnection: return QStringLiteral("dropConnection");
     case ServerFault::Kind::DropAfterCommand: return QStringLiteral("dropAfterCommand");
+    case ServerFault::Kind::OmitTotal: return QStringLiteral("omitTotal");
     }
     return {};
 }
@@ -138,7 +139,7 @@ public:
 private:
     Reply handlePost(const QHttpServerRequest &request, LoggedRequest &entry);
     Reply handleGet(const QHttpServerRequest &request, LoggedRequest &entry);
-    std::optional<ServerFault> takeFault(const QString &command);
+    std::optional<ServerFault> takeFault(const QString &command, const QString &mode = QString());
     // Empty when the caller may run a command of this access; else the error code and text.
     QPair<QString, QString> checkAccess(const TvaqAppServerAuth::TCheckTokenResult &token, CommandAccess access,
                                         CommandCaller &caller);
@@ -223,12 +224,12 @@ void TestAppServerWorker::stopInThread()
     running = false;
 }
 
-std::optional<ServerFault> TestAppServerWorker::takeFault(const QString &command)
+std::optional<ServerFault> TestAppServerWorker::takeFault(const QString &command, const QString &mode)
 {
     QMutexLocker lock(&mutex);
     for (qsizetype i = 0; i < faults.size(); ++i) {
         ServerFault &fault = faults[i];
-        if (!fault.command.isEmpty() && fault.command != command)
+        if ((!fault.command.isEmpty() && fault.command != command) || (!fault.mode.isEmpty() && fault.mode != mode))
             continue;
         const ServerFault hit = fault;
         if (fault.times > 0 && --fault.times == 0)
@@ -365,6 +366,8 @@ bool applyFault(const std::optional<ServerFault> &fault, const QString &command,
     case ServerFault::Kind::DropAfterCommand:
         reply.action = Reply::Action::Drop;
         return false;
+    case ServerFault::Kind::OmitTotal:
+        return false;
     }
     return false;
 }
@@ -396,7 +399,8 @@ Reply TestAppServerWorker::handlePost(const QHttpServerRequest &request, LoggedR
     fillToken(entry, checked, token);
 
     Reply reply;
-    if (applyFault(takeFault(parsed.command), parsed.command, reply, entry))
+    const std::optional<ServerFault> fault = takeFault(parsed.command, parsed.params.text(QStringLiteral("Mode")));
+    if (applyFault(fault, parsed.command, reply, entry))
         return reply;
 
     auto fail = [&](const QString &code, const QString &text) {
@@ -429,6 +433,8 @@ Reply TestAppServerWorker::handlePost(const QHttpServerRequest &request, LoggedR
     }
     if (!answer.ok)
         return fail(answer.errorCode, answer.errorText);
+    if (fault && fault->kind == ServerFault::Kind::OmitTotal)
+        answer.values.removeIf([](const auto &AValue) { return AValue.first == u"MengeGesamt"; });
     reply.body = ServerProtocol::okAnswer(parsed.command, answer);
     return reply;
 }

@@ -53,6 +53,7 @@ struct ServerFault
         TruncatedBody,  // half of the answer, then the connection closes
         DropConnection, // the connection closes without an answer
         DropAfterCommand, // the command is carried out, then the connection closes without an answer
+        OmitTotal,      // the command is carried out, its answer lacks the value "MengeGesamt"
     };
     Kind kind = Kind::None;
     QString command;    // the command name, or a download path; empty: every request
@@ -61,6 +62,7 @@ struct ServerFault
     QString errorText = QStringLiteral("Testfehler");
     int httpStatus = 500;
     int times = -1;     // how many requests it hits; -1: until cleared
+    QString mode;       // only requests whose parameter "Mode" is this; empty: any
 };
 
 class TestAppServerWorker;
