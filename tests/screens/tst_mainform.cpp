@@ -117,7 +117,8 @@ struct Harness
     void busyStart() { appl()->AsyncCore()->NotifyAsyncWorkStart(); }
     void busyEnd() { appl()->AsyncCore()->NotifyAsyncWorkEnd(); }
     bool overlayShown() const { return form.FehlerMeldungsForm()->isVisible(); }
-    // Typed on the keyboard: through the window to whatever has the focus ("\n" Enter, "\t" Tab).
+    // Typed on the keyboard: through the window to whatever has the focus ("\n" Enter, "\t" Tab,
+    // "\b" Backspace).
     void type(const QString &AText)
     {
         for (const QChar c : AText) {
@@ -125,6 +126,8 @@ struct Harness
                 QTest::keyClick(form.windowHandle(), Qt::Key_Return);
             else if (c == u'\t')
                 QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+            else if (c == u'\b')
+                QTest::keyClick(form.windowHandle(), Qt::Key_Backspace);
             else
                 QTest::keyClick(form.windowHandle(), c.toLatin1());
         }
@@ -324,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(!h.form.dxActivityIndicator1->isVisible());
     }
 
-    // What becomes of keys typed during a busy phase ("\n" Enter, "\t" Tab), by what the
+    // What becomes of keys typed during a busy phase ("\n" Enter, "\t" Tab, "\b" Backspace), by what the
     // completion that ends it does. Enter in the scan edit moves on to the quantity, as a view
     // does; the warning is the status line after the keys were handed on (and after "OK").
     void heldKeys_data()
@@ -351,6 +354,8 @@ private Q_SLOTS:
         QTest::newRow("an Enter into a field that was empty is handed on") << "" << "\n" << "clear" << "" << "" << 1 << "";
         QTest::newRow("text typed into the field the answer emptied, then Enter: handed on")
             << "4711" << "12\n" << "clear" << "12" << "" << 1 << "";
+        QTest::newRow("a second Enter after text typed into the emptied field and erased: handed on")
+            << "4711" << "\n12\b\b\n" << "clear" << "" << "" << 1 << "";
         QTest::newRow("text typed before the busy phase, then Enter: handed on")
             << "4711" << "\n" << "" << "4711" << "" << 1 << "";
     }
