@@ -118,6 +118,11 @@ public:
     // Focuses GetScanField with its whole text selected. Nothing while the view is not on
     // screen or the field is hidden or disabled.
     void FocusScanField();
+    // The field a scan belongs in now (GetScanField), or none.
+    QWidget *ScanField() const { return GetScanField(); }
+    // "Allgemein"/"ScannModus": scans come from a scanner, so they go to the scan field
+    // whatever has the focus. False while the settings cannot be read.
+    bool ScannModus() const;
 
     // Results: next view with cargo, or back. Nothing happens while OnViewFinished is unbound.
     void DoFinish(TTarnViewName AShowNextView, const TvaqTarnCargoParmsPtr &ACargoParams);
