@@ -19,7 +19,9 @@
 // - GetScanField: the field a scan belongs in, by the view's state (none by default). The
 //   framework focuses it with its text selected, so the next scan replaces the text: after
 //   OnViewShow, when the show has finished and when an error message was closed. A view calls
-//   FocusScanField at the end of its own steps (a scan, a search, an area tapped).
+//   FocusScanField at the end of its own steps (a scan, a search, an area tapped). A scan typed
+//   while a grid, a button or a box has the focus is moved there by the main form; where the
+//   field is a grid or disabled, it is reported as dropped.
 //
 // Every show runs: ready (after the view is shown and painted) -> DoViewShow -> OnViewShow
 // -> show finished (DoViewShowFinished: OnViewShowFinished, AfterViewShowFinished,
