@@ -592,6 +592,58 @@ private Q_SLOTS:
         QCOMPARE(pos(10091, "dap_mengeks").toDouble(), 13.0);
     }
 
+    // Keys typed before the quantity was entered anew (left with Tab and tapped again, or its
+    // whole text selected and typed over) are no part of a scan: a correction by hand saves at
+    // the first Enter, a weight code typed over the selection or after the tap is decoded, and
+    // a code that does not decode still saves nothing.
+    void keysBeforeANewEntry_data()
+    {
+        QTest::addColumn<QString>("vorher");
+        QTest::addColumn<bool>("verlassen"); // Tab, then a tap into the quantity
+        QTest::addColumn<bool>("auswahl");   // Ctrl+A
+        QTest::addColumn<QString>("danach");
+        QTest::addColumn<double>("gespeichert"); // -1: nothing saved
+
+        const QString gewicht = QStringLiteral("2123456012505"); // 1,25
+        QTest::newRow("Korrektur nach Tab und Tippen") << "1234567890123" << true << true << "2" << 2.0;
+        QTest::newRow("Korrektur über die Auswahl") << "1234567890123" << false << true << "2" << 2.0;
+        QTest::newRow("Gewichtscode über die Auswahl") << "5" << false << true << gewicht << 1.25;
+        QTest::newRow("Gewichtscode nach Tab und Tippen") << "5" << true << false << gewicht << 1.25;
+        QTest::newRow("nicht decodierbar über die Auswahl") << "5" << false << true << "4012345678901" << -1.0;
+    }
+    void keysBeforeANewEntry()
+    {
+        QFETCH(QString, vorher);
+        QFETCH(bool, verlassen);
+        QFETCH(bool, auswahl);
+        QFETCH(QString, danach);
+        QFETCH(double, gespeichert);
+
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1009));
+        TViewBelegDetail *v = s.view();
+        scan(QStringLiteral("9002"));
+        QVERIFY(m_env.settled());
+        QCOMPARE(state(v), QStringLiteral("menge"));
+        type(vorher);
+        if (verlassen) {
+            press(Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != v->edtMengeKS);
+            tap(v->edtMengeKS);
+            QTRY_COMPARE(QApplication::focusWidget(), v->edtMengeKS);
+        }
+        if (auswahl)
+            press(Qt::Key_A, Qt::ControlModifier);
+        type(danach);
+        m_env.log.clear();
+        press(Qt::Key_Return);
+        QVERIFY(m_env.settled());
+        const bool nichtDecodiert = m_env.log.contains(QStringLiteral("W:Barcode konnte nicht decodiert werden"));
+        QCOMPARE(nichtDecodiert, gespeichert < 0);
+        QCOMPARE(state(v), gespeichert < 0 ? QStringLiteral("menge") : QStringLiteral("scan"));
+        QCOMPARE(pos(10091, "dap_mengeks").toDouble(), std::max(gespeichert, 0.0));
+    }
+
     // During quantity entry the actions that move or refilter the rows are off; save,
     // discard and the pad stay. A tap on "Erledigt Filter" then drops nothing.
     void actionsDuringQuantityEntry()

@@ -21,6 +21,7 @@
 #include "toolkit/actions/TvaqcxButton.h"
 #include "toolkit/actions/TvaqcxLabel.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -118,7 +119,8 @@ struct Harness
     void busyStart() { appl()->AsyncCore()->NotifyAsyncWorkStart(); }
     void busyEnd() { appl()->AsyncCore()->NotifyAsyncWorkEnd(); }
     bool overlayShown() const { return form.FehlerMeldungsForm()->isVisible(); }
-    // Typed on the keyboard: through the window to whatever has the focus ("\n" Enter, "\t" Tab).
+    // Typed on the keyboard: through the window to whatever has the focus ("\n" Enter, "\t" Tab,
+    // "\b" Backspace).
     void type(const QString &AText)
     {
         for (const QChar c : AText) {
@@ -126,6 +128,8 @@ struct Harness
                 QTest::keyClick(form.windowHandle(), Qt::Key_Return);
             else if (c == u'\t')
                 QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+            else if (c == u'\b')
+                QTest::keyClick(form.windowHandle(), Qt::Key_Backspace);
             else
                 QTest::keyClick(form.windowHandle(), c.toLatin1());
         }
@@ -325,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(!h.form.dxActivityIndicator1->isVisible());
     }
 
-    // What becomes of keys typed during a busy phase ("\n" Enter, "\t" Tab), by what the
+    // What becomes of keys typed during a busy phase ("\n" Enter, "\t" Tab, "\b" Backspace), by what the
     // completion that ends it does. Enter in the scan edit moves on to the quantity, as a view
     // does; the warning is the status line after the keys were handed on (and after "OK").
     void heldKeys_data()
@@ -352,6 +356,8 @@ private Q_SLOTS:
         QTest::newRow("an Enter into a field that was empty is handed on") << "" << "\n" << "clear" << "" << "" << 1 << "";
         QTest::newRow("text typed into the field the answer emptied, then Enter: handed on")
             << "4711" << "12\n" << "clear" << "12" << "" << 1 << "";
+        QTest::newRow("a second Enter after text typed into the emptied field and erased: handed on")
+            << "4711" << "\n12\b\b\n" << "clear" << "" << "" << 1 << "";
         QTest::newRow("text typed before the busy phase, then Enter: handed on")
             << "4711" << "\n" << "" << "4711" << "" << 1 << "";
     }
@@ -415,6 +421,87 @@ private Q_SLOTS:
             QVERIFY(h.form.lblStatusBleibend->isVisible());
             QCOMPARE(h.form.lblStatusBleibend->text(), warning);
         }
+    }
+
+    // With "ScannModus" on, a scanner's keys typed while a button or a check box has the focus
+    // go to the scan field, the first key included, replacing its selected text, and the view's
+    // key handler sees each once, also when they were held during a busy phase. Another text
+    // field keeps them, Space stays with the button, and without "ScannModus" nothing moves.
+    void scanKeys_data()
+    {
+        QTest::addColumn<QString>("fokus");
+        QTest::addColumn<bool>("scannModus");
+        QTest::addColumn<bool>("arbeit");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("scanText"); // "alt" before
+        QTest::addColumn<QString>("mengeText");
+        QTest::addColumn<QString>("fokusDanach");
+        QTest::addColumn<int>("enters");       // Enter presses the scan edit saw
+        QTest::addColumn<int>("clicks");       // of the button
+
+        QTest::newRow("a button: to the scan field") << "btnBuchen" << true << false << "4711\n" << "4711" << ""
+                                                     << "edtScan" << 1 << 0;
+        QTest::newRow("a check box: to the scan field") << "cbPruefen" << true << false << "4711\n" << "4711" << ""
+                                                        << "edtScan" << 1 << 0;
+        QTest::newRow("held during a busy phase: moved once") << "btnBuchen" << true << true << "4711\n" << "4711"
+                                                              << "" << "edtScan" << 1 << 0;
+        QTest::newRow("another text field keeps them") << "edtMenge" << true << false << "4711" << "alt" << "4711"
+                                                       << "edtMenge" << 0 << 0;
+        QTest::newRow("Space stays with the button") << "btnBuchen" << true << false << " " << "alt" << ""
+                                                     << "btnBuchen" << 0 << 1;
+        QTest::newRow("without ScannModus nothing moves") << "btnBuchen" << false << false << "4711\n" << "alt"
+                                                          << "" << "btnBuchen" << 0 << 0;
+    }
+    void scanKeys()
+    {
+        QFETCH(QString, fokus);
+        QFETCH(bool, scannModus);
+        QFETCH(bool, arbeit);
+        QFETCH(QString, keys);
+
+        Harness h;
+        QVERIFY(h.reach(fnHauptmenue));
+        auto *check = new QCheckBox(QStringLiteral("Prüfen"), h.view()->pBaseViewContainer);
+        check->setObjectName(QStringLiteral("cbPruefen"));
+        h.view()->pBaseViewContainer->layout()->addWidget(check);
+        QLineEdit *scan = h.edit(QStringLiteral("edtScan"));
+        QLineEdit *menge = h.edit(QStringLiteral("edtMenge"));
+        auto *button = h.child<QPushButton>(QStringLiteral("btnBuchen"));
+        scan->setText(QStringLiteral("alt"));
+        int enters = 0;
+        connect(scan, &QLineEdit::returnPressed, scan, [&] { ++enters; });
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, button, [&] { ++clicks; });
+        QList<int> viewKeys;
+        h.view()->OnKeyDown = [&viewKeys](int &AKey, Qt::KeyboardModifiers) { viewKeys << AKey; };
+        h.form.Input()->OnScanField = [&] { return TFormMainInput::TScanField{scan, scannModus}; };
+        h.form.Input()->OnFocusScanField = [scan] {
+            scan->setFocus();
+            scan->selectAll();
+        };
+        QWidget *start = h.child<QWidget>(fokus);
+        start->setFocus();
+        QTRY_VERIFY(start->hasFocus());
+
+        if (arbeit)
+            h.busyStart();
+        h.type(keys);
+        if (arbeit) {
+            QCOMPARE(scan->text(), QStringLiteral("alt"));
+            h.busyEnd();
+            QTRY_COMPARE(h.form.Input()->HeldCount(), 0);
+        }
+        QTest::qWait(20);
+        QTEST(scan->text(), "scanText");
+        QTEST(menge->text(), "mengeText");
+        QTEST(QApplication::focusWidget()->objectName(), "fokusDanach");
+        QTEST(enters, "enters");
+        QTEST(clicks, "clicks");
+        QList<int> typed;
+        for (const QChar c : keys)
+            typed << (c == u'\n' ? int(Qt::Key_Return) : int(c.toUpper().unicode()));
+        QCOMPARE(viewKeys, typed);
+        QCOMPARE(h.form.BleibendeTexte(), QStringList());
     }
 
     // A lasting text stays through later status messages, a later one is added below it, and

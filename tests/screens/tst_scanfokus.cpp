@@ -1,7 +1,9 @@
 #include "VaqTestMain.h"
 
+#include "VaqAusgangUnbekannt.h"
 #include "VaqProgram.h"
 #include "VaqTestGui.h"
+#include "core/base/TvaqTarnAsyncCore.h"
 #include "core/base/TTarnRegSettings.h"
 #include "core/base/TvaqTarnLogCore.h"
 #include "screens/gui/TvaqTarnApplGui.h"
@@ -9,6 +11,7 @@
 #include "screens/frames/TFrameBestandsInfoArtikel.h"
 #include "screens/frames/TFrameLbsAbgangBuchen.h"
 #include "screens/framework/TvaqTarnFehlerMeldungForm.h"
+#include "screens/main/TFormMainInput.h"
 #include "screens/main/TStatusBleibendLabel.h"
 #include "screens/views/TBaseViewBelegeUebersicht.h"
 #include "screens/views/TViewKommissionierenDetail.h"
@@ -155,6 +158,16 @@ struct Programm
         P->click(Form().vaqButton1);
         return Reached(AView);
     }
+    // The table row ARow of the grid tapped in its first cell that is no button.
+    bool TapRow(GridView *AGrid, int ARow)
+    {
+        for (GridColumn *column : AGrid->columns())
+            if (column->isVisible() && column->properties() != GridProperties::ButtonEdit) {
+                P->click(AGrid->viewport(), vaqtest::gridCellCentre(AGrid, column, ARow));
+                return true;
+            }
+        return Fail(QStringLiteral("keine Zelle zum Tippen"));
+    }
     // The grid's row button of the table row ARow tapped.
     void ClickRowButton(GridView *AGrid, GridColumn *AColumn, int ARow)
     {
@@ -281,9 +294,15 @@ bool VorschlagGeoeffnet(Programm &p)
     return p.Reached(fnLagerUebersicht);
 }
 
+// The grid a row is tapped in before a scan, and whether the scan was handled as typed into
+// the scan field.
+using TGrid = std::function<GridView *(Programm &)>;
+using TPruefung = TSchritt;
+
 } // namespace
 
 Q_DECLARE_METATYPE(TSchritt)
+Q_DECLARE_METATYPE(TGrid)
 
 // Where a scan goes after each step, through the whole program: the field it belongs in has
 // the focus and its text is selected, so the next scan replaces it.
@@ -756,6 +775,155 @@ private Q_SLOTS:
         QCOMPARE(frame->LagerPlatzID4Zubuchen(), 105);
         QCOMPARE(QApplication::focusWidget(), frame->edtScannLagerplatz);
         QCOMPARE(p.Form().BleibendeTexte(), QStringList());
+    }
+
+    // A row tapped and moved with the arrow keys, then a scan while the grid has the focus,
+    // also one typed during a busy phase and handed on after it: handled once, as if typed into
+    // the scan field, and no key is reported dropped.
+    void scanAfterARowTapped_data()
+    {
+        QTest::addColumn<TSchritt>("schritt");
+        QTest::addColumn<TGrid>("grid");
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<TPruefung>("gefunden");
+        QTest::addColumn<bool>("arbeit");
+
+        // The position of 9010 in quantity entry, its article shown.
+        const TPruefung position = [](Programm &p) {
+            auto *view = qobject_cast<TViewBelegDetail *>(p.View());
+            const QString artNr = view->BelegModel()->memDaPos->field(QStringLiteral("dap_artnr"))->asString();
+            return (view->MengenEingabe() && artNr == u"9010" && view->edtBez1->text() == u"Fuellmaterial")
+                   || p.Fail(QStringLiteral("keine Mengeneingabe für 9010: ") + artNr);
+        };
+        // The stock of 4712 asked for and its search text kept.
+        const TPruefung artikel = [](Programm &p) {
+            const QList<LoggedRequest> requests = p.Server.requests(QStringLiteral("GetLagerbestandDetail"));
+            const QString artNr = requests.isEmpty() ? QString() : requests.last().params.text(QStringLiteral("ArtNr"));
+            return (artNr == u"4712" && qobject_cast<TViewLagerUebersicht *>(p.View())->edtSuche->text() == u"4712")
+                   || p.Fail(QStringLiteral("gesucht: ") + artNr);
+        };
+        // Place 101 chosen: the quantity is entered next.
+        const TPruefung platz = [](Programm &p) {
+            auto *view = qobject_cast<TViewLagerUmbuchenDetail *>(p.View());
+            return (view->edtLagerplatzId4Umbuchen->text() == u"101"
+                    && QApplication::focusWidget() == p.Find<QWidget>(QStringLiteral("edtMenge1")))
+                   || p.Fail(QStringLiteral("Lagerplatz ") + view->edtLagerplatzId4Umbuchen->text());
+        };
+        const TGrid positionen = [](Programm &p) { return qobject_cast<TViewBelegDetail *>(p.View())->btvDaPos; };
+        const TGrid bestand = [](Programm &p) {
+            return qobject_cast<TViewLagerUebersicht *>(p.View())->LagerArtikelInfoFrame()->vBestandsinfoArtikel;
+        };
+        const TGrid plaetze = [](Programm &p) {
+            return qobject_cast<TViewLagerUmbuchenDetail *>(p.View())->FrameLagerAuswahl1->tvLagerplaetze;
+        };
+        for (const bool arbeit : {false, true}) {
+            const QString nach = arbeit ? QStringLiteral(", nach einer Arbeit") : QString();
+            QTest::newRow(qPrintable(QStringLiteral("Positionen") + nach))
+                << TSchritt(&Positionen) << positionen << "9010" << position << arbeit;
+            QTest::newRow(qPrintable(QStringLiteral("Lagerübersicht") + nach)) << TSchritt([](Programm &p) {
+                return LagerSuche(p, QStringLiteral("4711"));
+            }) << bestand << "4712" << artikel << arbeit;
+            QTest::newRow(qPrintable(QStringLiteral("Umbuchen") + nach))
+                << TSchritt(&Umbuchen) << plaetze << "9500000101" << platz << arbeit;
+        }
+    }
+    void scanAfterARowTapped()
+    {
+        QFETCH(TSchritt, schritt);
+        QFETCH(TGrid, grid);
+        QFETCH(QString, scan);
+        QFETCH(TPruefung, gefunden);
+        QFETCH(bool, arbeit);
+
+        Programm p(server());
+        QVERIFY2(schritt(p), qPrintable(p.Fehler));
+        GridView *rows = grid(p);
+        QVERIFY(rows && rows->table() && rows->table()->recordCount() >= 2);
+        QVERIFY2(p.TapRow(rows, 0), qPrintable(p.Fehler));
+        QTRY_COMPARE(QApplication::focusWidget(), rows);
+        const QModelIndex row = rows->currentIndex();
+        p.P->press(Qt::Key_Down);
+        QVERIFY(rows->currentIndex() != row);
+        QCOMPARE(QApplication::focusWidget(), rows);
+
+        TvaqTarnAsyncCore *async = GetTarnApplGui()->AsyncCore();
+        if (arbeit)
+            async->NotifyAsyncWorkStart();
+        p.Scan(scan);
+        if (arbeit) {
+            QVERIFY(p.Form().Input()->HeldCount() >= 2 * (scan.size() + 1));
+            async->NotifyAsyncWorkEnd();
+        }
+        QTest::qWait(50);
+        QVERIFY2(p.Idle() && gefunden(p), qPrintable(p.Fehler));
+        QVERIFY(!p.Form().FehlerMeldungsForm()->isVisible());
+        QCOMPARE(p.Form().BleibendeTexte(), QStringList());
+    }
+
+    // A scan that no field takes: in the picking detail view outside quantity entry (its stock
+    // grid is the scan field), also one typed while the view loads, and in a booking-in frame
+    // whose list could not be read (its place scan off). It changes nothing and is named in
+    // the lasting text.
+    void scanWhereNoFieldTakesIt_data()
+    {
+        QTest::addColumn<TSchritt>("schritt"); // ends with the scan typed
+        QTest::addColumn<QString>("scan");
+
+        QTest::newRow("Kommissionieren-Detail") << TSchritt([](Programm &p) {
+            if (!KommissionierenDetail(p))
+                return false;
+            p.Scan(QStringLiteral("4711"));
+            return p.Idle();
+        }) << "4711";
+        QTest::newRow("Kommissionieren-Detail, während es lädt") << TSchritt([](Programm &p) {
+            if (!Positionen(p))
+                return false;
+            ServerFault slow;
+            slow.command = QStringLiteral("LbsAbgangListeGefall");
+            slow.delayMs = 500;
+            slow.times = 1;
+            p.Server.addFault(slow);
+            p.P->press(Qt::Key_E, Qt::ControlModifier);
+            if (!QTest::qWaitFor([&] { return p.View()->ViewName() == fnBelegePositionenKommissionierenDetail; }))
+                return p.Fail(QStringLiteral("keine Kommissionierung"));
+            QTest::qWait(100);
+            if (p.Form().AsyncWorkCount() <= 0)
+                return p.Fail(QStringLiteral("lädt nicht mehr"));
+            p.Scan(QStringLiteral("4711"));
+            return p.Reached(fnBelegePositionenKommissionierenDetail) && p.Idle();
+        }) << "4711";
+        QTest::newRow("Wareneingang-Detail, Liste nicht gelesen") << TSchritt([](Programm &p) {
+            if (!WareneingangDetail(p) || !p.ClickNamed(QStringLiteral("edtMengeBuchen")))
+                return false;
+            TFrameLbsZugangBuchen *frame = qobject_cast<TViewWareneingangDetail *>(p.View())->FrameLbsZugangBuchen1;
+            p.P->type(QStringLiteral("3"));
+            {
+                const vaqtest::AusgangUnbekannt fault(p.Server, QStringLiteral("LbsZugangListeGefall"),
+                                                      QStringLiteral("nachlesen"));
+                if (!p.After(QStringLiteral("LbsZugangListeGefall"),
+                             [&] { p.ClickNamed(QStringLiteral("btnHinzufuegen")); }, 2))
+                    return false;
+            }
+            if (!p.CloseError() || !frame->lblListeNichtGelesen->isVisible())
+                return p.Fail(QStringLiteral("Liste gelesen"));
+            // The locked frame takes no place scan either.
+            frame->edtScannLagerplatz->setEnabled(false);
+            const int platz = frame->LagerPlatzID4Zubuchen();
+            p.Scan(QStringLiteral("9500000105"));
+            return p.Idle() && (frame->LagerPlatzID4Zubuchen() == platz || p.Fail(QStringLiteral("Platz gesetzt")));
+        }) << "9500000105";
+    }
+    void scanWhereNoFieldTakesIt()
+    {
+        QFETCH(TSchritt, schritt);
+        QFETCH(QString, scan);
+
+        Programm p(server());
+        QVERIFY2(schritt(p), qPrintable(p.Fehler));
+        const QString text =
+            QStringLiteral("%1 Tasten verworfen: kein Eingabefeld nimmt sie an (%2)").arg(scan.size() + 1).arg(scan);
+        QVERIFY2(p.Form().BleibendeTexte().contains(text), qPrintable(p.Form().BleibendeTexte().join(u'|')));
+        QVERIFY(!p.Form().FehlerMeldungsForm()->isVisible());
     }
 
     // A user of two clients: the area pane folds for a client with one area and is open again

@@ -141,6 +141,7 @@ private Q_SLOTS:
     void rowButtonsAreAFingerHigh();
     void fixedBandsStayInViewWhileOthersScroll();
     void scrollBarPressLeavesTheFocus();
+    void typedCharactersMoveNoRow();
     void wholeTextsGetTheirWidthFirst();
     void wholeTextWidthFollowsRowChanges_data();
     void wholeTextWidthFollowsRowChanges();
@@ -873,6 +874,29 @@ void TestGridView::fixedBandsStayInViewWhileOthersScroll()
 // Auto width gives whole-text columns the width of their widest text, detail rows included,
 // and the others (descriptions) the rest, where texts that do not fit end in "…"; a longer
 // text posted later widens its column again.
+// Typed characters are a scan for the scan field, not a search: the current row stays; the
+// arrow keys move it.
+void TestGridView::typedCharactersMoveNoRow()
+{
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view;
+    view.setDataSource(nullptr, &model);
+    for (const char *field : {"id", "lo_kz", "artnr", "menge"})
+        view.addColumn(QStringLiteral("tv_") + QLatin1String(field), QLatin1String(field));
+    view.resize(400, 300);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    const QModelIndex first = view.gridModel()->index(0, 0);
+    view.setCurrentIndex(first);
+    QTest::keyClicks(&view, QStringLiteral("4"));
+    QCOMPARE(view.currentIndex(), first);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.currentIndex().row(), 1);
+}
+
 void TestGridView::wholeTextsGetTheirWidthFirst()
 {
     // Positions and their detail rows: key, place, description, quantity.

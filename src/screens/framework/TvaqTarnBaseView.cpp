@@ -1,6 +1,9 @@
 #include "TvaqTarnBaseView.h"
 
+#include "core/appserver/TvaqTarnAppServerCore.h"
 #include "screens/framework/SidebarScrollArea.h"
+#include "screens/gui/TvaqTarnApplGui.h"
+#include "settings/TvaqXmlSettings.h"
 #include "screens/framework/TvaqTarnViewManager.h"
 #include "toolkit/actions/TvaqcxGroupBox.h"
 #include "util/VaqExceptionGuard.h"
@@ -113,6 +116,17 @@ void TvaqTarnBaseView::FocusScanField()
         edit->selectAll();
     else if (auto *spinBox = qobject_cast<QAbstractSpinBox *>(field))
         spinBox->selectAll();
+}
+
+bool TvaqTarnBaseView::ScannModus() const
+{
+    bool scannModus = false;
+    if (FvaqTarnApplGui && FvaqTarnApplGui->AppServerCore())
+        vaqTry(QStringLiteral("TvaqTarnBaseView.ScannModus"), [&] {
+            scannModus = FvaqTarnApplGui->AppServerCore()->Settings()->ReadBoolean(QStringLiteral("Allgemein"),
+                                                                                  QStringLiteral("ScannModus"));
+        });
+    return scannModus;
 }
 
 void TvaqTarnBaseView::DoFinish(TTarnViewName AShowNextView, const TvaqTarnCargoParmsPtr &ACargoParams)

@@ -20,7 +20,9 @@
 //   framework focuses it with its text selected, so the next scan replaces the text: after
 //   OnViewShow, when the show has finished, when an error message was closed and when a
 //   question (TarnFrage) was answered. A view calls FocusScanField at the end of its own steps
-//   (a scan, a search, an area tapped).
+//   (a scan, a search, an area tapped). A scan typed while a grid, a button or a box has the
+//   focus is moved there by the main form; where the field is a grid or disabled, it is
+//   reported as dropped.
 //
 // Every show runs: ready (after the view is shown and painted) -> DoViewShow -> OnViewShow
 // -> show finished (DoViewShowFinished: OnViewShowFinished, AfterViewShowFinished,
@@ -119,6 +121,11 @@ public:
     // Focuses GetScanField with its whole text selected. Nothing while the view is not on
     // screen or the field is hidden or disabled.
     void FocusScanField();
+    // The field a scan belongs in now (GetScanField), or none.
+    QWidget *ScanField() const { return GetScanField(); }
+    // "Allgemein"/"ScannModus": scans come from a scanner, so they go to the scan field
+    // whatever has the focus. False while the settings cannot be read.
+    bool ScannModus() const;
 
     // Results: next view with cargo, or back. Nothing happens while OnViewFinished is unbound.
     void DoFinish(TTarnViewName AShowNextView, const TvaqTarnCargoParmsPtr &ACargoParams);

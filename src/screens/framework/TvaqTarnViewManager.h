@@ -93,6 +93,8 @@ public:
     // The current view's scan field focused with its text selected (after an error message),
     // once the view's show has begun.
     void FocusScanField();
+    // The current view, once its show has begun; none before.
+    TvaqTarnBaseView *ShowingView() const { return IsShowing(FCurrentView) ? FCurrentView.data() : nullptr; }
 
 private:
     TvaqTarnBaseView *InstanceFor(TTarnViewName AViewName);

@@ -142,6 +142,18 @@ TFormMain::TFormMain(QWidget *AOwner) : TvaqIndividualForm(AOwner)
             appl->LogCore()->LogInfoBleibend(AShort, ALong);
     };
     FInput->OnUserInput = [this] { BleibendGesehen(); };
+    FInput->OnScanField = [this] {
+        TFormMainInput::TScanField scan;
+        if (TvaqTarnBaseView *view = FViewManager ? FViewManager->ShowingView() : nullptr) {
+            scan.Field = view->ScanField();
+            scan.ScannModus = scan.Field && view->ScannModus();
+        }
+        return scan;
+    };
+    FInput->OnFocusScanField = [this] {
+        if (FViewManager)
+            FViewManager->FocusScanField();
+    };
 
     connect(this, &TvaqIndividualForm::OnShow, this, [this] { FormShow(); });
 }

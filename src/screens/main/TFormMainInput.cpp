@@ -3,10 +3,15 @@
 #include "log/VaqLog.h"
 #include "util/VaqExceptionGuard.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -67,6 +72,10 @@ bool IsLineEditWithText(const QWidget *AWidget)
 
 const QString cGrundFokus = QStringLiteral("das Feld, in das sie getippt wurden, hat den Fokus nicht mehr");
 const QString cGrundFehler = QStringLiteral("eine Fehlermeldung wurde gezeigt");
+const QString cGrundKeinFeld = QStringLiteral("kein Eingabefeld nimmt sie an");
+
+// A scanner types faster than this; a pause ends the keys that reached no input.
+constexpr int cScanPauseMs = 300;
 
 } // namespace
 
@@ -76,6 +85,11 @@ TFormMainInput::TFormMainInput(QWidget *AForm, QWidget *AViewContainer, QWidget 
     , FViewContainer(AViewContainer)
     , FErrorOverlay(AErrorOverlay)
 {
+    FNoInputTimer = new QTimer(this);
+    FNoInputTimer->setSingleShot(true);
+    FNoInputTimer->setInterval(cScanPauseMs);
+    connect(FNoInputTimer, &QTimer::timeout, this,
+            [this] { vaqGuard(QStringLiteral("TFormMain.KeysNoInput"), [this] { ReportNoInput(); }); });
     qApp->installEventFilter(this);
 }
 
@@ -149,6 +163,8 @@ bool TFormMainInput::eventFilter(QObject *AWatched, QEvent *AEvent)
     }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Shortcut)
         return false;
+    if (FMovedTo && AWatched == FMovedTo)
+        return false;
     if (!IsKeyForForm(AWatched, AEvent))
         return false;
     if (type == QEvent::KeyPress && !FReplaying)
@@ -163,7 +179,7 @@ bool TFormMainInput::eventFilter(QObject *AWatched, QEvent *AEvent)
         FHeld.push_back({std::unique_ptr<QEvent>(AEvent->clone()), AWatched, focus, IsLineEditWithText(focus)});
         return true;
     }
-    return type == QEvent::KeyPress && KeyPreview(AEvent);
+    return type == QEvent::KeyPress && (KeyPreview(AEvent) || ScanKey(AEvent));
 }
 
 bool TFormMainInput::KeyPreview(QEvent *AEvent)
@@ -176,6 +192,83 @@ bool TFormMainInput::KeyPreview(QEvent *AEvent)
     bool taken = false;
     vaqGuard(QStringLiteral("TFormMain.FormKeyDown"), [&] { taken = handler(key, event->modifiers()); });
     return taken;
+}
+
+bool TFormMainInput::IsScanKey(const QKeyEvent *AEvent)
+{
+    if (AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = AEvent->text();
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!c.isPrint() || c.isSpace())
+            return false;
+    return true;
+}
+
+bool TFormMainInput::TakesText(const QWidget *AWidget)
+{
+    if (!AWidget || !AWidget->isEnabled())
+        return false;
+    if (const auto *edit = qobject_cast<const QLineEdit *>(AWidget))
+        return !edit->isReadOnly();
+    if (const auto *spinBox = qobject_cast<const QAbstractSpinBox *>(AWidget))
+        return !spinBox->isReadOnly();
+    if (const auto *combo = qobject_cast<const QComboBox *>(AWidget))
+        return combo->isEditable();
+    if (const auto *text = qobject_cast<const QTextEdit *>(AWidget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(AWidget))
+        return !plain->isReadOnly();
+    return false;
+}
+
+bool TFormMainInput::ScanKey(QEvent *AEvent)
+{
+    const auto *event = static_cast<const QKeyEvent *>(AEvent);
+    QWidget *focus = FocusNow();
+    if (TakesText(focus))
+        return false;
+    if (IsEnter(AEvent)) {
+        // The Enter that ends keys which reached no input goes with them.
+        if (FNoInputCount == 0)
+            return false;
+        ++FNoInputCount;
+        ReportNoInput();
+        return true;
+    }
+    if (!IsScanKey(event) || !OnScanField)
+        return false;
+    TScanField scan;
+    vaqGuard(QStringLiteral("TFormMain.ScanField"), [&] { scan = OnScanField(); });
+    QWidget *field = scan.Field;
+    const bool onField = field && IsWithin(focus, field);
+    if (!field || (!scan.ScannModus && !onField))
+        return false;
+    if (!onField && TakesText(field)) {
+        if (const TFocusScanField focusField = OnFocusScanField)
+            vaqGuard(QStringLiteral("TFormMain.FocusScanField"), focusField);
+        if (FocusNow() == field) {
+            const std::unique_ptr<QEvent> moved(AEvent->clone());
+            const QScopedValueRollback<QPointer<QWidget>> movedTo(FMovedTo, field);
+            QCoreApplication::sendEvent(field, moved.get());
+            return true;
+        }
+    }
+    ++FNoInputCount;
+    FNoInputKeys += event->text();
+    FNoInputTimer->start();
+    return true;
+}
+
+void TFormMainInput::ReportNoInput()
+{
+    FNoInputTimer->stop();
+    const int count = std::exchange(FNoInputCount, 0);
+    const QString keys = std::exchange(FNoInputKeys, QString());
+    if (count > 0)
+        ReportDropped(count, cGrundKeinFeld, keys);
 }
 
 QWidget *TFormMainInput::ReplayTarget(QWidget *AFocus) const
@@ -241,11 +334,12 @@ void TFormMainInput::ReportUserInput()
         vaqGuard(QStringLiteral("TFormMain.UserInput"), [&] { handler(); });
 }
 
-void TFormMainInput::ReportDropped(int ACount, const QString &AReason)
+void TFormMainInput::ReportDropped(int ACount, const QString &AReason, const QString &AKeys)
 {
     const QString kurz =
         ACount == 1 ? QStringLiteral("1 Taste verworfen:") : QStringLiteral("%1 Tasten verworfen:").arg(ACount);
     siMain().logWarning(kurz + QLatin1Char(' ') + AReason);
+    const QString lang = AKeys.isEmpty() ? AReason : AReason + QStringLiteral(" (") + AKeys + QLatin1Char(')');
     if (const TKeysDropped handler = OnKeysDropped)
-        vaqGuard(QStringLiteral("TFormMain.KeysDropped"), [&] { handler(kurz, AReason); });
+        vaqGuard(QStringLiteral("TFormMain.KeysDropped"), [&] { handler(kurz, lang); });
 }

@@ -9,6 +9,8 @@
 #include <memory>
 
 class QEvent;
+class QKeyEvent;
+class QTimer;
 class QWidget;
 
 // The main form's input rules, as one application event filter:
@@ -28,6 +30,15 @@ class QWidget;
 //   the program emptied meanwhile does nothing. Dropped keys are reported (OnKeysDropped).
 // - Error shown: all input to the views is dropped, held keys included, and reported when the
 //   error overlay closes; the error overlay's own button still works.
+// - Scans: a key a scanner types (IsScanKey) aimed at anything but a text field (a grid, a
+//   button, a check box, the form) goes, with "ScannModus" on, to the view's scan field: the
+//   field is focused with its text selected and the key replaces that text; the keys after it
+//   and the Enter that ends them follow the focus. Arrows, paging keys, Space and shortcuts
+//   stay where they are. Where the scan field takes no text (a grid) or no focus (disabled,
+//   hidden), these keys and the Enter that ends them reach no input: they are dropped and
+//   reported with their text on screen (OnKeysDropped), once the Enter came or the typing
+//   paused. A grid that is the scan field drops them also without "ScannModus". Held keys pass
+//   this rule when they are handed on, so a key is moved once.
 //
 // - User input: a key typed for the form (held keys when they are typed, never when they are
 //   replayed) and the end of a click or tap in any window of the program are reported
@@ -42,6 +53,14 @@ public:
     using TKeyPreview = std::function<bool(int &AKey, Qt::KeyboardModifiers AShift)>;
     using TKeysDropped = std::function<void(const QString &AShort, const QString &ALong)>;
     using TUserInput = std::function<void()>;
+    // The current view's scan field (none: no view, or it has none) and its "ScannModus".
+    struct TScanField
+    {
+        QWidget *Field = nullptr;
+        bool ScannModus = false;
+    };
+    using TScanFieldQuery = std::function<TScanField()>;
+    using TFocusScanField = std::function<void()>;
 
     // Installed as an application event filter until destroyed.
     TFormMainInput(QWidget *AForm, QWidget *AViewContainer, QWidget *AErrorOverlay);
@@ -53,6 +72,14 @@ public:
     TKeysDropped OnKeysDropped;
     // The user typed a key or ended a click or tap.
     TUserInput OnUserInput;
+    // Where scans go, and how that field is focused (with its text selected).
+    TScanFieldQuery OnScanField;
+    TFocusScanField OnFocusScanField;
+
+    // A printable character other than Space, without Ctrl, Alt or Meta.
+    static bool IsScanKey(const QKeyEvent *AEvent);
+    // An enabled, writable line edit, spin box, editable combo box or text edit.
+    static bool TakesText(const QWidget *AWidget);
 
     bool Busy() const { return FBusy; }
     void SetBusy(bool ABusy);
@@ -77,11 +104,16 @@ private:
     bool IsKeyForForm(QObject *AWatched, QEvent *AEvent) const;
     bool IsPointerForViews(QObject *AWatched) const;
     bool KeyPreview(QEvent *AEvent);
+    // A scanner's key moved to the scan field, or dropped where it reaches no input; true when
+    // it was taken.
+    bool ScanKey(QEvent *AEvent);
+    void ReportNoInput();
     // Where a held key typed into AFocus goes now.
     QWidget *ReplayTarget(QWidget *AFocus) const;
     void ReleaseHeld();
     void DropHeld();
-    void ReportDropped(int ACount, const QString &AReason);
+    // AKeys (the dropped text) is shown, never logged.
+    void ReportDropped(int ACount, const QString &AReason, const QString &AKeys = QString());
     void ReportUserInput();
 
     QPointer<QWidget> FForm;
@@ -97,4 +129,10 @@ private:
     // FReplayFrom follow it.
     QPointer<QWidget> FReplayFrom;
     QPointer<QWidget> FReplayTo;
+    // The scan field a key is being moved to: it passes there without a second preview.
+    QPointer<QWidget> FMovedTo;
+    // Keys of a scan that reached no input, reported together.
+    int FNoInputCount = 0;
+    QString FNoInputKeys;
+    QTimer *FNoInputTimer = nullptr;
 };

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -116,6 +117,7 @@ void TViewBelegDetail::BuildEingabe()
     caption(edtMenge->vaqProperties(), QStringLiteral("Menge"));
     edtMengeKS = eingabeEdit<TvaqcxDBCurrencyEdit>(gbEingabeMenge, "edtMengeKS", 150);
     edtMengeKS->vaqProperties()->setReturnAsTab(false);
+    edtMengeKS->installEventFilter(this);
 
     gbEingabeGewicht = eingabeGruppe(fpEingabe, "gbEingabeGewicht", QStringLiteral("Gewicht"));
     edtGewicht = eingabeEdit<TvaqcxDBCurrencyEdit>(gbEingabeGewicht, "edtGewicht", 120);
@@ -209,6 +211,13 @@ void TViewBelegDetail::ConnectEingabe()
 
 bool TViewBelegDetail::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
+    // A new entry into the quantity: the keys typed before it are no part of a scan. Coming
+    // back from a popup or another window is no new entry.
+    if (AWatched == edtMengeKS && AEvent->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(AEvent)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            FMengeKSBuffer.clear();
+    }
     if (AWatched == edtEingabeInfo->viewport() && AEvent->type() == QEvent::MouseButtonRelease)
         // The popup runs modally: not inside the mouse event's delivery.
         QMetaObject::invokeMethod(
@@ -372,6 +381,11 @@ void TViewBelegDetail::edtMengeKSKeyDown(int &AKey, Qt::KeyboardModifiers AShift
         AKey = 0;
         MengeKSEscape();
     } else {
+        // A character typed over the whole selected text starts the quantity anew, so a scan
+        // into the selected field keeps exactly its own keys.
+        if (BelegDetailZeichenTaste(AKey, AShift) && edtMengeKS->hasSelectedText()
+            && edtMengeKS->selectedText() == edtMengeKS->text())
+            FMengeKSBuffer.clear();
         FMengeKSBuffer += QChar(BelegDetailVirtualKey(AKey, AShift));
     }
 }

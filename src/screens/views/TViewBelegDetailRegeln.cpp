@@ -97,6 +97,13 @@ int BelegDetailVirtualKey(int AKey, Qt::KeyboardModifiers AShift)
     return virtualKeys().value(AKey, 0xFFFD);
 }
 
+bool BelegDetailZeichenTaste(int AKey, Qt::KeyboardModifiers AShift)
+{
+    if (AShift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    return AKey >= Qt::Key_Space && AKey <= Qt::Key_ydiaeresis;
+}
+
 bool BelegDetailWieScan(const QString &ABuffer)
 {
     if (ABuffer.size() < cMindestBarcode)

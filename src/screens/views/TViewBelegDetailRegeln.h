@@ -38,6 +38,10 @@ TBelegDetailPostZustand BelegDetailPostZustand(TPosPostResultTyp AResult);
 // without a code gives 0xFFFD (it is buffered all the same).
 int BelegDetailVirtualKey(int AKey, Qt::KeyboardModifiers AShift);
 
+// A key that types a character (Space to ÿ, no Ctrl, Alt or Meta): typed over a selection it
+// replaces that text.
+bool BelegDetailZeichenTaste(int AKey, Qt::KeyboardModifiers AShift);
+
 // Whether a key buffer looks like a scan: 13 or more keys, none of them an editing key
 // (Backspace, Delete, the arrows, Home, End) or a modifier on its own (Shift, Ctrl, Alt not
 // followed by a digit or letter). Digits of the keypad and letters count as typed keys.

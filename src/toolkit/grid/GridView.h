@@ -215,6 +215,8 @@ public:
     // The part of the viewport where the sections of the other bands show.
     QRect scrollingRect() const;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // No type-ahead search: typed characters are a scan, not a jump to a row.
+    void keyboardSearch(const QString &) override {}
     void doItemsLayout() override;
 
 Q_SIGNALS:
