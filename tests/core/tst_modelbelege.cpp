@@ -291,6 +291,34 @@ private Q_SLOTS:
         QCOMPARE(m.memDaKopf->field("Actions")->asInteger(), 0);
     }
 
+    // The position loads change nothing: a connection dropped under one is answered by
+    // sending it again once, and the load succeeds without a word.
+    void positionsLoadSentAgainAfterADrop_data()
+    {
+        QTest::addColumn<TvaqLbPosTyp>("kind");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("positions") << TvaqLbPosTyp::ptGfPosition << "DaPosGet";
+        QTest::newRow("sub-positions") << TvaqLbPosTyp::ptGfPositionSub << "DaPosSubGet";
+    }
+    void positionsLoadSentAgainAfterADrop()
+    {
+        QFETCH(TvaqLbPosTyp, kind);
+        QFETCH(QString, command);
+        const auto e = env();
+        QVERIFY(e);
+        QVERIFY(e->openHead(1005));
+        ServerFault drop;
+        drop.kind = ServerFault::Kind::DropConnection;
+        drop.command = command;
+        drop.times = 1;
+        m_fixture.server().addFault(drop);
+        e->appl.seq.clear();
+        QVERIFY(e->loadPositions(kind));
+        QCOMPARE(requests(command).size(), 2);
+        QCOMPARE(e->log(), (QStringList{"I:Lade Positionen...", "I:Positionen geladen"}));
+        QVERIFY(!e->model->PosTable(kind)->isEmpty());
+    }
+
     // A position load returns to the row number kept in the table's Tag.
     void positionsReturnToTag()
     {
