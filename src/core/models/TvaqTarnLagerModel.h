@@ -354,10 +354,6 @@ private:
     // An add or a delete; AGeprueft tells how the list read back looks.
     void LbsZugangAendern(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos,
                           TZugangGeprueft AGeprueft, TLbsZugangFinishedHandler AFinishedHandler);
-    // Busy phases of the model's own (transfer-list loads, posts); the ones still open end
-    // with the model.
-    void BusyStart();
-    void BusyEnd();
     // Sends the read into ATable; the continuation (sort by ASort unless empty, first row)
     // and AFinishedHandler run whether it succeeded or not.
     void LoadList(TvaqAppServerCmdParams AParams, Table *ATable, const QString &ASort,
@@ -392,8 +388,6 @@ private:
     // The booked total of the last booking-out load or answer, reported for a post that
     // changed nothing.
     double FLbsAbgangListMengeGesamt = 0;
-    // Busy phases opened by the model and not ended yet.
-    int FBusyOffen = 0;
     bool FLbsAbgangListGelesen = false;
     bool FLbsZugangListGelesen = false;
     // The position the booking-in list was read for.

@@ -256,9 +256,13 @@ void TvaqTarnModelBelege::LadeDaPos(TvaqLbPosTyp APosTyp, TPosFinishedHandler AF
                          QString::number(memDaKopf->field(QStringLiteral("dak_id"))->asInteger()),
                          TvaqCmdParam::ftString);
     auto fertig = [this, self = QPointer<TvaqTarnModelBelege>(this), table, APosTyp,
-                   handler = std::move(AFinishedHandler)](const Result &AResult) {
-            if (!self)
+                   ANachlesen, handler = std::move(AFinishedHandler)](const Result &AResult) {
+            if (!self) {
+                // A read-back is answered also when the model is gone: it ends its busy phase.
+                if (ANachlesen && handler)
+                    handler(APosTyp, false);
                 return;
+            }
             // The load ended every transaction level of the table.
             FPosSave[size_t(PosIndex(APosTyp))].EditLevel = false;
             FPosGelesen[size_t(PosIndex(APosTyp))] = AResult.FSuccess;

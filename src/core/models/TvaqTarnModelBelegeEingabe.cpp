@@ -157,7 +157,7 @@ void TvaqTarnModelBelege::PosAfterPost(TvaqLbPosTyp APosTyp)
         return;
     // The open level now belongs to the save: its answer commits or rolls it back.
     FPosSave[size_t(PosIndex(APosTyp))].EditLevel = false;
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
+    BusyStart();
     DeltaHandler(APosTyp)->ResolveAsyncSingle(
         [this, self = QPointer<TvaqTarnModelBelege>(this), APosTyp](const TvaqAppServerCmdResult &AResult,
                                                                      TvaqResolveMode AMode) {
@@ -254,7 +254,7 @@ void TvaqTarnModelBelege::PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow
 
 void TvaqTarnModelBelege::PosSpeichernBeendet(TPosPostResultTyp AResult, bool ASuccess)
 {
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
+    BusyEnd();
     RaisePosPostResult(AResult);
     SpeichernBeendet(ASuccess);
 }
