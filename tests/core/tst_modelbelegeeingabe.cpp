@@ -656,6 +656,50 @@ private Q_SLOTS:
         QCOMPARE(server().requests(command).size(), updates + 1);
     }
 
+    // A new position (added or split) is told apart after a lost answer by the positions
+    // listed before it: without the current head's positions read from the server nothing
+    // is sent and the user is told.
+    void newPositionOnlyOntoThePositionsRead_data()
+    {
+        QTest::addColumn<QString>("operation"); // add, split
+        QTest::addColumn<bool>("loadFails");    // else the positions of another head are loaded
+        QTest::newRow("add, positions load failed") << "add" << true;
+        QTest::newRow("add, positions of another head") << "add" << false;
+        QTest::newRow("split, positions of another head") << "split" << false;
+    }
+    void newPositionOnlyOntoThePositionsRead()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, loadFails);
+        const auto e = open(1001);
+        QVERIFY(e);
+        Model &m = *e->model;
+        if (loadFails) {
+            fail(QStringLiteral("DaPosGet"));
+            QVERIFY(!e->loadPositions(Pos));
+        } else {
+            QVERIFY(m.memDaKopf->locate("dak_id", 1005));
+        }
+        const int rows = m.memDaPos->recordCount();
+        e->appl.seq.clear();
+        server().clearRequests();
+        std::optional<bool> result;
+        if (operation == u"add")
+            m.PositionAddNew("4711", "4006381333931", "Schrauben M6x40", "", "STK", 5, 2, 0, 0,
+                             [&](bool ok) { result = ok; });
+        else
+            m.PositionSplitten(Pos);
+        QVERIFY(e->settle());
+        QTest::qWait(50);
+        QVERIFY(server().requests(QStringLiteral("DaPosInsert")).isEmpty());
+        QCOMPARE(e->log(), QStringList{"E:" + Model::cPositionenNichtGeladen});
+        if (operation == u"add")
+            QCOMPARE(result, std::optional<bool>(false));
+        QCOMPARE(m.memDaPos->recordCount(), rows);
+        QCOMPARE(m.memDaPos->state(), TableState::Browse);
+        QCOMPARE(m.memDaPos->transactionLevel(), 0);
+    }
+
     // A model freed while a save of its own is under way ends the save's busy phase: a
     // position save, a batch, a save whose lost answer is being read back.
     void freedWithASaveOpen_data()
