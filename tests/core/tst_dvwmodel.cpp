@@ -78,12 +78,13 @@ private:
         m_model->DvwCurrentDaten = {kreis, nr, art, 0};
     }
 
+    // Loads the list of a business case; whether it was read.
     bool loadList(const QString &kreis, const QString &nr)
     {
         setDaten(TDvwDatenTyp::dtDvw4Gf, kreis, nr);
-        bool done = false;
-        m_model->LadeDvwDokList4CurrentDatenAsync([&] { done = true; });
-        return QTest::qWaitFor([&] { return done && m_appl->busy == 0; }, 10000);
+        std::optional<bool> gelesen;
+        m_model->LadeDvwDokList4CurrentDatenAsync([&](bool ok) { gelesen = ok; });
+        return QTest::qWaitFor([&] { return gelesen && m_appl->busy == 0; }, 10000) && *gelesen;
     }
 
     // Runs a preview preparation to its end; the number of handler calls.
@@ -207,7 +208,12 @@ private Q_SLOTS:
         QFETCH(QStringList, guids);
         setDaten(TDvwDatenTyp(typ), QStringLiteral("AB"), QStringLiteral("AB240501"), QStringLiteral("6001"));
         int calls = 0;
-        m_model->LadeDvwDokList4CurrentDatenAsync([&] { ++calls; });
+        bool gelesen = false;
+        m_model->LadeDvwDokList4CurrentDatenAsync([&](bool ok) {
+            ++calls;
+            gelesen = ok;
+        });
+        QVERIFY(!m_model->DvwListeGelesen());
         if (command.isEmpty()) {
             QTest::qWait(200);
             QCOMPARE(calls, 0);
@@ -216,6 +222,8 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(QTest::qWaitFor([&] { return calls == 1 && m_appl->busy == 0; }, 10000));
+        QVERIFY(gelesen);
+        QVERIFY(m_model->DvwListeGelesen());
         const LoggedRequest request = *server().lastRequest();
         QCOMPARE(request.command, command);
         if (TDvwDatenTyp(typ) == TDvwDatenTyp::dtDvw4Gf) {
@@ -256,7 +264,12 @@ private Q_SLOTS:
         QFETCH(QString, artNr);
         QFETCH(QString, code);
         QCOMPARE(TvaqTarnDvwModel::DvwFunktionKz(gfNr), code);
-        setDaten(TDvwDatenTyp::dtDvw4Gf, gfNr.left(2), gfNr, artNr);
+        // The list the upload goes to is read first: the article's when GfNr is empty.
+        setDaten(gfNr.isEmpty() ? TDvwDatenTyp::dtdvw4Artikel : TDvwDatenTyp::dtDvw4Gf, gfNr.left(2), gfNr, artNr);
+        std::optional<bool> gelesen;
+        m_model->LadeDvwDokList4CurrentDatenAsync([&](bool ok) { gelesen = ok; });
+        QVERIFY(QTest::qWaitFor([&] { return gelesen && m_appl->busy == 0; }, 10000));
+        QVERIFY(*gelesen);
         const QString name = QStringLiteral("Code-%1.txt").arg(QTest::currentDataTag());
         QCOMPARE(upload(name, "x"), (QPair<bool, QString>(true, QStringLiteral("Upload erfolgreich"))));
         const LoggedRequest request = *server().lastRequest(QStringLiteral("DvwAddDokument"));
@@ -281,7 +294,8 @@ private Q_SLOTS:
     void binaryRoundTrip()
     {
         QFETCH(QByteArray, bytes);
-        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), QStringLiteral("RE240077"));
+        QVERIFY(loadList(QStringLiteral("RE"), QStringLiteral("RE240077")));
+        m_appl->seq.clear();
         const QString name = QStringLiteral("Bytes-%1.bin").arg(QTest::currentDataTag());
         QCOMPARE(upload(name, bytes).first, true);
         QCOMPARE(m_appl->seq, (QStringList{"start", "I:Dvw Dokument speichern ...", "start", "end", "end",
@@ -324,7 +338,8 @@ private Q_SLOTS:
         fault.errorCode = QStringLiteral("X17");
         fault.errorText = QStringLiteral("Gesperrt");
         server().addFault(fault);
-        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), QStringLiteral("RE240077"));
+        QVERIFY(loadList(QStringLiteral("RE"), QStringLiteral("RE240077")));
+        m_appl->seq.clear();
         QCOMPARE(upload(QStringLiteral("Abgelehnt.txt"), "x"),
                  (QPair<bool, QString>(false, QStringLiteral("X17 - Gesperrt"))));
         QCOMPARE(m_appl->seq.mid(3), (QStringList{"E:Gesperrt", "end", "end", "W:Fehler bei upload: X17 - Gesperrt"}));
@@ -336,7 +351,9 @@ private Q_SLOTS:
     void multiUpload()
     {
         server().addFault({ServerFault::Kind::None, QStringLiteral("DvwAddDokument"), 250});
-        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), QStringLiteral("RE240078"));
+        QVERIFY(loadList(QStringLiteral("RE"), QStringLiteral("RE240078")));
+        server().clearRequests();
+        m_appl->seq.clear();
         const QStringList files = writeFiles({"Eins.pdf", "Zwei.jpg", "fehlt.pdf", "Vier.pdf", "Fuenf.txt"});
         std::optional<bool> result;
         m_model->AddDvwDok4CurrentDatenMulti(files, [&](bool ok) { result = ok; });
@@ -386,7 +403,9 @@ private Q_SLOTS:
     void multiUploadWaitsForLateAnswers()
     {
         server().addFault({ServerFault::Kind::None, QStringLiteral("DvwAddDokument"), 1200});
-        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), QStringLiteral("RE240079"));
+        QVERIFY(loadList(QStringLiteral("RE"), QStringLiteral("RE240079")));
+        server().clearRequests();
+        m_appl->seq.clear();
         std::optional<bool> result;
         int busyAtEnd = -1;
         m_model->AddDvwDok4CurrentDatenMulti(writeFiles({"Spaet1.pdf", "Spaet2.pdf"}), [&](bool ok) {
@@ -420,17 +439,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("transport"); // the transport's text begins so
         const QString fehler = QStringLiteral("E:") + cTarnStandUnbekannt;
         const QString nicht = QStringLiteral("E:") + cTarnNichtAusgefuehrt;
         const QString doch = QStringLiteral("I:") + cTarnDochAusgefuehrt;
         QTest::newRow("dropped after storing") << "RE240111" << int(ServerFault::Kind::DropAfterCommand) << 0 << false << true << true
-                                               << doch;
+                                               << doch << "Verbindung";
         QTest::newRow("time-out after storing") << "RE240112" << int(ServerFault::Kind::None) << 1500 << false << true << true
-                                                << doch;
+                                                << doch << "Zeitüberschreitung";
         QTest::newRow("dropped before storing") << "RE240113" << int(ServerFault::Kind::DropConnection) << 0 << false << false << false
-                                                << nicht;
+                                                << nicht << "Verbindung";
         QTest::newRow("read-back fails") << "RE240114" << int(ServerFault::Kind::DropAfterCommand) << 0 << true << true << false
-                                         << fehler;
+                                         << fehler << "Verbindung";
     }
     void uploadOutcomeUnknown()
     {
@@ -441,7 +461,8 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         QFETCH(bool, success);
         QFETCH(QString, message);
-        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), gfNr);
+        QFETCH(QString, transport);
+        QVERIFY(loadList(QStringLiteral("RE"), gfNr));
         const QString name = QStringLiteral("Packliste.pdf");
         QCOMPARE(upload(name, "erste").first, true);
         QVERIFY(loadList(QStringLiteral("RE"), gfNr));
@@ -465,7 +486,7 @@ private Q_SLOTS:
         const auto readBack = server().lastRequest(QStringLiteral("DvwGetDokList4GF"));
         QVERIFY(readBack);
         QCOMPARE(readBack->params.text(QStringLiteral("GfNr")), gfNr);
-        QCOMPARE(spy.Fehler(), QString());
+        QCOMPARE(spy.Fehler(transport), QString());
         QCOMPARE(m_appl->seq.filter(QRegularExpression(QStringLiteral("^[IWE]:"))).last(), message);
         QCOMPARE(spy.Meldungen.last().Lang, name);
         QVERIFY(m_appl->seq.filter(QStringLiteral("Upload erfolgreich")).isEmpty());
@@ -506,6 +527,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return result.has_value() && m_appl->busy == 0; }, 15000));
         QCOMPARE(*result, false);
         QCOMPARE(rowsOnServer(gfNr, name), 1);
+        QVERIFY(spy.BusyTexte.filter(QStringLiteral("Verbindung")).size() >= 2); // both read-backs' cause
+        for (const vaqtest::ErgebnisSpy::Meldung &m : spy.Meldungen)
+            QVERIFY2(m.Typ != TvaqProtocolType::ptFehler || !(m.Kurz + m.Lang).contains(u"Verbindung"),
+                     qPrintable(m.Kurz + u'|' + m.Lang));
         // The second file is sent once the first one's read-back has answered.
         QStringList order;
         for (const LoggedRequest &r : server().requests())
@@ -520,6 +545,114 @@ private Q_SLOTS:
         QCOMPARE(results, firstStored ? (QStringList{doch, nicht}) : (QStringList{nicht, doch}));
     }
 
+    // An upload is decided after a lost answer by the list it was sent onto: without a list
+    // read for its business case (never loaded, the last load failed and left it empty, the
+    // list of another one) nothing is sent and the user is told why; with "Packliste" listed
+    // once, an upload of that name lost before the server stored it is not carried out.
+    void uploadOntoTheListRead_data()
+    {
+        QTest::addColumn<QString>("list"); // read, failed, never, other
+        QTest::addColumn<bool>("batch");
+        for (const bool batch : {false, true}) {
+            const char *how = batch ? "batch" : "single";
+            QTest::addRow("list read, %s", how) << "read" << batch;
+            QTest::addRow("reload failed, %s", how) << "failed" << batch;
+            QTest::addRow("never loaded, %s", how) << "never" << batch;
+            QTest::addRow("another business case's list, %s", how) << "other" << batch;
+        }
+    }
+    void uploadOntoTheListRead()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, batch);
+        const QString gfNr = QStringLiteral("AB240501");
+        const QString name = QStringLiteral("Packliste");
+        QCOMPARE(rowsOnServer(gfNr, name), 1);
+        if (list != u"never")
+            QVERIFY(loadList(QStringLiteral("AB"), list == u"other" ? QStringLiteral("AB240502") : gfNr));
+        if (list == u"failed") {
+            server().addFault({ServerFault::Kind::ErrorEnvelope, QStringLiteral("DvwGetDokList4GF")});
+            QVERIFY(!loadList(QStringLiteral("AB"), gfNr));
+            server().clearFaults();
+        }
+        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("AB"), gfNr);
+        QCOMPARE(m_model->DvwListeGelesen(), list == u"read");
+        server().addFault({ServerFault::Kind::DropConnection, QStringLiteral("DvwAddDokument")});
+        server().clearRequests();
+        m_appl->seq.clear();
+        vaqtest::ErgebnisSpy spy(*m_appl);
+        bool success = true;
+        if (batch) {
+            std::optional<bool> result;
+            m_model->AddDvwDok4CurrentDatenMulti(writeFiles({name}), [&](bool ok) { result = ok; });
+            QVERIFY(QTest::qWaitFor([&] { return result && m_appl->busy == 0; }, 10000));
+            success = *result;
+        } else {
+            success = upload(name, "zweite").first;
+        }
+        QVERIFY(!success);
+        QCOMPARE(rowsOnServer(gfNr, name), 1);
+        QCOMPARE(count("start"), count("end"));
+        if (list == u"read") {
+            QCOMPARE(server().requests(QStringLiteral("DvwAddDokument")).size(), 1);
+            QCOMPARE(spy.EinErgebnis(), std::optional(TNachgelesen::ngNichtAusgefuehrt));
+            QCOMPARE(spy.Fehler(QStringLiteral("Verbindung")), QString());
+            return;
+        }
+        QCOMPARE(server().requests(QStringLiteral("DvwAddDokument")).size(), 0);
+        QCOMPARE(spy.Meldungen.size(), 1);
+        QCOMPARE(spy.Meldungen[0].Typ, TvaqProtocolType::ptFehler);
+        QCOMPARE(spy.Meldungen[0].Kurz,
+                 QStringLiteral("Die Dateiliste konnte nicht vom Server gelesen werden: die Datei wurde nicht hochgeladen"));
+        QCOMPARE(spy.Meldungen[0].Lang, name);
+        QCOMPARE(count("start"), 0);
+    }
+
+    // A model freed while a busy phase of its own is open ends it: an upload, a batch, a
+    // preview waiting for a download, an upload whose lost answer is being read back.
+    void freedWithABusyPhaseOpen_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("awaited"); // the command under way when the model goes
+        QTest::newRow("upload") << "upload" << "DvwAddDokument";
+        QTest::newRow("batch") << "batch" << "DvwAddDokument";
+        QTest::newRow("preview") << "preview" << "DvwGetDokument";
+        QTest::newRow("upload read back") << "readback" << "DvwGetDokList4GF";
+    }
+    void freedWithABusyPhaseOpen()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, awaited);
+        // The preview needs files; the uploads go to a business case of their own.
+        if (operation == u"preview")
+            QVERIFY(loadList(QStringLiteral("AB"), QStringLiteral("AB240501")));
+        else
+            QVERIFY(loadList(QStringLiteral("RE"), QStringLiteral("RE240121")));
+        if (operation == u"readback")
+            server().addFault({ServerFault::Kind::DropConnection, QStringLiteral("DvwAddDokument")});
+        server().addFault({ServerFault::Kind::None, awaited, 600});
+        server().clearRequests();
+        m_appl->seq.clear();
+        QByteArray data("Inhalt");
+        QBuffer stream(&data);
+        stream.open(QIODevice::ReadOnly);
+        int handlers = 0;
+        if (operation == u"batch")
+            m_model->AddDvwDok4CurrentDatenMulti(writeFiles({QStringLiteral("Frei.pdf")}), [&](bool) { ++handlers; });
+        else if (operation == u"preview")
+            m_model->LadeDvwDokumente4PreviewAsync([&] { ++handlers; });
+        else
+            m_model->AddDvwDok4CurrentDaten(QStringLiteral("Frei.pdf"), &stream, [&](bool, const QString &) { ++handlers; });
+        QVERIFY(QTest::qWaitFor([&] { return !server().requests(awaited).isEmpty(); }, 5000));
+        QVERIFY(m_appl->busy > 0);
+        m_model.reset();
+        QVERIFY(QTest::qWaitFor([&] { return m_appl->busy == 0; }, 5000));
+        QTest::qWait(50);
+        QCOMPARE(m_appl->busy, 0);
+        QCOMPARE(count("start"), count("end"));
+        QCOMPARE(handlers, 0);
+    }
+
     // A single upload answered while a multi-file upload runs ends the busy phase it began.
     void singleUploadDuringMultiUpload()
     {
@@ -527,7 +660,8 @@ private Q_SLOTS:
         quick.times = 1;
         server().addFault(quick);
         server().addFault({ServerFault::Kind::None, QStringLiteral("DvwAddDokument"), 900});
-        setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("RE"), QStringLiteral("RE240080"));
+        QVERIFY(loadList(QStringLiteral("RE"), QStringLiteral("RE240080")));
+        server().clearRequests();
         QByteArray data("Einzeln");
         QBuffer stream(&data);
         stream.open(QIODevice::ReadOnly);
@@ -641,10 +775,16 @@ private Q_SLOTS:
         server().addFault({ServerFault::Kind(kind), QStringLiteral("DvwGetDokList4GF")});
         m_appl->seq.clear();
         int calls = 0;
-        m_model->LadeDvwDokList4CurrentDatenAsync([&] { ++calls; });
+        bool gelesen = true;
+        m_model->LadeDvwDokList4CurrentDatenAsync([&](bool ok) {
+            ++calls;
+            gelesen = ok;
+        });
         QVERIFY(QTest::qWaitFor([&] { return calls > 0 && m_appl->busy == 0; }, 10000));
         QTest::qWait(100);
         QCOMPARE(calls, 1);
+        QVERIFY(!gelesen);
+        QVERIFY(!m_model->DvwListeGelesen());
         QCOMPARE(m_model->memDVW->recordCount(), 0);
         QCOMPARE(m_model->memDVWTemp->recordCount(), 0);
         QCOMPARE(grid.rowCount(), 0);
@@ -710,7 +850,7 @@ private Q_SLOTS:
 
         setDaten(TDvwDatenTyp::dtDvw4Gf, QStringLiteral("AB"), gfNr);
         int listCalls = 0;
-        m_model->LadeDvwDokList4CurrentDatenAsync([&] { ++listCalls; });
+        m_model->LadeDvwDokList4CurrentDatenAsync([&](bool) { ++listCalls; });
         QCOMPARE(previewCalls, 1);
         QVERIFY(QTest::qWaitFor([&] { return listCalls > 0 && m_appl->busy == 0; }, 10000));
         m_appl->seq.clear();
@@ -852,7 +992,7 @@ private Q_SLOTS:
         model->SetDvwDatenTyp(TDvwDatenTyp::dtDvw4Gf);
         model->DvwCurrentDaten = {QStringLiteral("AB"), QStringLiteral("AB240501"), QString(), 0};
         int calls = 0;
-        model->LadeDvwDokList4CurrentDatenAsync([&] { ++calls; });
+        model->LadeDvwDokList4CurrentDatenAsync([&](bool) { ++calls; });
         FreeTarnDvwModel();
         QCOMPARE(GetTarnDvwModel(), nullptr);
         FreeTarnDvwModel();

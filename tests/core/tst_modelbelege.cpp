@@ -291,6 +291,71 @@ private Q_SLOTS:
         QCOMPARE(m.memDaKopf->field("Actions")->asInteger(), 0);
     }
 
+    // A head change (its third info text, closing it) is decided after a lost answer by the
+    // head as the server listed it: when the heads could not be read nothing is sent and the
+    // user is told.
+    void headChangeOnlyOntoAHeadRead_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("info text") << false;
+        QTest::newRow("close") << true;
+    }
+    void headChangeOnlyOntoAHeadRead()
+    {
+        QFETCH(bool, close);
+        const auto e = env();
+        QVERIFY(e);
+        Model &m = *e->model;
+        QVERIFY(e->openHead(1001));
+        ServerFault refused;
+        refused.kind = ServerFault::Kind::ErrorEnvelope;
+        refused.command = QStringLiteral("DaKopfGet");
+        m_fixture.server().addFault(refused);
+        QCOMPARE(e->run([&](auto h) { m.SetFilterSuchtext(QString(), h); }), std::optional<bool>(false));
+        QVERIFY(m.memDaKopf->isEmpty());
+        m_fixture.server().clearFaults();
+        m_fixture.server().clearRequests();
+        e->appl.seq.clear();
+        std::optional<bool> result;
+        if (close)
+            m.AuftragAbschliessen(true, [&](bool ok) { result = ok; });
+        else
+            m.KopfSpeichern([&](bool ok) { result = ok; });
+        QVERIFY(e->settle());
+        QTest::qWait(50);
+        QCOMPARE(result, std::optional<bool>(false));
+        QVERIFY(requests(QStringLiteral("DaKopfUpdate")).isEmpty());
+        QCOMPARE(e->log(), QStringList{"E:" + Model::cBelegNichtGelesen});
+    }
+
+    // The position loads change nothing: a connection dropped under one is answered by
+    // sending it again once, and the load succeeds without a word.
+    void positionsLoadSentAgainAfterADrop_data()
+    {
+        QTest::addColumn<TvaqLbPosTyp>("kind");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("positions") << TvaqLbPosTyp::ptGfPosition << "DaPosGet";
+        QTest::newRow("sub-positions") << TvaqLbPosTyp::ptGfPositionSub << "DaPosSubGet";
+    }
+    void positionsLoadSentAgainAfterADrop()
+    {
+        QFETCH(TvaqLbPosTyp, kind);
+        QFETCH(QString, command);
+        const auto e = env();
+        QVERIFY(e);
+        QVERIFY(e->openHead(1005));
+        ServerFault drop;
+        drop.kind = ServerFault::Kind::DropConnection;
+        drop.command = command;
+        drop.times = 1;
+        m_fixture.server().addFault(drop);
+        e->appl.seq.clear();
+        QVERIFY(e->loadPositions(kind));
+        QCOMPARE(requests(command).size(), 2);
+        QCOMPARE(e->log(), (QStringList{"I:Lade Positionen...", "I:Positionen geladen"}));
+        QVERIFY(!e->model->PosTable(kind)->isEmpty());
+    }
+
     // A position load returns to the row number kept in the table's Tag.
     void positionsReturnToTag()
     {

@@ -656,6 +656,88 @@ private Q_SLOTS:
         QCOMPARE(server().requests(command).size(), updates + 1);
     }
 
+    // A new position (added or split) is told apart after a lost answer by the positions
+    // listed before it: without the current head's positions read from the server nothing
+    // is sent and the user is told.
+    void newPositionOnlyOntoThePositionsRead_data()
+    {
+        QTest::addColumn<QString>("operation"); // add, split
+        QTest::addColumn<bool>("loadFails");    // else the positions of another head are loaded
+        QTest::newRow("add, positions load failed") << "add" << true;
+        QTest::newRow("add, positions of another head") << "add" << false;
+        QTest::newRow("split, positions of another head") << "split" << false;
+    }
+    void newPositionOnlyOntoThePositionsRead()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, loadFails);
+        const auto e = open(1001);
+        QVERIFY(e);
+        Model &m = *e->model;
+        if (loadFails) {
+            fail(QStringLiteral("DaPosGet"));
+            QVERIFY(!e->loadPositions(Pos));
+        } else {
+            QVERIFY(m.memDaKopf->locate("dak_id", 1005));
+        }
+        const int rows = m.memDaPos->recordCount();
+        e->appl.seq.clear();
+        server().clearRequests();
+        std::optional<bool> result;
+        if (operation == u"add")
+            m.PositionAddNew("4711", "4006381333931", "Schrauben M6x40", "", "STK", 5, 2, 0, 0,
+                             [&](bool ok) { result = ok; });
+        else
+            m.PositionSplitten(Pos);
+        QVERIFY(e->settle());
+        QTest::qWait(50);
+        QVERIFY(server().requests(QStringLiteral("DaPosInsert")).isEmpty());
+        QCOMPARE(e->log(), QStringList{"E:" + Model::cPositionenNichtGeladen});
+        if (operation == u"add")
+            QCOMPARE(result, std::optional<bool>(false));
+        QCOMPARE(m.memDaPos->recordCount(), rows);
+        QCOMPARE(m.memDaPos->state(), TableState::Browse);
+        QCOMPARE(m.memDaPos->transactionLevel(), 0);
+    }
+
+    // A model freed while a save of its own is under way ends the save's busy phase: a
+    // position save, a batch, a save whose lost answer is being read back.
+    void freedWithASaveOpen_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("awaited"); // the command under way when the model goes
+        QTest::newRow("position save") << "save" << "DaPosUpdate";
+        QTest::newRow("batch") << "batch" << "DaPosUpdate";
+        QTest::newRow("save read back") << "readback" << "DaPosGet";
+    }
+    void freedWithASaveOpen()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, awaited);
+        auto e = open(1001);
+        QVERIFY(e);
+        Model &m = *e->model;
+        if (operation == u"readback")
+            server().addFault(vaqtest::lostAnswer(QStringLiteral("DaPosUpdate"), QStringLiteral("dropafter")));
+        server().addFault({ServerFault::Kind::None, awaited, 600});
+        int handlers = 0;
+        if (operation == u"batch") {
+            QVERIFY(m.PositionLadeEingabeMulti(Pos, TMultiEingabeModus::memAllesGeliefert).Finished);
+        } else {
+            QVERIFY(m.memDaPos->locate("dap_id", 10012));
+            m.memDaPos->edit();
+            m.memDaPos->field("dap_mengeks")->setAsFloat(7);
+            m.PositionSpeichern(false, [&](bool) { ++handlers; });
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !server().requests(awaited).isEmpty(); }, 5000));
+        QVERIFY(e->appl.busy > 0);
+        e->model.reset();
+        QVERIFY(QTest::qWaitFor([&] { return e->appl.busy == 0; }, 5000));
+        QTest::qWait(50);
+        QCOMPARE(e->appl.busy, 0);
+        QCOMPARE(handlers, 0);
+    }
+
     // The erledigt flag belongs to its save: a partial scan afterwards stays "T", and the
     // first save's handler does not run again.
     void erledigtThenPartialScan()

@@ -341,22 +341,43 @@ private Q_SLOTS:
         QCOMPARE(server.connectionCount(), 3);
     }
 
+    // A change never travels on the reads' kept-alive connection: its own connection is closed
+    // after it, and the reads' connection stays open and carries the next read.
+    void changeLeavesTheReadsConnectionAlone_data() { droppedAfterRequestArrivesOnce_data(); }
+    void changeLeavesTheReadsConnectionAlone()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(bool, tls);
+        LocalHttpServer server(tls);
+        server.setHandler([](const LocalHttpServer::Request &) {
+            return LocalHttpServer::Reply{200, "OK", {{"Connection", "keep-alive"}}, "ok"};
+        });
+        QCOMPARE(run(read(server.url(), "read"), synchronous).status, 200);
+        QCOMPARE(run(post(server.url(), "change"), synchronous).status, 200);
+        const QList<LocalHttpServer::Request> sent = server.requests();
+        QCOMPARE(sent.size(), 2);
+        const int reads = sent[0].connection;
+        const int change = sent[1].connection;
+        QVERIFY(change != reads);
+        QVERIFY(QTest::qWaitFor([&] { return !server.connectionOpen(change); }, 3000));
+        QVERIFY(server.connectionOpen(reads));
+        QCOMPARE(run(read(server.url(), "read again"), synchronous).status, 200);
+        QCOMPARE(server.requests().last().connection, reads);
+    }
+
     // A read written to a kept-alive connection that the server closes without an answer (it
-    // went away as the request left) is sent again on a new connection and succeeds; a change
-    // in its place arrives once and is of unknown outcome.
+    // went away as the request left) is sent again on a new connection and succeeds. (A change
+    // never uses a kept-alive connection: eachChangeHasItsOwnConnection,
+    // changeLeavesTheReadsConnectionAlone.)
     void keptAliveConnectionDiesUnderARequest_data()
     {
         QTest::addColumn<bool>("synchronous");
-        QTest::addColumn<bool>("change");
-        QTest::newRow("read, sync") << true << false;
-        QTest::newRow("read, async") << false << false;
-        QTest::newRow("change, sync") << true << true;
-        QTest::newRow("change, async") << false << true;
+        QTest::newRow("sync") << true;
+        QTest::newRow("async") << false;
     }
     void keptAliveConnectionDiesUnderARequest()
     {
         QFETCH(bool, synchronous);
-        QFETCH(bool, change);
         LocalHttpServer server;
         std::atomic<int> served{0};
         server.setHandler([&served](const LocalHttpServer::Request &) {
@@ -366,19 +387,15 @@ private Q_SLOTS:
             return reply;
         });
         QCOMPARE(run(read(server.url(), "first"), synchronous).status, 200);
-        const HttpResponse response = run(change ? post(server.url(), "second") : read(server.url(), "second"),
-                                          synchronous);
-        QTest::qWait(300);  // room for a resend to arrive
-        if (change) {
-            QVERIFY(!response.hasStatus());
-            QVERIFY(response.outcomeUnknown);
-            QCOMPARE(server.requests().size(), 2);
-        } else {
-            QCOMPARE(response.status, 200);
-            QVERIFY(response.errorText.isEmpty());
-            QCOMPARE(server.requests().size(), 3);
-            QCOMPARE(server.requests().last().body, QByteArray("second"));
-        }
+        const HttpResponse response = run(read(server.url(), "second"), synchronous);
+        QTest::qWait(300);  // room for a second resend to arrive
+        QCOMPARE(response.status, 200);
+        QVERIFY(response.errorText.isEmpty());
+        const QList<LocalHttpServer::Request> sent = server.requests();
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[1].connection, sent[0].connection); // the kept-alive one
+        QVERIFY(sent[2].connection != sent[1].connection);
+        QCOMPARE(sent[2].body, QByteArray("second"));
     }
 
     // A gateway that gave up (502, 504) may have passed a change on: its outcome is unknown.

@@ -1,5 +1,7 @@
 #include "VaqTestMain.h"
 
+#include "VaqErgebnisSpy.h"
+
 #include "FakeCameraSource.h"
 #include "FakeTarnView.h"
 #include "VaqTestInput.h"
@@ -31,6 +33,7 @@
 #include "toolkit/viewer/TvaqFileViewer.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -602,9 +605,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<int>("timeoutMs"); // of the transport; 0: its default
         QTest::addColumn<bool>("warned");
-        QTest::newRow("answered late") << int(ServerFault::Kind::None) << 1500 << 0 << false;
-        QTest::newRow("dropped after storing") << int(ServerFault::Kind::DropAfterCommand) << 0 << 0 << true;
-        QTest::newRow("time-out after storing") << int(ServerFault::Kind::None) << 1500 << 500 << true;
+        QTest::addColumn<QString>("transport"); // the transport's text of a lost answer begins so
+        QTest::newRow("answered late") << int(ServerFault::Kind::None) << 1500 << 0 << false << "";
+        QTest::newRow("dropped after storing") << int(ServerFault::Kind::DropAfterCommand) << 0 << 0 << true
+                                               << "Verbindung";
+        QTest::newRow("time-out after storing") << int(ServerFault::Kind::None) << 1500 << 500 << true
+                                                << "Zeitüberschreitung";
     }
     // A file the server stored is stored once and listed, however late its answer comes or
     // when none comes (then the lasting info that it was stored after all, and no error).
@@ -614,9 +620,11 @@ private Q_SLOTS:
         QFETCH(int, delayMs);
         QFETCH(int, timeoutMs);
         QFETCH(bool, warned);
+        QFETCH(QString, transport);
         Screens screens;
         QVERIFY(screens.show(fnDvw4Gf, gefall(QStringLiteral("AB240503"))));
         TvaqTarnDvwBaseView *dvw = screens.dvw();
+        vaqtest::ErgebnisSpy spy(*m_appl);
         const QString name = QStringLiteral("Aufmass.pdf");
         dvw->OpenDialog = [files = writeFiles({name})](QWidget *) { return files; };
         server().addFault({ServerFault::Kind(kind), QStringLiteral("DvwAddDokument"), delayMs});
@@ -640,6 +648,63 @@ private Q_SLOTS:
         // A lost answer: the lasting info that the server stored it, instead of the usual text.
         QCOMPARE(m_seq.contains(QStringLiteral("I:") + cTarnDochAusgefuehrt), warned);
         QCOMPARE(m_seq.contains(QStringLiteral("I:Upload erfolgreich")), !warned);
+        if (warned)
+            QCOMPARE(spy.Fehler(transport), QString());
+    }
+
+    // A list that could not be read (at the show, or again after a batch) takes no file or
+    // photo: both are off and the view says why; a show that reads the list opens them again.
+    void lockedWhileTheListIsNotRead_data()
+    {
+        QTest::addColumn<bool>("afterBatch");
+        QTest::newRow("at the show") << false;
+        QTest::newRow("reload after a batch") << true;
+    }
+    void lockedWhileTheListIsNotRead()
+    {
+        QFETCH(bool, afterBatch);
+        Screens screens;
+        const ServerFault refused{ServerFault::Kind::ErrorEnvelope, QStringLiteral("DvwGetDokList4GF")};
+        if (!afterBatch)
+            server().addFault(refused);
+        QVERIFY(screens.show(fnDvw4Gf, gefall(QStringLiteral("AB240503"))));
+        TvaqTarnDvwBaseView *dvw = screens.dvw();
+        int dialogs = 0;
+        const QStringList files = writeFiles({QStringLiteral("Gesperrt.pdf")});
+        dvw->OpenDialog = [&](QWidget *) {
+            ++dialogs;
+            return files;
+        };
+        const auto offen = [dvw] {
+            return QStringList{QString::number(dvw->vaqButton1->isEnabled()), QString::number(dvw->vaqButton2->isEnabled()),
+                               QString::number(dvw->lblListeNichtGelesen->isVisible())};
+        };
+        if (afterBatch) {
+            QCOMPARE(offen(), (QStringList{"1", "1", "0"}));
+            server().addFault(refused);
+            QVERIFY(vaqtest::press(dvw->vaqButton1, Input::Mouse));
+            QVERIFY(QTest::qWaitFor([&] { return server().requests(QStringLiteral("DvwGetDokList4GF")).size() == 2; },
+                                    10000));
+            QVERIFY(idle());
+            QCOMPARE(dialogs, 1);
+        }
+        QCOMPARE(offen(), (QStringList{"0", "0", "1"}));
+        QCOMPARE(dvw->lblListeNichtGelesen->text(), TvaqTarnDvwBaseView::cDateilisteNichtGelesen);
+        QVERIFY(!dvw->actAddFile->isEnabled());
+        QVERIFY(!dvw->actAddFoto->isEnabled());
+        const int uploads = server().requests(QStringLiteral("DvwAddDokument")).size();
+        vaqtest::press(dvw->vaqButton1, Input::Touch);
+        vaqtest::press(dvw->vaqButton2, Input::Mouse);
+        dvw->actAddFile->trigger();
+        QVERIFY(idle());
+        QCOMPARE(dialogs, afterBatch ? 1 : 0);
+        QCOMPARE(screens.manager.Currentview(), dvw);
+        QCOMPARE(server().requests(QStringLiteral("DvwAddDokument")).size(), uploads);
+
+        server().clearFaults();
+        QVERIFY(screens.show(fnDvw4Gf, gefall(QStringLiteral("AB240503"))));
+        QCOMPARE(screens.dvw(), dvw);
+        QCOMPARE(offen(), (QStringList{"1", "1", "0"}));
     }
 
     // A photo taken at 14:30:05 on 16 May 2026 of an "AB" business case: one upload of a JPEG

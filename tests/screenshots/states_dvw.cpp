@@ -3,6 +3,7 @@
 #include "FakeCameraSource.h"
 #include "screens/frames/TvaqTarnCameraQtFrame.h"
 #include "screens/framework/TDimmerForm.h"
+#include "screens/framework/TvaqTarnFehlerMeldungForm.h"
 #include "screens/framework/TvaqTarnCargoParms.h"
 #include "screens/views/PaneSplitter.h"
 #include "screens/views/TvaqTarnCameraView.h"
@@ -97,6 +98,23 @@ QList<ScreenshotState> DvwStates()
              cargo->ArtNr = QStringLiteral("6001");
              c.Form.ViewManager()->ShowView(fnDvw4Artikel, false, cargo);
              return c.WaitForView(fnDvw4Artikel);
+         }},
+        {QStringLiteral("dateien-liste-nicht-gelesen"),
+         QStringLiteral("Dateien eines Vorgangs: die Liste konnte nicht gelesen werden, Hinzufügen gesperrt"),
+         [](ScreenshotContext &c) {
+             ServerFault refused;
+             refused.kind = ServerFault::Kind::ErrorEnvelope;
+             refused.command = QStringLiteral("DvwGetDokList4GF");
+             refused.errorText = QStringLiteral("Die Datenbank antwortet nicht.");
+             refused.times = 1;
+             c.Server.addFault(refused);
+             if (!ShowGefall(c, QStringLiteral("AB240501")) || !c.WaitError())
+                 return false;
+             // The error acknowledged: the view as the user then sees it.
+             c.Tap(c.Form.FehlerMeldungsForm()->btnOk);
+             return c.WaitFor([&] { return !c.Form.FehlerMeldungsForm()->isVisible(); },
+                              QStringLiteral("Fehlermeldung quittiert"))
+                    && c.WaitForView(fnDvw4Gf);
          }},
         {QStringLiteral("dateien-ergebnis-unbekannt"),
          QStringLiteral("Dateien eines Vorgangs: Antwort des Uploads verloren, die Liste wird gelesen"),

@@ -60,10 +60,14 @@ QByteArray readAll(const QString &path)
 class LocalHttpServerWorker : public QObject
 {
 public:
-    LocalHttpServerWorker(LocalHttpServer *owner, QTcpSocket *socket)
-        : QObject(socket), m_owner(owner), m_socket(socket)
+    LocalHttpServerWorker(LocalHttpServer *owner, QTcpSocket *socket, int number)
+        : QObject(socket), m_owner(owner), m_socket(socket), m_number(number)
     {
         connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            QMutexLocker locker(&m_owner->m_mutex);
+            m_owner->m_closed.append(m_number);
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 
@@ -92,6 +96,7 @@ private:
             if (m_buffer.size() < end + 4 + length)
                 return;
             request.body = m_buffer.mid(end + 4, length);
+            request.connection = m_number;
             m_buffer.remove(0, end + 4 + length);
 
             LocalHttpServer::Handler handler;
@@ -139,6 +144,7 @@ private:
     QTcpSocket *m_socket;
     QByteArray m_buffer;
     bool m_stalled = false;
+    int m_number;
 };
 
 namespace {
@@ -216,11 +222,12 @@ LocalHttpServer::LocalHttpServer(bool tls) : m_tls(tls)
         &context,
         [this] {
             auto *server = new TlsTcpServer(this, m_tls, [this](QTcpSocket *socket) {
+                int number = 0;
                 {
                     QMutexLocker locker(&m_mutex);
-                    ++m_connections;
+                    number = ++m_connections;
                 }
-                new LocalHttpServerWorker(this, socket);
+                new LocalHttpServerWorker(this, socket, number);
             });
             server->listen(QHostAddress::LocalHost, 0);
             m_port = server->serverPort();
@@ -263,6 +270,12 @@ int LocalHttpServer::connectionCount() const
 {
     QMutexLocker locker(&m_mutex);
     return m_connections;
+}
+
+bool LocalHttpServer::connectionOpen(int AConnection) const
+{
+    QMutexLocker locker(&m_mutex);
+    return AConnection > 0 && AConnection <= m_connections && !m_closed.contains(AConnection);
 }
 
 QString LocalHttpServer::certificateFile()

@@ -25,6 +25,7 @@ public:
         QByteArray path;  // as sent, with the query
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
+        int connection = 0; // the connection that carried it, counted from 1 in order of acceptance
 
         // First header of that name (names ignore case); null when absent.
         QByteArray header(const QByteArray &name) const;
@@ -60,6 +61,8 @@ public:
     void clearRequests();
     // Connections accepted so far.
     int connectionCount() const;
+    // Whether connection number AConnection (as in Request::connection) is still open.
+    bool connectionOpen(int AConnection) const;
 
     // PEM file of the server's certificate (it is its own CA). Made once per process
     // with the openssl command; empty when that failed.
@@ -79,6 +82,7 @@ private:
     Handler m_handler;
     QList<Request> m_requests;
     int m_connections = 0;
+    QList<int> m_closed; // connections that closed, by their number
 };
 
 } // namespace vaqtest

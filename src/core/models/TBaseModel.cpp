@@ -24,6 +24,24 @@ TBaseModel::TBaseModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl) : QObject(AO
     AutomatikModus = asamAuto;
 }
 
+TBaseModel::~TBaseModel()
+{
+    while (FBusyOffen > 0)
+        BusyEnd();
+}
+
+void TBaseModel::BusyStart()
+{
+    ++FBusyOffen;
+    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
+}
+
+void TBaseModel::BusyEnd()
+{
+    --FBusyOffen;
+    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
+}
+
 void TBaseModel::GetDefaultCmdParams(TvaqAppServerCmdParams &ADefaultCmdParams) const
 {
     ADefaultCmdParams = AppServerCore()->MakeDefaultCmdParams(QString());

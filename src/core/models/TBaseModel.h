@@ -49,6 +49,9 @@ public:
     // AOwner (may be nullptr) frees the model with itself. AvaqTarnAppl is not owned and
     // outlives the model.
     TBaseModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAppl);
+    // Busy phases of the model's own that are still open end here: a completion that finds the
+    // model gone does not end its phase.
+    ~TBaseModel() override;
 
     TvaqTarnAppl *vaqTarnAppl() const { return FvaqTarnAppl; }
 
@@ -101,9 +104,19 @@ protected:
     // refusal by a change-log handler carries only a code).
     static QString FehlerText(const TvaqAppServerCmdResult &AResult);
 
+    // A busy phase of the model's own (the busy notifier's start and end, counted); what is
+    // open when the model is freed ends with it. A completion that runs only while the model
+    // lives ends its phase with BusyEnd.
+    void BusyStart();
+    void BusyEnd();
+
     // A table owned by the model, named for logs and tests.
     Table *NewTable(const char *AName);
     static void AddFields(Table *ATable, std::initializer_list<TFieldSpec> AFields);
 
     TvaqTarnAppl *FvaqTarnAppl;
+
+private:
+    // Busy phases begun with BusyStart and not ended yet.
+    int FBusyOffen = 0;
 };

@@ -31,6 +31,10 @@ const QString cLocalFileName = QStringLiteral("LocalFileName");
 const QString cFileTimeStamp = QStringLiteral("FileTimeStamp");
 const QString cDvBez = QStringLiteral("dv_bez");
 const int cDvBezSize = 70;
+// An upload whose business case or article has no file list read from the server: what it
+// would be decided against after a lost answer is not known.
+const QString cDvwListeNichtGelesen =
+    QStringLiteral("Die Dateiliste konnte nicht vom Server gelesen werden: die Datei wurde nicht hochgeladen");
 
 // A file name as the list shows it.
 QString listName(const QString &AName)
@@ -70,9 +74,8 @@ struct TvaqTarnDvwModel::TMultiUpload
     int Next = 0;     // the next file to start
     int InFlight = 0; // uploads started and not finished
     bool Success = true;
+    bool Ended = false; // an upload refused at once ends it inside MultiUploadNext
     TAddDokMultiFinishedHandler Handler;
-    // Per file name (as listed); counted in memDVW when the batch starts.
-    QHash<QString, std::shared_ptr<TNameStand>> Namen;
     // The names of the uploads in flight: one of a name at a time, so that the rows read back
     // after an unknown outcome count for that upload alone.
     QStringList NamenUnterwegs;
@@ -176,7 +179,7 @@ TvaqTarnDvwModel::TvaqAppServerCmdParams TvaqTarnDvwModel::ListParams(TDvwDatenT
     return params;
 }
 
-void TvaqTarnDvwModel::LadeDvwDokList4CurrentDatenAsync(TFinishedHandler AFinishedHandler)
+void TvaqTarnDvwModel::LadeDvwDokList4CurrentDatenAsync(TListeFinishedHandler AFinishedHandler)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
     TvaqAppServerCmdParams params = ListParams(FDvwDatenTyp, DvwCurrentDaten);
@@ -185,6 +188,12 @@ void TvaqTarnDvwModel::LadeDvwDokList4CurrentDatenAsync(TFinishedHandler AFinish
     FSubHeaderText = FDvwDatenTyp == TDvwDatenTyp::dtDvw4Gf ? DvwCurrentDaten.GfKreis + DvwCurrentDaten.GfNr
                                                              : DvwCurrentDaten.ArtNr;
     StopDvwDokumente4Preview();
+    // Until the answer is in, memDVW holds no list that an upload could be decided against.
+    const int ladung = ++FListeLadung;
+    FListeGelesen = false;
+    FListeTyp = FDvwDatenTyp;
+    FListeDaten = DvwCurrentDaten;
+    FNamen.clear();
     // LocalFileName names a copy of ours: it is cleared before the grid sees the rows.
     for (Table *table : {memDVW, memDVWTemp}) {
         table->disableEvents();
@@ -192,9 +201,13 @@ void TvaqTarnDvwModel::LadeDvwDokList4CurrentDatenAsync(TFinishedHandler AFinish
     }
     AppServerCore()->CMDToDataSetAsync(
         std::move(params), memDVW,
-        [self = QPointer<TvaqTarnDvwModel>(this), handler = std::move(AFinishedHandler)](const TCmdResult &) {
+        [self = QPointer<TvaqTarnDvwModel>(this), ladung, handler = std::move(AFinishedHandler)](
+            const TCmdResult &AResult) {
             if (!self)
                 return;
+            // An older load answering late has overwritten the newer one's rows.
+            self->FListeGelesen = AResult.FSuccess && ladung == self->FListeLadung;
+            const bool gelesen = self->FListeGelesen;
             const QString title = QStringLiteral("TvaqTarnDvwModel.LadeDvwDokList4CurrentDatenAsync");
             Table *rows = self->memDVW;
             vaqTarnGuard(title, [rows] {
@@ -214,8 +227,33 @@ void TvaqTarnDvwModel::LadeDvwDokList4CurrentDatenAsync(TFinishedHandler AFinish
                 table->enableEvents();
             }
             if (handler)
-                handler();
+                handler(gelesen);
         });
+}
+
+bool TvaqTarnDvwModel::DvwListeGelesen() const
+{
+    return ListeGelesenFuer(FDvwDatenTyp, DvwCurrentDaten);
+}
+
+bool TvaqTarnDvwModel::ListeGelesenFuer(TDvwDatenTyp ATyp, const TDvwCurrentDaten &ADaten) const
+{
+    if (!FListeGelesen || ATyp != FListeTyp)
+        return false;
+    switch (ATyp) {
+    case TDvwDatenTyp::dtDvw4Gf:
+        return ADaten.GfKreis == FListeDaten.GfKreis && ADaten.GfNr == FListeDaten.GfNr;
+    case TDvwDatenTyp::dtdvw4Artikel:
+        return ADaten.ArtNr == FListeDaten.ArtNr;
+    case TDvwDatenTyp::dtUnknown:
+        break;
+    }
+    return false;
+}
+
+TDvwDatenTyp TvaqTarnDvwModel::UploadTyp(const TDvwCurrentDaten &ADaten)
+{
+    return ADaten.GfNr.isEmpty() ? TDvwDatenTyp::dtdvw4Artikel : TDvwDatenTyp::dtDvw4Gf;
 }
 
 void TvaqTarnDvwModel::LadeDvwDokumentAsync(TDokumentFinishedHandler AFinishedHandler)
@@ -269,29 +307,38 @@ QString TvaqTarnDvwModel::DvwFunktionKz(const QString &AGfNr)
 void TvaqTarnDvwModel::AddDvwDok4CurrentDaten(const QString &ABezeichnung, QIODevice *AFileStream,
                                               TAddDokFinishedHandler AFinishedHandler)
 {
-    AddDok(ABezeichnung, AFileStream, std::move(AFinishedHandler), nullptr);
+    AddDok(ABezeichnung, AFileStream, std::move(AFinishedHandler));
 }
 
-std::shared_ptr<TvaqTarnDvwModel::TNameStand> TvaqTarnDvwModel::NameStand(const QString &AName) const
+std::shared_ptr<TvaqTarnDvwModel::TNameStand> TvaqTarnDvwModel::NameStand(const QString &AName)
 {
-    auto stand = std::make_shared<TNameStand>();
-    stand->Vorher = countName(*memDVW, AName);
+    std::shared_ptr<TNameStand> &stand = FNamen[listName(AName)];
+    if (!stand) {
+        stand = std::make_shared<TNameStand>();
+        stand->Vorher = countName(*memDVW, AName);
+    }
     return stand;
 }
 
 void TvaqTarnDvwModel::AddDok(const QString &ABezeichnung, QIODevice *AFileStream,
-                              TAddDokFinishedHandler AFinishedHandler, std::shared_ptr<TNameStand> AStand)
+                              TAddDokFinishedHandler AFinishedHandler)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
+    if (!ListeGelesenFuer(UploadTyp(DvwCurrentDaten), DvwCurrentDaten)) {
+        LogCore()->LogFehler(cDvwListeNichtGelesen, ABezeichnung);
+        if (AFinishedHandler)
+            AFinishedHandler(false, cDvwListeNichtGelesen);
+        return;
+    }
     auto upload = std::make_shared<TUpload>();
     upload->Name = ABezeichnung;
     upload->Daten = DvwCurrentDaten;
     upload->Handler = std::move(AFinishedHandler);
-    upload->Stand = AStand ? std::move(AStand) : NameStand(ABezeichnung);
+    upload->Stand = NameStand(ABezeichnung);
     // Decided once: the end releases exactly the phase this call started.
     upload->Notify = FNotifyAsyncWork4AddDvwDokAsync;
     if (upload->Notify)
-        FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
+        BusyStart();
     LogCore()->LogInfo(QStringLiteral("Dvw Dokument speichern ..."), QString());
     TvaqAppServerCmdParams params = AppServerCore()->MakeDefaultCmdParams(QStringLiteral("DvwAddDokument"));
     params.ParamList.Add(QStringLiteral("DvwFunktionKz"), DvwFunktionKz(DvwCurrentDaten.GfNr), TvaqCmdParam::ftString);
@@ -317,7 +364,7 @@ void TvaqTarnDvwModel::UploadAnswered(const std::shared_ptr<TUpload> &AUpload, c
         UploadEnd(*AUpload, AResult.FSuccess, AResult.ErrorCodeText(), true);
         return;
     }
-    const TDvwDatenTyp typ = AUpload->Daten.GfNr.isEmpty() ? TDvwDatenTyp::dtdvw4Artikel : TDvwDatenTyp::dtDvw4Gf;
+    const TDvwDatenTyp typ = UploadTyp(AUpload->Daten);
     auto list = std::make_shared<Table>();
     list->createTableAs(*memDVW);
     list->open();
@@ -348,7 +395,7 @@ void TvaqTarnDvwModel::UploadAnswered(const std::shared_ptr<TUpload> &AUpload, c
 void TvaqTarnDvwModel::UploadEnd(const TUpload &AUpload, bool ASuccess, const QString &AText, bool AMelden)
 {
     if (AUpload.Notify)
-        FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
+        BusyEnd();
     if (!AUpload.Handler)
         return;
     if (ASuccess) {
@@ -374,16 +421,20 @@ void TvaqTarnDvwModel::AddDvwDok4CurrentDatenMulti(const QStringList &AFileList,
         }
         return;
     }
+    if (!ListeGelesenFuer(UploadTyp(DvwCurrentDaten), DvwCurrentDaten)) {
+        QStringList names;
+        for (const QString &path : AFileList)
+            names << QFileInfo(path).fileName();
+        LogCore()->LogFehler(cDvwListeNichtGelesen, names.join(QStringLiteral(", ")));
+        if (AFinishedHandler)
+            AFinishedHandler(false);
+        return;
+    }
     auto batch = std::make_shared<TMultiUpload>();
     batch->Files = AFileList;
     batch->Handler = std::move(AFinishedHandler);
-    for (const QString &path : AFileList) {
-        const QString name = listName(QFileInfo(path).fileName());
-        if (!batch->Namen.contains(name))
-            batch->Namen.insert(name, NameStand(name));
-    }
     FNotifyAsyncWork4AddDvwDokAsync = false;
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
+    BusyStart();
     MultiUploadNext(batch);
 }
 
@@ -412,8 +463,7 @@ void TvaqTarnDvwModel::MultiUploadNext(const std::shared_ptr<TMultiUpload> &ABat
                 batch->NamenUnterwegs.removeOne(listName(name));
                 batch->Success = batch->Success && ASuccess;
                 MultiUploadNext(batch);
-            },
-            ABatch->Namen.value(listName(name)));
+            });
     }
     if (ABatch->Next == ABatch->Files.size() && ABatch->InFlight == 0)
         MultiUploadEnd(ABatch);
@@ -421,7 +471,10 @@ void TvaqTarnDvwModel::MultiUploadNext(const std::shared_ptr<TMultiUpload> &ABat
 
 void TvaqTarnDvwModel::MultiUploadEnd(const std::shared_ptr<TMultiUpload> &ABatch)
 {
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
+    if (ABatch->Ended)
+        return;
+    ABatch->Ended = true;
+    BusyEnd();
     FNotifyAsyncWork4AddDvwDokAsync = true;
     if (ABatch->Handler)
         ABatch->Handler(ABatch->Success);
@@ -511,7 +564,7 @@ void TvaqTarnDvwModel::LadeDvwDokumente4PreviewAsync(TFinishedHandler AFinishedH
     auto run = std::make_shared<TPreviewRun>();
     run->Handler = std::move(AFinishedHandler);
     FPreviewRun = run;
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
+    BusyStart();
     for (Table *table : {memDVW, memDVWTemp}) {
         table->disableEvents();
         table->disableControls();
@@ -612,7 +665,7 @@ void TvaqTarnDvwModel::PreviewEnd(const std::shared_ptr<TPreviewRun> &ARun, bool
         vaqTarnGuard(title, [this] { memDVWAfterScroll(); });
         LogCore()->LogInfo(QString(), QString());
     }
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
+    BusyEnd();
     if (ARun->Handler)
         ARun->Handler();
 }

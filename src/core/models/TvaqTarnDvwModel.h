@@ -2,6 +2,7 @@
 
 #include "TBaseModel.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -41,12 +42,14 @@ using TvaqTarnDvwAfterScrollEvent = std::function<void()>;
 //     auto *dvw = GetTarnDvwModel();
 //     dvw->DvwCurrentDaten = {gfKreis, gfNr, QString(), dakId};
 //     dvw->SetDvwDatenTyp(TDvwDatenTyp::dtDvw4Gf);
-//     dvw->LadeDvwDokList4CurrentDatenAsync([dvw] { dvw->LadeDvwDokumente4PreviewAsync({}); });
+//     dvw->LadeDvwDokList4CurrentDatenAsync([dvw](bool) { dvw->LadeDvwDokumente4PreviewAsync({}); });
 class TvaqTarnDvwModel : public TBaseModel
 {
     Q_OBJECT
 public:
     using TFinishedHandler = std::function<void()>;
+    // ASuccess: memDVW holds the list as the server sent it.
+    using TListeFinishedHandler = std::function<void(bool ASuccess)>;
     // The stream holds the file's bytes from position 0 and is freed when the handler returns.
     using TDokumentFinishedHandler = std::function<void(bool ASuccess, QIODevice *AStream)>;
     using TAddDokFinishedHandler = std::function<void(bool ASuccess, const QString &AText)>;
@@ -83,9 +86,15 @@ public:
     // IncludeFileDateTime true) or "DvwGetDokList4Artikel" (ArtNr), and sets SubHeaderText.
     // LocalFileName is empty in every loaded row, whatever the answer holds. A failed load
     // leaves memDVW empty. AFinishedHandler runs when the load has completed, successful or
-    // not. dtUnknown loads nothing and calls no handler. A running preview preparation ends
-    // first (StopDvwDokumente4Preview).
-    void LadeDvwDokList4CurrentDatenAsync(TFinishedHandler AFinishedHandler);
+    // not, with whether the list was read (false also when a later load was started meanwhile).
+    // dtUnknown loads nothing and calls no handler. A running preview preparation ends first
+    // (StopDvwDokumente4Preview).
+    void LadeDvwDokList4CurrentDatenAsync(TListeFinishedHandler AFinishedHandler);
+
+    // Whether memDVW holds the list of DvwDatenTyp and DvwCurrentDaten as the server sent it:
+    // false before the first load, while a load runs and after a failed one. Uploads go only
+    // to a business case or article whose list was read.
+    bool DvwListeGelesen() const;
 
     // Reports "Lade Dokument ..." and downloads the file of memDVW's current row
     // ("DvwGetDokument", Guid, DokTyp "BASE64STREAM"). AFinishedHandler (may be empty) gets
@@ -98,23 +107,29 @@ public:
     // erfolgreich" or the warning "Fehler bei upload: " + code " - " text; AFinishedHandler
     // (may be empty) gets (true, "Upload erfolgreich") or (false, code " - " text). Outside a
     // multi-file upload the upload is a busy phase of its own, until the handler runs.
-    // When the outcome is unknown (the request may have reached the server), the file list of
-    // GfNr (of ArtNr when GfNr is empty) is read back (TBaseModel::AusgangUnbekanntNachlesen):
-    // one row of this name more than memDVW listed before the upload is success (the lasting
-    // info cTarnDochAusgefuehrt, no "Upload erfolgreich"); as many as before is the error
-    // cTarnNichtAusgefuehrt; any other count, or a failed read, is the error
+    // Sent only when memDVW holds the list of that business case (of that article when GfNr is
+    // empty) as read by the last load; else nothing is sent, the error "Die Dateiliste konnte
+    // nicht vom Server gelesen werden: die Datei wurde nicht hochgeladen" (with the name) is
+    // reported and the handler gets false and that text.
+    // When the outcome is unknown (the request may have reached the server), that file list is
+    // read back (TBaseModel::AusgangUnbekanntNachlesen): "before" is the rows of this name in
+    // the list as last read plus the uploads of the name carried out since; one row more is
+    // success (the lasting info cTarnDochAusgefuehrt, no "Upload erfolgreich"); as many as
+    // before is the error cTarnNichtAusgefuehrt; any other count, a failed read, or an earlier
+    // upload of the name since the last read that could not be decided, is the error
     // cTarnStandUnbekannt; the handler then gets false.
     void AddDvwDok4CurrentDaten(const QString &ABezeichnung, QIODevice *AFileStream,
                                 TAddDokFinishedHandler AFinishedHandler);
 
     // Uploads the files in list order, each under its name without folder, at most
     // MaxUploadsInFlight at once and one of a name at a time, as one busy phase that ends when
-    // every upload has answered or failed (the transport's time-out bounds each). A read-back
-    // counts the rows of a name against memDVW before the batch plus one per upload of that
-    // name carried out; once one could not be decided, later ones of that name cannot either. A file that cannot be opened is
+    // every upload has answered or failed (the transport's time-out bounds each); each is
+    // decided after a lost answer as a single upload is. A file that cannot be opened is
     // reported and skipped. The result is false when a file was skipped or an upload failed.
     // An empty list reports the warning "Empty FileList" and gives false at once (text and
-    // handler only when a handler is given).
+    // handler only when a handler is given); without a list read for the upload's business
+    // case or article nothing is sent, the single upload's error is reported once (with the
+    // names) and the handler gets false.
     void AddDvwDok4CurrentDatenMulti(const QStringList &AFileList, TAddDokMultiFinishedHandler AFinishedHandler);
 
     // Prepares a local copy of every listed file, walking memDVWTemp: reports "Bereite Datei
@@ -163,11 +178,13 @@ private:
     // The decoded "Blob" of a download answer to AFinishedHandler.
     static void DokumentGeladen(const TCmdResult &AResult, const TDokumentFinishedHandler &AFinishedHandler);
 
-    // AStand: the rows of the name as the batch counts them; a single upload counts memDVW.
-    void AddDok(const QString &ABezeichnung, QIODevice *AFileStream, TAddDokFinishedHandler AFinishedHandler,
-                std::shared_ptr<TNameStand> AStand);
-    // The rows of AName in memDVW, none carried out yet.
-    std::shared_ptr<TNameStand> NameStand(const QString &AName) const;
+    void AddDok(const QString &ABezeichnung, QIODevice *AFileStream, TAddDokFinishedHandler AFinishedHandler);
+    // The count of the name since the last list load, begun with its rows in memDVW.
+    std::shared_ptr<TNameStand> NameStand(const QString &AName);
+    // Whether memDVW holds the list of ATyp for ADaten as read by the last load.
+    bool ListeGelesenFuer(TDvwDatenTyp ATyp, const TDvwCurrentDaten &ADaten) const;
+    // The list an upload of ADaten goes to: the article's when GfNr is empty.
+    static TDvwDatenTyp UploadTyp(const TDvwCurrentDaten &ADaten);
     void UploadAnswered(const std::shared_ptr<TUpload> &AUpload, const TCmdResult &AResult);
     void UploadEnd(const TUpload &AUpload, bool ASuccess, const QString &AText, bool AMelden);
     void MultiUploadNext(const std::shared_ptr<TMultiUpload> &ABatch);
@@ -195,6 +212,13 @@ private:
     // runs. Each upload reads it once, at its start.
     bool FNotifyAsyncWork4AddDvwDokAsync = true;
     std::shared_ptr<TPreviewRun> FPreviewRun;
+    // The last list load: its number, whether its rows are in memDVW as read, and what it read.
+    int FListeLadung = 0;
+    bool FListeGelesen = false;
+    TDvwDatenTyp FListeTyp = TDvwDatenTyp::dtUnknown;
+    TDvwCurrentDaten FListeDaten;
+    // Per file name (as listed) since the last list load: the uploads' common count.
+    QHash<QString, std::shared_ptr<TNameStand>> FNamen;
 };
 
 // The shared document-file model: created without owner on the first call (later calls

@@ -119,25 +119,9 @@ TvaqTarnLagerModel::TvaqTarnLagerModel(QObject *AOwner, TvaqTarnAppl *AvaqTarnAp
     SetUpBuchungen();
 }
 
-// A transfer-list load or a post still waiting for its answer ends its busy phase here; its
-// handler or event is not called.
-TvaqTarnLagerModel::~TvaqTarnLagerModel()
-{
-    while (FBusyOffen > 0)
-        BusyEnd();
-}
-
-void TvaqTarnLagerModel::BusyStart()
-{
-    ++FBusyOffen;
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
-}
-
-void TvaqTarnLagerModel::BusyEnd()
-{
-    --FBusyOffen;
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
-}
+// A transfer-list load or a post still waiting for its answer ends its busy phase with the
+// base; its handler or event is not called.
+TvaqTarnLagerModel::~TvaqTarnLagerModel() = default;
 
 void TvaqTarnLagerModel::CreateTables()
 {

@@ -376,10 +376,6 @@ private:
                           TZugangGeprueft AGeprueft, TLbsZugangFinishedHandler AFinishedHandler);
     // The code of the storage place AId as the master data list it, else its number.
     QString PlatzText(int AId) const;
-    // Busy phases of the model's own (transfer-list loads, posts); the ones still open end
-    // with the model.
-    void BusyStart();
-    void BusyEnd();
     // Sends the read into ATable; the continuation (sort by ASort unless empty, first row)
     // and AFinishedHandler run whether it succeeded or not.
     void LoadList(TvaqAppServerCmdParams AParams, Table *ATable, const QString &ASort,
@@ -414,8 +410,6 @@ private:
     // The booked total of the last booking-out load or answer (none when it carried none),
     // reported for a post that changed nothing.
     std::optional<double> FLbsAbgangListMengeGesamt;
-    // Busy phases opened by the model and not ended yet.
-    int FBusyOffen = 0;
     bool FLbsAbgangListGelesen = false;
     bool FLbsZugangListGelesen = false;
     // The position the booking-in list was read for.

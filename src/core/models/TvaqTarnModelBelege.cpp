@@ -252,16 +252,20 @@ void TvaqTarnModelBelege::LadeDaPos(TvaqLbPosTyp APosTyp, TPosFinishedHandler AF
     auto params = AppServerCore()->MakeDefaultCmdParams(
         APosTyp == TvaqLbPosTyp::ptGfPosition ? QStringLiteral("DaPosGet") : QStringLiteral("DaPosSubGet"),
         ceChangesNothing);
-    params.ParamList.Add(QStringLiteral("DakId"),
-                         QString::number(memDaKopf->field(QStringLiteral("dak_id"))->asInteger()),
-                         TvaqCmdParam::ftString);
-    auto fertig = [this, self = QPointer<TvaqTarnModelBelege>(this), table, APosTyp,
-                   handler = std::move(AFinishedHandler)](const Result &AResult) {
-            if (!self)
+    const int dakId = memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
+    params.ParamList.Add(QStringLiteral("DakId"), QString::number(dakId), TvaqCmdParam::ftString);
+    auto fertig = [this, self = QPointer<TvaqTarnModelBelege>(this), table, APosTyp, dakId,
+                   ANachlesen, handler = std::move(AFinishedHandler)](const Result &AResult) {
+            if (!self) {
+                // A read-back is answered also when the model is gone: it ends its busy phase.
+                if (ANachlesen && handler)
+                    handler(APosTyp, false);
                 return;
+            }
             // The load ended every transaction level of the table.
             FPosSave[size_t(PosIndex(APosTyp))].EditLevel = false;
             FPosGelesen[size_t(PosIndex(APosTyp))] = AResult.FSuccess;
+            FPosGelesenDakId[size_t(PosIndex(APosTyp))] = dakId;
             FLadeFehler[size_t(PosIndex(APosTyp))] =
                 AResult.FSuccess ? QString() : FehlerText(AResult);
             Guarded(QStringLiteral("LadeDaPosAsync"), [&] {
@@ -335,6 +339,13 @@ void TvaqTarnModelBelege::KopfAbbrechen()
 void TvaqTarnModelBelege::KopfSpeichern(TFinishedHandler AFinishedHandler)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
+    // The text before the change is only known from a head the server listed.
+    if (memDaKopf->isEmpty()) {
+        LogCore()->LogFehler(cBelegNichtGelesen, QString());
+        if (AFinishedHandler)
+            AFinishedHandler(false);
+        return;
+    }
     const int dakId = memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
     const int dabId = memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger();
     const QString info3 = memDaKopf->field(QStringLiteral("dak_info3"))->asString();
@@ -488,6 +499,13 @@ void TvaqTarnModelBelege::KannAuftragAbschliessen(TTextHandler AFinishedHandler)
 void TvaqTarnModelBelege::AuftragAbschliessen(bool AMitBelgErzeugen, TFinishedHandler AFinishedHandler)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
+    // Only a head the server listed as open: a head read back as gone then means closed.
+    if (memDaKopf->isEmpty()) {
+        LogCore()->LogFehler(cBelegNichtGelesen, QString());
+        if (AFinishedHandler)
+            AFinishedHandler(false);
+        return;
+    }
     const int dakId = memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
     const int dabId = memDaKopf->field(QStringLiteral("dak_dabid"))->asInteger();
     const QString beleg = TextAuftrag();

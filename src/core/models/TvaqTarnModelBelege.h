@@ -226,6 +226,9 @@ public:
     // What the user is told when the positions could not be loaded.
     static inline const QString cPositionenNichtGeladen =
         QStringLiteral("Positionen konnten nicht geladen werden: bitte den Beleg neu öffnen");
+    // What the user is told when a head change finds no head read from the server.
+    static inline const QString cBelegNichtGelesen =
+        QStringLiteral("Der Beleg konnte nicht vom Server gelesen werden: nichts geändert");
 
     // fdtAelterAlsMorgen: heads dated not later than the day after now; fdtAlles: any date.
     // Reloads the heads (with AFinishedHandler) only with ALoadData.
@@ -239,7 +242,8 @@ public:
     // the head is read back first ("DaKopfGet" for its dak_id): the
     // text sent counts as a success, the text before the edit as not carried out (the head
     // stays in edit), anything else as undecided: the edit ends and the head takes the text
-    // read, when there is one.
+    // read, when there is one. Without a head read from the server (memDaKopf empty) nothing
+    // is sent: the error cBelegNichtGelesen, the handler gets false.
     void KopfBearbeiten();
     void KopfAbbrechen();
     void KopfSpeichern(TFinishedHandler AFinishedHandler);
@@ -251,6 +255,8 @@ public:
     // creation, 2 = without). The optional handler gets the success after the answer. When
     // the outcome is unknown the head is read back first: no longer among the open heads (or
     // imported) counts as a success, still open as not carried out, a failed read as undecided.
+    // Without a head read from the server nothing is sent: the error cBelegNichtGelesen, the
+    // handler gets false.
     void AuftragAbschliessen(bool AMitBelgErzeugen, TFinishedHandler AFinishedHandler = {});
     // For ptGfPosition whether the current position has sub-positions; false for other kinds.
     bool HasSubPos(TvaqLbPosTyp APosTyp) const;
@@ -297,6 +303,8 @@ public:
     void SubPositionEingabeClear();
     // Appends a position to the current head (ktyp 1, sort 99998, code "N") and saves it
     // ("DaPosInsert"); its id and GUID come from the answer. The handler gets the success.
+    // Only onto the positions read from the server for the current head (they decide an
+    // unknown outcome): else nothing is sent, the error cPositionenNichtGeladen, handler false.
     void PositionAddNew(const QString &AArtNr, const QString &AEan, const QString &ABez1, const QString &ABez2,
                         const QString &AEinheit, double AMenge, double AMengeKS, double AGewicht, double AGewichtKS,
                         TFinishedHandler AFinishedHandler);
@@ -405,6 +413,8 @@ private:
                                 const std::optional<QStringList> &AVorher, QString *AGuid);
     // The GUIDs, and the rows, of the kind, hidden ones included.
     QStringList PosGuids(TvaqLbPosTyp APosTyp);
+    // Whether the rows of APosTyp are those the server listed for the current head.
+    bool PosGelesenFuerKopf(TvaqLbPosTyp APosTyp) const;
     QList<TPosZeile> PosZeilen(TvaqLbPosTyp APosTyp);
     // The values of the current row of the kind.
     TPosWerte PosWerteAktuell(TvaqLbPosTyp APosTyp) const;
@@ -465,6 +475,8 @@ private:
     std::array<QString, 2> FLadeFehler;
     // Per position kind: the last load succeeded, so its rows are what the server listed.
     std::array<bool, 2> FPosGelesen{false, false};
+    // Per position kind: the head (dak_id) whose rows the last load read.
+    std::array<int, 2> FPosGelesenDakId{0, 0};
     // dak_info3 of the head when its edit began.
     QString FKopfInfo3Vorher;
     TPosPostResult FOnPosPostResult;

@@ -157,7 +157,7 @@ void TvaqTarnModelBelege::PosAfterPost(TvaqLbPosTyp APosTyp)
         return;
     // The open level now belongs to the save: its answer commits or rolls it back.
     FPosSave[size_t(PosIndex(APosTyp))].EditLevel = false;
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
+    BusyStart();
     DeltaHandler(APosTyp)->ResolveAsyncSingle(
         [this, self = QPointer<TvaqTarnModelBelege>(this), APosTyp](const TvaqAppServerCmdResult &AResult,
                                                                      TvaqResolveMode AMode) {
@@ -254,7 +254,7 @@ void TvaqTarnModelBelege::PosGespeichert(TvaqLbPosTyp APosTyp, const TPosSaveRow
 
 void TvaqTarnModelBelege::PosSpeichernBeendet(TPosPostResultTyp AResult, bool ASuccess)
 {
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
+    BusyEnd();
     RaisePosPostResult(AResult);
     SpeichernBeendet(ASuccess);
 }
@@ -347,6 +347,13 @@ QList<TPosZeile> TvaqTarnModelBelege::PosZeilen(TvaqLbPosTyp APosTyp)
                             field("spid")->asInteger(), field("menge")->asFloat(), PosWerteAktuell(APosTyp)};
     table->setFiltered(gefiltert);
     return zeilen;
+}
+
+bool TvaqTarnModelBelege::PosGelesenFuerKopf(TvaqLbPosTyp APosTyp) const
+{
+    const size_t index = size_t(PosIndex(APosTyp));
+    return FPosGelesen[index] && !memDaKopf->isEmpty()
+           && memDaKopf->field(QStringLiteral("dak_id"))->asInteger() == FPosGelesenDakId[index];
 }
 
 QStringList TvaqTarnModelBelege::PosGuids(TvaqLbPosTyp APosTyp)
@@ -473,6 +480,13 @@ void TvaqTarnModelBelege::PositionAddNew(const QString &AArtNr, const QString &A
                                          TFinishedHandler AFinishedHandler)
 {
     VAQ_TARN_ASSERT_MAIN_THREAD();
+    // A new row is told apart by the rows listed before it: only the head's, read from the server.
+    if (!PosGelesenFuerKopf(Kind::ptGfPosition)) {
+        LogCore()->LogFehler(cPositionenNichtGeladen, QString());
+        if (AFinishedHandler)
+            AFinishedHandler(false);
+        return;
+    }
     const int dakId = memDaKopf->field(QStringLiteral("dak_id"))->asInteger();
     const bool appended = Guarded(QStringLiteral("PositionAddNew"), [&] {
         memDaPos->append();
@@ -507,6 +521,10 @@ void TvaqTarnModelBelege::PositionSplitten(TvaqLbPosTyp APosTyp)
     Table *table = PosTable(APosTyp);
     if (APosTyp == Kind::ptGfPositionSub) {
         siMain().logWarning(QStringLiteral("PositionSplitten: sub-positions have no insert command; nothing split"));
+        return;
+    }
+    if (!PosGelesenFuerKopf(APosTyp)) {
+        LogCore()->LogFehler(cPositionenNichtGeladen, QString());
         return;
     }
     const QString p = PosPrefix(APosTyp);

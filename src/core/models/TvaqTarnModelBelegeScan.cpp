@@ -269,7 +269,7 @@ TPositionEingabeResult TvaqTarnModelBelege::PositionLadeEingabeMulti(TvaqLbPosTy
 
 void TvaqTarnModelBelege::ResolveDaPosPause(TvaqLbPosTyp APosTyp)
 {
-    FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkStart();
+    BusyStart();
     FResolveDaPosPause = true;
     PosTable(APosTyp)->startTransaction();
 }
@@ -292,7 +292,7 @@ void TvaqTarnModelBelege::ResolveDaPosResume(TvaqLbPosTyp APosTyp)
                     table->rollback();
             }
         });
-        FvaqTarnAppl->AsyncCore()->NotifyAsyncWorkEnd();
+        BusyEnd();
         FResolveDaPosPause = false;
         // Rows the server took before the failure would show their old values.
         if (!ASuccess)

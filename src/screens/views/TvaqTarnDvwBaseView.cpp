@@ -14,6 +14,7 @@
 #include "toolkit/actions/TvaqAction.h"
 #include "toolkit/actions/TvaqActionList.h"
 #include "toolkit/actions/TvaqcxButton.h"
+#include "toolkit/actions/TvaqcxLabel.h"
 #include "toolkit/grid/GridView.h"
 #include "toolkit/viewer/TvaqFileViewer.h"
 #include "util/TvaqStreamFunctions.h"
@@ -33,6 +34,10 @@ const QString cLocalFileName = QStringLiteral("LocalFileName");
 const QString cDvLink = QStringLiteral("dv_link");
 
 } // namespace
+
+const QString TvaqTarnDvwBaseView::cDateilisteNichtGelesen =
+    QStringLiteral("Die Dateiliste konnte nicht vom Server gelesen werden, „Datei hinzufügen“ und „Foto hinzufügen“ "
+                   "sind gesperrt. Verlassen Sie die Ansicht und öffnen Sie sie wieder: dann wird die Liste neu gelesen.");
 
 TvaqTarnDvwBaseView::TvaqTarnDvwBaseView(QWidget *AOwner, TvaqTarnApplGui *AvaqTarnApplGui)
     : TvaqTarnBaseView(AOwner, AvaqTarnApplGui)
@@ -100,6 +105,14 @@ TvaqTarnDvwBaseView::TvaqTarnDvwBaseView(QWidget *AOwner, TvaqTarnApplGui *AvaqT
     vaqButton2 = CreateTarnFunctionButton(QStringLiteral("vaqButton2"), actAddFoto, gbFunktionen);
     buttons->addWidget(vaqButton1);
     buttons->addWidget(vaqButton2);
+    lblListeNichtGelesen = new TvaqcxLabel(cDateilisteNichtGelesen, gbFunktionen);
+    lblListeNichtGelesen->setObjectName(QStringLiteral("lblListeNichtGelesen"));
+    lblListeNichtGelesen->setTextFormat(Qt::PlainText);
+    lblListeNichtGelesen->setWordWrap(true);
+    if (GuiSystem())
+        GuiSystem()->ecs_Normal_Schwarz.apply(lblListeNichtGelesen);
+    lblListeNichtGelesen->setVisible(false);
+    buttons->addWidget(lblListeNichtGelesen, 4);
     buttons->addStretch(1);
     layout->addWidget(gbFunktionen);
 
@@ -135,6 +148,7 @@ void TvaqTarnDvwBaseView::OnViewShow(const TvaqTarnCargoParmsPtr &, bool &AAutoN
     cxSplitter1->closePane();
     // No file of the last business case or article stays on view.
     vaqFileViewer->Open(QString());
+    ZeigeListenStand(false);
     TvaqTarnDvwModel *model = Model();
     if (!model)
         return;
@@ -167,14 +181,25 @@ void TvaqTarnDvwBaseView::LadeListe(bool &AAutoNotify)
     AAutoNotify = false;
     model->LadeDvwDokList4CurrentDatenAsync(
         vaqGuarded(QStringLiteral("TvaqTarnDvwBaseView.LadeListe"),
-                   [self = QPointer<TvaqTarnDvwBaseView>(this), generation = FShowGeneration] {
+                   [self = QPointer<TvaqTarnDvwBaseView>(this), generation = FShowGeneration](bool) {
                        if (self && self->FShowGeneration == generation)
                            self->ListeGeladen();
                    }));
 }
 
+// Adding is open only onto a list read from the server: a lost upload is decided by it.
+void TvaqTarnDvwBaseView::ZeigeListenStand(bool AGeladen)
+{
+    const TvaqTarnDvwModel *model = Model();
+    const bool gelesen = AGeladen && model && model->DvwListeGelesen();
+    actAddFile->setEnabled(gelesen);
+    actAddFoto->setEnabled(gelesen);
+    lblListeNichtGelesen->setVisible(AGeladen && !gelesen);
+}
+
 void TvaqTarnDvwBaseView::ListeGeladen()
 {
+    ZeigeListenStand(true);
     TvaqTarnGuiUtils *utils = FvaqTarnApplGui ? FvaqTarnApplGui->GuiUtils() : nullptr;
     if (!utils) {
         DoViewShowFinished();
@@ -230,8 +255,11 @@ void TvaqTarnDvwBaseView::DateienHinzugefuegt()
         return;
     model->LadeDvwDokList4CurrentDatenAsync(
         vaqGuarded(QStringLiteral("TvaqTarnDvwBaseView.DateienHinzugefuegt"),
-                   [self = QPointer<TvaqTarnDvwBaseView>(this), generation = FShowGeneration] {
-                       if (self && self->FShowGeneration == generation && self->cxSplitter1->isPaneOpen())
+                   [self = QPointer<TvaqTarnDvwBaseView>(this), generation = FShowGeneration](bool) {
+                       if (!self || self->FShowGeneration != generation)
+                           return;
+                       self->ZeigeListenStand(true);
+                       if (self->cxSplitter1->isPaneOpen())
                            self->cxSplitter1AfterOpen();
                    }));
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class GridColumn;
+class QLabel;
 class GridView;
 class PaneSplitter;
 class TableItemModel;
@@ -21,7 +22,9 @@ class TvaqTarnDvwModel;
 // the list ("Bezeichnung", "Datum", "öffnen"), the preview pane "Vorschau" (closed at every
 // show; opening it prepares local copies of all listed files, then the current row's copy is
 // shown at every row change; leaving the view stops the preparation) and "Datei hinzufügen"
-// (the list is loaded again after every batch) and "Foto hinzufügen". "öffnen" (also
+// (the list is loaded again after every batch) and "Foto hinzufügen", both only while the
+// list is read from the server (after a failed load they are off and lblListeNichtGelesen
+// says so). "öffnen" (also
 // Space on a row) downloads the file into the private temporary folder and opens it with its
 // associated program.
 //
@@ -38,6 +41,7 @@ public:
     TvaqcxGroupBox *gbFunktionen = nullptr;
     TvaqButton *vaqButton1 = nullptr; // actAddFile
     TvaqButton *vaqButton2 = nullptr; // actAddFoto
+    QLabel *lblListeNichtGelesen = nullptr; // shown while adding is off after a failed load
     TvaqcxGroupBox *gbDateien = nullptr;
     GridView *tvDvw = nullptr;
     GridColumn *tvDvw_dv_bez = nullptr;
@@ -50,6 +54,9 @@ public:
     TvaqAction *actAddFile = nullptr;
     TvaqAction *actAddFoto = nullptr;
     TvaqAction *actOpenDvwFile = nullptr;
+
+    // What the view says while the list could not be read and adding is off.
+    static const QString cDateilisteNichtGelesen;
 
     // The open-file dialog: the chosen files, none when it was cancelled. Tests set their own.
     std::function<QStringList(QWidget *AParent)> OpenDialog;
@@ -74,6 +81,8 @@ protected:
 private:
     void BindModel(TvaqTarnDvwModel *AModel);
     void ListeGeladen();
+    // Adding on when a load (AGeladen) has read the list, else off; the notice after a failed load.
+    void ZeigeListenStand(bool AGeladen);
     void OnDvwAfterScroll();
     void actAddFileExecute();
     void DateienHinzugefuegt();
