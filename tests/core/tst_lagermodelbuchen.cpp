@@ -831,6 +831,16 @@ private slots:
         const QString meldung = gebucht ? "I:" + cTarnDochAusgefuehrt
                                         : "E:" + (nachlesen ? cTarnStandUnbekannt : cTarnNichtAusgefuehrt);
         QVERIFY2(seq.indexOf(ergebnis) > seq.lastIndexOf(meldung), qPrintable(seq.join(u'|')));
+        // The result names what was to change: quantity, article, place.
+        const QString was = befehl == u"abgang"  ? "Reservierung von 10,000, Artikel 5001, Lagerplatz 01-01-2"
+            : befehl == u"umbuchung"             ? "Umbuchung von 20,000, Artikel 5001, Lagerplatz 01-01-2 nach K-A-01"
+            : befehl == u"zugangAdd"             ? "Zugang von 12,000, Artikel 5001, Lagerplatz 01-01-2"
+                                                 : "Zugang von 12,000, Artikel 5001, Lagerplatz 01-01-2 gelöscht";
+        const auto ergebnisMeldung = std::find_if(spy.Meldungen.cbegin(), spy.Meldungen.cend(), [](const auto &m) {
+            return m.Kurz == cTarnDochAusgefuehrt || m.Kurz == cTarnNichtAusgefuehrt || m.Kurz == cTarnStandUnbekannt;
+        });
+        QVERIFY(ergebnisMeldung != spy.Meldungen.cend());
+        QCOMPARE(ergebnisMeldung->Lang, was);
         QVERIFY(seq.filter(QRegularExpression("erfolgreich$")).isEmpty());
         QTest::qWait(100);
         int gesendet = 0;

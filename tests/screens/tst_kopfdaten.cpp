@@ -313,7 +313,7 @@ private Q_SLOTS:
         QTest::newRow("carried out, time-out") << "timeout" << false << QString() << QString();
         QTest::newRow("not carried out") << "drop" << false << cTarnNichtAusgefuehrt << QString();
         QTest::newRow("read-back fails too") << "dropafter" << true << cTarnStandUnbekannt << QString();
-        QTest::newRow("another text meanwhile") << "dropafter" << false << cTarnStandUnbekannt << "Tor 9";
+        QTest::newRow("another text meanwhile") << "dropafter" << false << cTarnStandWederNoch << "Tor 9";
     }
 
     // A save whose answer is lost: one "DaKopfUpdate", the warning, the head read back. The

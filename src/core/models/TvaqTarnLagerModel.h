@@ -94,7 +94,7 @@ using TLbsAbgleich = std::function<void(double AMengeGesamt, TMengeGesamtLaden A
 //
 //     GetTarnLagerModel()->LagerOrtBestandListLadeAsync(loIdNr, 0, [] { ... });
 //     GetTarnLagerModel()->UmbuchungListLadeAsync(scan, 0, [](double rows) { ... });
-//     model->SetOnLbsAbgangListPostFinished([](bool ok, auto, const QString &, double total, bool) { ... });
+//     model->SetOnLbsAbgangListPostFinished([](bool ok, auto, const QString &, std::optional<double> total, bool) { ... });
 //     model->LbsAbgangListEdit(); /* menge_buchen := ... */ model->LbsAbgangListPost(typ, guid, 10, 4, false);
 class TvaqTarnLagerModel : public TBaseModel
 {

@@ -29,7 +29,7 @@ class TvaqNumblockFrame;
 // says so) until it is loaded again.
 //
 //     frame->OnLbsAbgangListPostFinished = [this](bool ok, TvaqLbPosTyp, const QString &guid,
-//                                                 double total, bool erledigt) { ... };
+//                                                 std::optional<double> total, bool erledigt) { ... };
 //     frame->InitAsync(appl, [=] {
 //         frame->LadeLbsAbgangList(posTyp, posGuid, artNr, lzrIdNr, menge, menge - mengeKs, {});
 //     });
