@@ -94,6 +94,19 @@ private:
         QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
         QVERIFY(m_gui.waitIdle(AMinRequests));
     }
+    // "Auswahl" tapped: the chooser shows the location of APlatz, its free places (APlatz
+    // among them with AGelistet) and APlatz current. Left with "Abbrechen".
+    bool auswahlZeigtPlatz(int APlatz, bool AGelistet)
+    {
+        QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnLagerplatzAuswahl")), Qt::LeftButton);
+        if (frame()->pgMain->currentWidget() != frame()->tsLagerPlatzAuswahl || !m_gui.waitIdle(1))
+            return false;
+        const QString abweichung = vaqtest::platzAuswahlAbweichung(frame()->FrameLagerAuswahl1, APlatz, AGelistet);
+        if (!abweichung.isEmpty())
+            qWarning().noquote() << abweichung;
+        QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnLPAZurueck")), Qt::LeftButton);
+        return abweichung.isEmpty();
+    }
     QList<QVariantList> bookings(const QString &APos)
     {
         return m_gui.server().query(
@@ -153,13 +166,6 @@ private Q_SLOTS:
         QTEST(frame()->LagerPlatzID4Zubuchen(), "platz");
         QTEST(frame()->edtAuswahlLagerort->text(), "ortKz");
         QTEST(frame()->edtAuswahlLagerplatz->text(), "platzKz");
-        if (frame()->LagerPlatzID4Zubuchen() > 0) {
-            QVERIFY(m_gui.waitIdle());
-            // The pallet of 4711 (EUR) leaves the small places of KL out of the free places.
-            const QString abweichung =
-                vaqtest::platzAuswahlAbweichung(frame()->FrameLagerAuswahl1, frame()->LagerPlatzID4Zubuchen(), false);
-            QVERIFY2(abweichung.isEmpty(), qPrintable(abweichung));
-        }
         QCOMPARE(frame()->gbCharge->isVisible(), chargen);
         QCOMPARE(frame()->gbChargenDatum->isVisible(), chargen);
         QVERIFY(frame()->gbMengenEingabe->isVisible());
@@ -168,6 +174,11 @@ private Q_SLOTS:
         frame()->edtMenge1->setFocus();
         QTest::keyClicks(frame()->edtMenge1, QStringLiteral("3"));
         QCOMPARE(frame()->edtMengeBuchen->value(), 3 * frame()->edtMenge2->value());
+
+        // "Auswahl" opens at the place proposed. The pallet of 4711 (EUR) leaves the small
+        // places of KL out of the free places.
+        if (frame()->LagerPlatzID4Zubuchen() > 0)
+            QVERIFY(auswahlZeigtPlatz(frame()->LagerPlatzID4Zubuchen(), false));
     }
 
     // Booking in counts in purchase units: the packs group shows the article's purchase unit
@@ -198,9 +209,8 @@ private Q_SLOTS:
         QTest::newRow("unknown place") << "95999" << -1 << "W:Fehler bei ScannLagerplatz für \"95999\"";
         QTest::newRow("no place code") << "4711" << -1 << "W:Erkennungszeichen 95 unbekannt";
     }
-    // A scanned place becomes current in the master data, the chooser's location and free
-    // places following it; a failed one leaves no place and the focus in the scan field. The
-    // field is emptied either way.
+    // A scanned place becomes current in the master data, and "Auswahl" opens at it; a failed
+    // one leaves no place and the focus in the scan field. The field is emptied either way.
     void scannedPlace()
     {
         QFETCH(QString, scan);
@@ -208,16 +218,13 @@ private Q_SLOTS:
         zeigen(QStringLiteral("20011"), QStringLiteral("4711"));
         this->scan(scan);
         QTEST(frame()->LagerPlatzID4Zubuchen(), "platz");
-        QVERIFY(m_gui.waitIdle());
-        QCOMPARE(m_gui.seq.filter(QRegularExpression(QStringLiteral("^[IWE]:"))),
-                 warning.isEmpty() ? QStringList() : QStringList{warning});
+        QCOMPARE(m_gui.seq, warning.isEmpty() ? QStringList() : QStringList{warning});
         QVERIFY(frame()->edtScannLagerplatz->text().isEmpty());
         QVERIFY(frame()->edtScannLagerplatz->hasFocus());
         if (warning.isEmpty()) {
             QCOMPARE(frame()->edtAuswahlLagerort->text(), QStringLiteral("HL"));
             QCOMPARE(frame()->edtAuswahlLagerplatz->text(), QStringLiteral("01-01-2"));
-            const QString abweichung = vaqtest::platzAuswahlAbweichung(frame()->FrameLagerAuswahl1, 102, true);
-            QVERIFY2(abweichung.isEmpty(), qPrintable(abweichung));
+            QVERIFY(auswahlZeigtPlatz(102, true));
         }
     }
 
