@@ -1,5 +1,4 @@
 #include "VaqAusgangUnbekannt.h"
-#include "VaqPlatzAuswahl.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
 
@@ -94,19 +93,6 @@ private:
         QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
         QVERIFY(m_gui.waitIdle(AMinRequests));
     }
-    // "Auswahl" tapped: the chooser shows the location of APlatz, its free places (APlatz
-    // among them with AGelistet) and APlatz current. Left with "Abbrechen".
-    bool auswahlZeigtPlatz(int APlatz, bool AGelistet)
-    {
-        QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnLagerplatzAuswahl")), Qt::LeftButton);
-        if (frame()->pgMain->currentWidget() != frame()->tsLagerPlatzAuswahl || !m_gui.waitIdle(1))
-            return false;
-        const QString abweichung = vaqtest::platzAuswahlAbweichung(frame()->FrameLagerAuswahl1, APlatz, AGelistet);
-        if (!abweichung.isEmpty())
-            qWarning().noquote() << abweichung;
-        QTest::mouseClick(frame()->findChild<QWidget *>(QStringLiteral("btnLPAZurueck")), Qt::LeftButton);
-        return abweichung.isEmpty();
-    }
     QList<QVariantList> bookings(const QString &APos)
     {
         return m_gui.server().query(
@@ -174,11 +160,6 @@ private Q_SLOTS:
         frame()->edtMenge1->setFocus();
         QTest::keyClicks(frame()->edtMenge1, QStringLiteral("3"));
         QCOMPARE(frame()->edtMengeBuchen->value(), 3 * frame()->edtMenge2->value());
-
-        // "Auswahl" opens at the place proposed. The pallet of 4711 (EUR) leaves the small
-        // places of KL out of the free places.
-        if (frame()->LagerPlatzID4Zubuchen() > 0)
-            QVERIFY(auswahlZeigtPlatz(frame()->LagerPlatzID4Zubuchen(), false));
     }
 
     // Booking in counts in purchase units: the packs group shows the article's purchase unit
@@ -209,8 +190,8 @@ private Q_SLOTS:
         QTest::newRow("unknown place") << "95999" << -1 << "W:Fehler bei ScannLagerplatz für \"95999\"";
         QTest::newRow("no place code") << "4711" << -1 << "W:Erkennungszeichen 95 unbekannt";
     }
-    // A scanned place becomes current in the master data, and "Auswahl" opens at it; a failed
-    // one leaves no place and the focus in the scan field. The field is emptied either way.
+    // A scanned place becomes current in the master data; a failed one leaves no place and
+    // the focus in the scan field. The field is emptied either way.
     void scannedPlace()
     {
         QFETCH(QString, scan);
@@ -224,7 +205,6 @@ private Q_SLOTS:
         if (warning.isEmpty()) {
             QCOMPARE(frame()->edtAuswahlLagerort->text(), QStringLiteral("HL"));
             QCOMPARE(frame()->edtAuswahlLagerplatz->text(), QStringLiteral("01-01-2"));
-            QVERIFY(auswahlZeigtPlatz(102, true));
         }
     }
 

@@ -358,12 +358,8 @@ void TFrameLbsZugangBuchen::actLagerplatzAuswahlExecute()
     if (Gesperrt())
         return;
     pgMain->setCurrentWidget(tsLagerPlatzAuswahl);
-    if (TvaqTarnDatenModel *daten = GetTarnDatenModel()) {
+    if (TvaqTarnDatenModel *daten = GetTarnDatenModel())
         daten->SetLagerPlaetzeFreiAutoRefresh(true);
-        // The chooser opens at the place chosen, if any: its location, its places, it current.
-        if (FLagerPlatzID4Zubuchen > 0)
-            daten->SetLagerplatzFromID(FLagerPlatzID4Zubuchen);
-    }
 }
 
 void TFrameLbsZugangBuchen::ZurueckZumBuchen()
