@@ -411,7 +411,9 @@ private slots:
     }
 
     // Automatic refresh: switching it on goes to the first location and searches there;
-    // a place of another location switches the location without a search.
+    // a place of another location switches the location without the automatic search, then
+    // the free places follow it: one search for that location, with the place current after
+    // it; a place of the location searched last needs no search.
     void placeFromId()
     {
         QCOMPARE(initialise(), QList<bool>{true});
@@ -427,17 +429,28 @@ private slots:
 
         seen.clear();
         m_appl->seq.clear();
+        server().clearRequests();
         QVERIFY(m->SetLagerplatzFromID(202));
-        QCOMPARE(seen, QStringList{"KL"});
+        QCOMPARE(seen, (QStringList{"KL", "search"}));
         QCOMPARE(current(m->memLagerPlaetze, "lp_idnr"), QStringLiteral("202"));
         QVERIFY(m->LagerPlaetzeFreiAutoRefresh());
-        QVERIFY(m_appl->seq.isEmpty()); // nothing sent
+        QTRY_COMPARE(m_appl->busy, 0);
+        QCOMPARE(params(*server().lastRequest("GetLagerPlaetzeList")).first().second, QStringLiteral("lo.lo_idnr = 2"));
+        QCOMPARE(values(m->memLagerPlaetzeFrei, "lp_lo_idnr"), (QStringList{"2", "2", "2", "2"}));
+        QCOMPARE(current(m->memLagerPlaetzeFrei, "lp_idnr"), QStringLiteral("202"));
+        QCOMPARE(current(m->memLagerPlaetze, "lp_idnr"), QStringLiteral("202"));
+
+        seen.clear();
+        QVERIFY(m->SetLagerplatzFromID(203));
+        QVERIFY(!seen.contains("search"));
+        QCOMPARE(current(m->memLagerPlaetzeFrei, "lp_idnr"), QStringLiteral("203"));
+        QCOMPARE(server().requests("GetLagerPlaetzeList").size(), 1);
 
         seen.clear();
         QVERIFY(!m->SetLagerplatzFromID(999));
         QVERIFY(seen.isEmpty());
         QCOMPARE(current(m->memLagerorte, "lo_kz"), QStringLiteral("KL"));
-        QCOMPARE(current(m->memLagerPlaetze, "lp_idnr"), QStringLiteral("202"));
+        QCOMPARE(current(m->memLagerPlaetze, "lp_idnr"), QStringLiteral("203"));
         QVERIFY(m->LagerPlaetzeFreiAutoRefresh());
 
         // with the flag on, a change of location searches first

@@ -1,5 +1,4 @@
 #include "VaqAusgangUnbekannt.h"
-#include "VaqPlatzAuswahl.h"
 #include "VaqTestGui.h"
 #include "VaqTestMain.h"
 
@@ -153,13 +152,6 @@ private Q_SLOTS:
         QTEST(frame()->LagerPlatzID4Zubuchen(), "platz");
         QTEST(frame()->edtAuswahlLagerort->text(), "ortKz");
         QTEST(frame()->edtAuswahlLagerplatz->text(), "platzKz");
-        if (frame()->LagerPlatzID4Zubuchen() > 0) {
-            QVERIFY(m_gui.waitIdle());
-            // The pallet of 4711 (EUR) leaves the small places of KL out of the free places.
-            const QString abweichung =
-                vaqtest::platzAuswahlAbweichung(frame()->FrameLagerAuswahl1, frame()->LagerPlatzID4Zubuchen(), false);
-            QVERIFY2(abweichung.isEmpty(), qPrintable(abweichung));
-        }
         QCOMPARE(frame()->gbCharge->isVisible(), chargen);
         QCOMPARE(frame()->gbChargenDatum->isVisible(), chargen);
         QVERIFY(frame()->gbMengenEingabe->isVisible());
@@ -198,9 +190,8 @@ private Q_SLOTS:
         QTest::newRow("unknown place") << "95999" << -1 << "W:Fehler bei ScannLagerplatz für \"95999\"";
         QTest::newRow("no place code") << "4711" << -1 << "W:Erkennungszeichen 95 unbekannt";
     }
-    // A scanned place becomes current in the master data, the chooser's location and free
-    // places following it; a failed one leaves no place and the focus in the scan field. The
-    // field is emptied either way.
+    // A scanned place becomes current in the master data; a failed one leaves no place and
+    // the focus in the scan field. The field is emptied either way.
     void scannedPlace()
     {
         QFETCH(QString, scan);
@@ -208,16 +199,12 @@ private Q_SLOTS:
         zeigen(QStringLiteral("20011"), QStringLiteral("4711"));
         this->scan(scan);
         QTEST(frame()->LagerPlatzID4Zubuchen(), "platz");
-        QVERIFY(m_gui.waitIdle());
-        QCOMPARE(m_gui.seq.filter(QRegularExpression(QStringLiteral("^[IWE]:"))),
-                 warning.isEmpty() ? QStringList() : QStringList{warning});
+        QCOMPARE(m_gui.seq, warning.isEmpty() ? QStringList() : QStringList{warning});
         QVERIFY(frame()->edtScannLagerplatz->text().isEmpty());
         QVERIFY(frame()->edtScannLagerplatz->hasFocus());
         if (warning.isEmpty()) {
             QCOMPARE(frame()->edtAuswahlLagerort->text(), QStringLiteral("HL"));
             QCOMPARE(frame()->edtAuswahlLagerplatz->text(), QStringLiteral("01-01-2"));
-            const QString abweichung = vaqtest::platzAuswahlAbweichung(frame()->FrameLagerAuswahl1, 102, true);
-            QVERIFY2(abweichung.isEmpty(), qPrintable(abweichung));
         }
     }
 

@@ -426,12 +426,15 @@ bool TvaqTarnDatenModel::SetLagerplatzFromID(int ALagerplatzID)
     if (!memLagerorte->locate(QStringLiteral("lo_idnr"), location)
         || !memLagerPlaetze->locate(QStringLiteral("lp_idnr"), ALagerplatzID))
         return false;
-    // The free places follow: those of this location, with this place as their current row.
-    FGewaehlterPlatz = {location, ALagerplatzID};
-    if (FLagerPlaetzeFreiOrt == location)
-        memLagerPlaetzeFrei->locate(QStringLiteral("lp_idnr"), ALagerplatzID);
-    else
-        DoRefreshLagerplaetzeFrei({});
+    // Free places that follow the location follow the place too: those of its location, with
+    // it as their current row. Otherwise the next switch-on of the auto refresh searches anew.
+    if (autoRefresh) {
+        FGewaehlterPlatz = {location, ALagerplatzID};
+        if (FLagerPlaetzeFreiOrt == location)
+            memLagerPlaetzeFrei->locate(QStringLiteral("lp_idnr"), ALagerplatzID);
+        else
+            DoRefreshLagerplaetzeFrei({});
+    }
     return true;
 }
 

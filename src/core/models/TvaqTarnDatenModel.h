@@ -106,10 +106,10 @@ public:
     // and nothing moves, when no place has it; false too when its location is not among the
     // loaded ones or the place cannot be made current. The location change raises
     // OnLagerorteAfterScroll without the automatic free-place search; the flag stays as it
-    // was. The free places follow all the same, so that locations, free places and the
-    // current place agree: searched for the place's location unless the newest search was
-    // for it, and on the place as their current row (also after each later search of that
-    // location) wherever they list it.
+    // was. With the flag on the free places follow all the same, so that locations, free
+    // places and the current place agree: searched for the place's location unless the newest
+    // search was for it, and on the place as their current row (also after each later search
+    // of that location) wherever they list it.
     bool SetLagerplatzFromID(int ALagerplatzID);
 
     // Whether the quantity of the current memArtikel row is entered in two fields (packs and
