@@ -145,6 +145,8 @@ private Q_SLOTS:
     void wholeTextWidthFollowsRowChanges_data();
     void wholeTextWidthFollowsRowChanges();
     void measuringCostsWhatChanged();
+    void unheardChangesAreMeasured_data();
+    void unheardChangesAreMeasured();
     void widthBoundNeverUnderestimates_data();
     void widthBoundNeverUnderestimates();
     void imageKeepsItsWidthBesideTheIndentation();
@@ -1140,6 +1142,67 @@ void TestGridView::measuringCostsWhatChanged()
     view.gridModel()->invalidate();
     QVERIFY(view.sectionNeed(0) > 0);
     QCOMPARE(costs(), QStringLiteral("0 cells, 0 texts"));
+}
+
+// A quantity changed to a wider number where the grid does not hear of it at once widens its
+// column at the next pass: while a rebuild is pending (the rows ignore changes until they are
+// built), while the table's controls are off, while the row is in edit. A row measured while in
+// edit is measured again once the edit is cancelled.
+void TestGridView::unheardChangesAreMeasured_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("while a rebuild is pending") << "pending";
+    QTest::newRow("controls disabled") << "disabled";
+    QTest::newRow("row in edit") << "edit";
+    QTest::newRow("edit measured, then cancelled") << "cancel";
+}
+
+void TestGridView::unheardChangesAreMeasured()
+{
+    QFETCH(QString, change);
+    PositionGrid data;
+    GridView view, pattern;
+    data.bind(view, pattern);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.expandAllRows();
+    const QString menge = QStringLiteral("menge");
+    const double wide = 98765432.5;
+    if (change == QStringLiteral("cancel"))
+        PositionGrid::change(data.pos, 2, menge, wide);
+    const int before = view.sectionNeed(2);
+
+    if (change == QStringLiteral("pending")) {
+        view.beginUpdate(false);
+        view.gridModel()->invalidate(); // a new order, say
+        PositionGrid::change(data.pos, 2, menge, wide);
+        view.endUpdate();
+    } else if (change == QStringLiteral("disabled")) {
+        data.pos.disableControls();
+        PositionGrid::change(data.pos, 2, menge, wide);
+        view.gridModel()->invalidate();
+    } else if (change == QStringLiteral("edit")) {
+        data.pos.setRecNo(2);
+        data.pos.edit();
+        data.pos.field(menge)->setAsFloat(wide);
+        view.gridModel()->invalidate();
+    } else {
+        data.pos.setRecNo(2);
+        data.pos.edit();
+        data.pos.field(menge)->setAsFloat(1);
+        view.gridModel()->invalidate();
+        data.pos.cancel();
+        view.gridModel()->invalidate();
+    }
+    const int after = view.sectionNeed(2);
+    if (change == QStringLiteral("cancel"))
+        QCOMPARE(after, before);
+    else
+        QVERIFY2(after > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    GridView fresh, freshPattern;
+    data.bind(fresh, freshPattern);
+    QCOMPARE(needs(view), needs(fresh));
+    QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(&view, {menge})), QStringList());
 }
 
 // A text is shaped only when an upper bound of its width exceeds the widest text so far: the
