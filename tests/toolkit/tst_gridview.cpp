@@ -6,6 +6,7 @@
 
 #include "toolkit/grid/GridDataController.h"
 #include "toolkit/grid/GridDelegate.h"
+#include "toolkit/grid/GridFixedView.h"
 #include "toolkit/grid/GridHeader.h"
 #include "toolkit/grid/GridModel.h"
 #include "toolkit/grid/GridSizing.h"
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void buttonClickMakesRowCurrent();
     void autoWidthFillsTheView_data();
     void autoWidthFillsTheView();
+    void autoWidthShowsNoFixedSideWhenNarrowed();
     void contentStyleSizesShownRows();
     void oneLineCellShowsLineBreaksAsBlanks();
     void numberTooWideIsCutWithMark_data();
@@ -479,6 +481,52 @@ void TestGridView::autoWidthFillsTheView()
     QVERIFY(qAbs(header->sectionSize(1) - avail * 3 / 4) <= 1);
 }
 
+// Auto width that fits the sections into the view fits them again as the view narrows (a
+// vertical scroll bar appears) before the fixed bands are placed: no side shows for a moment.
+void TestGridView::autoWidthShowsNoFixedSideWhenNarrowed()
+{
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view(GridViewKind::Banded);
+    view.setDataSource(&t, &model);
+    view.addBand(QStringLiteral("Lagerort"), GridBandFixed::Left);
+    view.addBand(QStringLiteral("Artikel"));
+    GridColumn *lo = view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"));
+    lo->setPosition(0, 0, 0);
+    lo->setWidth(100);
+    GridColumn *art = view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"));
+    art->setPosition(1, 0, 0);
+    art->setWidth(300);
+    view.setColumnAutoWidth(true);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(!view.verticalScrollBar()->isVisible());
+
+    struct ShowSpy : QObject
+    {
+        int shows = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            shows += event->type() == QEvent::Show && qobject_cast<GridFixedView *>(watched) ? 1 : 0;
+            return false;
+        }
+    } spy;
+    qApp->installEventFilter(&spy);
+    for (int i = 0; i < 40; ++i) {
+        t.append();
+        t.field(QStringLiteral("id"))->setAsInteger(100 + i);
+        t.field(QStringLiteral("lo_kz"))->setAsString(QStringLiteral("D"));
+        t.post();
+    }
+    QTRY_VERIFY(view.verticalScrollBar()->isVisible());
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&spy);
+    QCOMPARE(spy.shows, 0);
+    QCOMPARE(view.header()->length(), view.viewport()->width());
+}
+
 // A content style set while rows are shown gives them the height of its font.
 void TestGridView::contentStyleSizesShownRows()
 {
@@ -811,6 +859,21 @@ void TestGridView::fixedBandsStayInViewWhileOthersScroll()
     QVERIFY(rowsLineUp());
     QVERIFY(m->rowCount(m->index(0, 0)) > 0 && left->isExpanded(m->index(0, 0)));
 
+    // Each side lays out its rows once when they change (all collapsed, a rebuild), however
+    // often the grid lays out its own; a hidden side lays out none (below).
+    qint64 layouts = GridFixedView::rowLayouts();
+    const auto sideLayouts = [&layouts] {
+        QCoreApplication::processEvents();
+        const qint64 now = GridFixedView::rowLayouts();
+        return now - std::exchange(layouts, now);
+    };
+    view.collapseAllRows();
+    QCOMPARE(sideLayouts(), 2);
+    view.expandAllRows();
+    m->invalidate();
+    QCOMPARE(sideLayouts(), 2);
+    QVERIFY(rowsLineUp());
+
     for (const int end : {bar->minimum(), bar->maximum()}) {
         bar->setValue(end);
         QCoreApplication::processEvents();
@@ -861,7 +924,10 @@ void TestGridView::fixedBandsStayInViewWhileOthersScroll()
     QCOMPARE(view.scrollingRect(), view.viewport()->rect());
 
     // Collapsed while the sides are hidden: shown again, they follow; expanded while shown.
+    sideLayouts();
     view.collapseAllRows();
+    m->invalidate();
+    QCOMPARE(sideLayouts(), 0);
     view.resize(600, 400);
     QTRY_VERIFY(view.fixedSide(GridBandFixed::Left) && view.fixedSide(GridBandFixed::Right));
     QVERIFY(!left->isExpanded(m->index(1, 0)) && !right->isExpanded(m->index(1, 0)));
