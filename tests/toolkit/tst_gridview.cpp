@@ -151,6 +151,7 @@ private Q_SLOTS:
     void unheardChangesAreMeasured();
     void widthBoundNeverUnderestimates_data();
     void widthBoundNeverUnderestimates();
+    void equalValuesMeasuredInTheirRowsFont();
     void imageKeepsItsWidthBesideTheIndentation();
     void failedPostRefusesTheMove_data();
     void failedPostRefusesTheMove();
@@ -1322,6 +1323,33 @@ void TestGridView::widthBoundNeverUnderestimates()
             widest = std::max(widest, metrics.horizontalAdvance(text));
         QCOMPARE(view.sectionNeed(0), widest + 2 * GridDelegate::cTextMargin + 1);
     }
+}
+
+// Rows of equal values take one measured width only where they share a font: with odd and
+// even rows in fonts of their own, the need is the text's width in the wider font.
+void TestGridView::equalValuesMeasuredInTheirRowsFont()
+{
+    Table t;
+    t.addField(QStringLiteral("text"), FieldType::String, 40);
+    t.open();
+    for (int i = 0; i < 4; ++i) {
+        t.append();
+        t.field(QStringLiteral("text"))->setAsString(QStringLiteral("WW 12-34"));
+        t.post();
+    }
+    TableItemModel model(&t);
+    GridView view;
+    view.setColumnHeaderVisible(false);
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("text"), QStringLiteral("text"))->setWholeText(true);
+    GridStyle odd, even;
+    odd.font = view.font();
+    odd.font->setPixelSize(12);
+    even.font = view.font();
+    even.font->setPixelSize(30);
+    view.setOddEvenStyles(odd, even);
+    const int wide = QFontMetrics(*even.font).horizontalAdvance(QStringLiteral("WW 12-34"));
+    QCOMPARE(view.sectionNeed(0), wide + 2 * GridDelegate::cTextMargin + 1);
 }
 
 // An image in the first column of a grouped view keeps its width beside the indentation of
