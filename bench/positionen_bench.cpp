@@ -6,7 +6,7 @@
 // document, a scan booked at once from its receipt and a typed quantity saved.
 // Reads go over kept-alive connections: a reopen opens none. Every change has a connection of
 // its own. The grids' measuring per step: its time, its passes over all rows (one per reopen),
-// the cells measured and the texts shaped.
+// the cells measured and the texts shaped; the row layouts of the grids' fixed sides.
 
 #include "VaqPositionenScreen.h"
 #include "VaqTestMain.h"
@@ -14,6 +14,7 @@
 #include "screens/views/TViewBelegDetail.h"
 #include "table/Table.h"
 #include "toolkit/actions/TvaqAction.h"
+#include "toolkit/grid/GridFixedView.h"
 #include "toolkit/grid/GridSizing.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ struct Schritt
     bool aenderungenEinzeln = true;  // every change on a connection of its own, used by nothing else
     bool lesenGehalten = true;       // every read on a connection that was open before the step
     GridMeasuring messen;            // the grids' measuring during the step
+    qint64 seitenLayouts = 0;        // row layouts by the grids' fixed sides
 };
 
 // Counts from start() on. The server numbers its connections in the order it accepts them, so
@@ -107,6 +109,7 @@ public:
         m_server.clearRequests();
         m_verbindungen = m_server.connectionCount();
         m_messen = GridSizing::measuring();
+        m_seitenLayouts = GridFixedView::rowLayouts();
     }
 
     Schritt ende(const QString &AName, qint64 AMs)
@@ -120,6 +123,7 @@ public:
         s.messen.measuredCells = messen.measuredCells - m_messen.measuredCells;
         s.messen.shapedTexts = messen.shapedTexts - m_messen.shapedTexts;
         s.messen.passes = messen.passes - m_messen.passes;
+        s.seitenLayouts = GridFixedView::rowLayouts() - m_seitenLayouts;
         const QList<LoggedRequest> requests = m_server.requests();
         QHash<int, int> jeVerbindung;
         for (const LoggedRequest &r : requests)
@@ -141,6 +145,7 @@ private:
     TestAppServer &m_server;
     int m_verbindungen = 0;
     GridMeasuring m_messen;
+    qint64 m_seitenLayouts = 0;
 };
 
 void drucken(const Schritt &s)
@@ -148,9 +153,11 @@ void drucken(const Schritt &s)
     std::printf("%-30s %6lld ms  %2lld commands (%d changes), %d new connections: %s\n", qPrintable(s.name),
                 static_cast<long long>(s.ms), static_cast<long long>(s.befehle.size()), s.aenderungen,
                 s.neueVerbindungen, qPrintable(s.befehle.join(u' ')));
-    std::printf("%-30s grid measuring %.1f ms (%lld passes, %lld cells measured, %lld texts shaped)\n", "",
-                double(s.messen.nanoseconds) / 1e6, static_cast<long long>(s.messen.passes),
-                static_cast<long long>(s.messen.measuredCells), static_cast<long long>(s.messen.shapedTexts));
+    std::printf("%-30s grid measuring %.1f ms (%lld passes, %lld cells measured, %lld texts shaped); fixed sides laid "
+                "out %lld times\n",
+                "", double(s.messen.nanoseconds) / 1e6, static_cast<long long>(s.messen.passes),
+                static_cast<long long>(s.messen.measuredCells), static_cast<long long>(s.messen.shapedTexts),
+                static_cast<long long>(s.seitenLayouts));
 }
 
 } // namespace
