@@ -5,7 +5,8 @@
 // overview and a return from the detail view; target each under 1 s. Then, on a small
 // document, a scan booked at once from its receipt and a typed quantity saved.
 // Reads go over kept-alive connections: a reopen opens none. Every change has a connection of
-// its own.
+// its own. The grids' measuring per step: its time, its passes over all rows (one per reopen),
+// the cells measured and the texts shaped; the row layouts of the grids' fixed sides.
 
 #include "VaqPositionenScreen.h"
 #include "VaqTestMain.h"
@@ -13,6 +14,7 @@
 #include "screens/views/TViewBelegDetail.h"
 #include "table/Table.h"
 #include "toolkit/actions/TvaqAction.h"
+#include "toolkit/grid/GridFixedView.h"
 #include "toolkit/grid/GridSizing.h"
 
 #include <QApplication>
@@ -92,6 +94,7 @@ struct Schritt
     bool aenderungenEinzeln = true;  // every change on a connection of its own, used by nothing else
     bool lesenGehalten = true;       // every read on a connection that was open before the step
     GridMeasuring messen;            // the grids' measuring during the step
+    qint64 seitenLayouts = 0;        // row layouts by the grids' fixed sides
 };
 
 // Counts from start() on. The server numbers its connections in the order it accepts them, so
@@ -106,6 +109,7 @@ public:
         m_server.clearRequests();
         m_verbindungen = m_server.connectionCount();
         m_messen = GridSizing::measuring();
+        m_seitenLayouts = GridFixedView::rowLayouts();
     }
 
     Schritt ende(const QString &AName, qint64 AMs)
@@ -118,6 +122,8 @@ public:
         s.messen.nanoseconds = messen.nanoseconds - m_messen.nanoseconds;
         s.messen.measuredCells = messen.measuredCells - m_messen.measuredCells;
         s.messen.shapedTexts = messen.shapedTexts - m_messen.shapedTexts;
+        s.messen.passes = messen.passes - m_messen.passes;
+        s.seitenLayouts = GridFixedView::rowLayouts() - m_seitenLayouts;
         const QList<LoggedRequest> requests = m_server.requests();
         QHash<int, int> jeVerbindung;
         for (const LoggedRequest &r : requests)
@@ -139,6 +145,7 @@ private:
     TestAppServer &m_server;
     int m_verbindungen = 0;
     GridMeasuring m_messen;
+    qint64 m_seitenLayouts = 0;
 };
 
 void drucken(const Schritt &s)
@@ -146,9 +153,11 @@ void drucken(const Schritt &s)
     std::printf("%-30s %6lld ms  %2lld commands (%d changes), %d new connections: %s\n", qPrintable(s.name),
                 static_cast<long long>(s.ms), static_cast<long long>(s.befehle.size()), s.aenderungen,
                 s.neueVerbindungen, qPrintable(s.befehle.join(u' ')));
-    std::printf("%-30s grid measuring %.1f ms (%lld cells measured, %lld texts shaped)\n", "",
-                double(s.messen.nanoseconds) / 1e6, static_cast<long long>(s.messen.measuredCells),
-                static_cast<long long>(s.messen.shapedTexts));
+    std::printf("%-30s grid measuring %.1f ms (%lld passes, %lld cells measured, %lld texts shaped); fixed sides laid "
+                "out %lld times\n",
+                "", double(s.messen.nanoseconds) / 1e6, static_cast<long long>(s.messen.passes),
+                static_cast<long long>(s.messen.measuredCells), static_cast<long long>(s.messen.shapedTexts),
+                static_cast<long long>(s.seitenLayouts));
 }
 
 } // namespace
@@ -200,6 +209,8 @@ int main(int argc, char **argv)
     const bool detail = view && screen.navigate([&] { view->actPosBearbeiten->trigger(); });
     protokoll.start();
     const Schritt zurueck = bericht("return from the detail view", detail && screen.back(), kPositionen);
+    // A reopen reads the values of the positions grid in one measuring pass.
+    const bool einmal = wieder.messen.passes == 1 && zurueck.messen.passes == 1;
     // Once the first open is done, the reads find their connections open.
     gehalten = wieder.lesenGehalten && wieder.neueVerbindungen == 0 && zurueck.lesenGehalten
                && zurueck.neueVerbindungen == 0;
@@ -230,5 +241,6 @@ int main(int argc, char **argv)
     std::printf("target under 1000 ms: %s\n", ok ? "met" : "NOT met");
     std::printf("reads after the first open on kept-alive connections: %s\n", gehalten ? "yes" : "NO");
     std::printf("each change on a new connection of its own: %s\n", einzeln ? "yes" : "NO");
-    return ok && gehalten && einzeln ? 0 : 2;
+    std::printf("one measuring pass per reopen: %s\n", einmal ? "yes" : "NO");
+    return ok && gehalten && einzeln && einmal ? 0 : 2;
 }

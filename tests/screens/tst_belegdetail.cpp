@@ -1,6 +1,7 @@
 #include "VaqBelegeEnv.h"
 #include "VaqTestMain.h"
 
+#include "VaqGridText.h"
 #include "VaqPositionenScreen.h"
 
 #include "core/base/TarnUnknownOutcome.h"
@@ -13,6 +14,7 @@
 #include "toolkit/edit/TvaqcxCheckBox.h"
 #include "toolkit/edit/TvaqcxDBEdits.h"
 #include "toolkit/grid/GridModel.h"
+#include "toolkit/grid/GridSizing.h"
 #include "toolkit/grid/GridView.h"
 
 #include <QApplication>
@@ -324,6 +326,38 @@ private Q_SLOTS:
         QCOMPARE(grid->focusedView(), grid);
         QCOMPARE(grid->focusedRecordIndex(), 0);
         QCOMPARE(view->actPosFilter->text(), QStringLiteral("Erledigt Filter"));
+    }
+
+    // A reopen, from the overview or back from a detail view, builds the positions grid once
+    // and measures its values in one pass, after both tables are read: a sub-position's
+    // quantity changed on the server meanwhile widens its column, and no quantity is cut.
+    void reopenBuildsAndMeasuresOnce()
+    {
+        PositionenScreen s(m_env);
+        QVERIFY(s.open(1005));
+        TViewBelegDetail *view = s.view();
+        GridView *grid = view->btvDaPos;
+        const int section = sectionOf(grid, QStringLiteral("btvDaPos_dap_menge"));
+        QVERIFY(section >= 0);
+        const QStringList mengen{QStringLiteral("dap_menge"), QStringLiteral("das_menge")};
+        for (const double menge : {1234567.5, 987654321.5}) {
+            const bool ausDemDetail = menge > 1e8;
+            if (ausDemDetail)
+                QVERIFY(s.navigate([&] { view->actPosBearbeiten->trigger(); }));
+            else
+                QVERIFY(s.back());
+            m_env.value(QStringLiteral("UPDATE dapossub SET das_menge = ? WHERE das_id = 100531"), {menge});
+            const int need = grid->sectionNeed(section);
+            const qint64 passes = GridSizing::measuring().passes;
+            const int resets = grid->gridModel()->resetCount();
+            QVERIFY(ausDemDetail ? s.back() : s.open(1005));
+            QCOMPARE(s.view(), view);
+            QCOMPARE(GridSizing::measuring().passes - passes, 1);
+            QCOMPARE(grid->gridModel()->resetCount() - resets, 1);
+            QVERIFY2(grid->sectionNeed(section) > need,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(need).arg(grid->sectionNeed(section))));
+            QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(grid, mengen)), QStringList());
+        }
     }
 
     // The information frame: 80 pixels at first, folded to one pixel for a head without

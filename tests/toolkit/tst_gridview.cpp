@@ -6,6 +6,7 @@
 
 #include "toolkit/grid/GridDataController.h"
 #include "toolkit/grid/GridDelegate.h"
+#include "toolkit/grid/GridFixedView.h"
 #include "toolkit/grid/GridHeader.h"
 #include "toolkit/grid/GridModel.h"
 #include "toolkit/grid/GridSizing.h"
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void buttonClickMakesRowCurrent();
     void autoWidthFillsTheView_data();
     void autoWidthFillsTheView();
+    void autoWidthShowsNoFixedSideWhenNarrowed();
     void contentStyleSizesShownRows();
     void oneLineCellShowsLineBreaksAsBlanks();
     void numberTooWideIsCutWithMark_data();
@@ -146,8 +148,11 @@ private Q_SLOTS:
     void wholeTextWidthFollowsRowChanges_data();
     void wholeTextWidthFollowsRowChanges();
     void measuringCostsWhatChanged();
+    void unheardChangesAreMeasured_data();
+    void unheardChangesAreMeasured();
     void widthBoundNeverUnderestimates_data();
     void widthBoundNeverUnderestimates();
+    void equalValuesMeasuredInTheirRowsFont();
     void imageKeepsItsWidthBesideTheIndentation();
     void failedPostRefusesTheMove_data();
     void failedPostRefusesTheMove();
@@ -476,6 +481,52 @@ void TestGridView::autoWidthFillsTheView()
     QCOMPARE(header->sectionSize(2), 50);
     QVERIFY(qAbs(header->sectionSize(0) - avail / 4) <= 1);
     QVERIFY(qAbs(header->sectionSize(1) - avail * 3 / 4) <= 1);
+}
+
+// Auto width that fits the sections into the view fits them again as the view narrows (a
+// vertical scroll bar appears) before the fixed bands are placed: no side shows for a moment.
+void TestGridView::autoWidthShowsNoFixedSideWhenNarrowed()
+{
+    Table t;
+    fillStock(t, kStock);
+    TableItemModel model(&t);
+    GridView view(GridViewKind::Banded);
+    view.setDataSource(&t, &model);
+    view.addBand(QStringLiteral("Lagerort"), GridBandFixed::Left);
+    view.addBand(QStringLiteral("Artikel"));
+    GridColumn *lo = view.addColumn(QStringLiteral("lo"), QStringLiteral("lo_kz"));
+    lo->setPosition(0, 0, 0);
+    lo->setWidth(100);
+    GridColumn *art = view.addColumn(QStringLiteral("art"), QStringLiteral("artnr"));
+    art->setPosition(1, 0, 0);
+    art->setWidth(300);
+    view.setColumnAutoWidth(true);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(!view.verticalScrollBar()->isVisible());
+
+    struct ShowSpy : QObject
+    {
+        int shows = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            shows += event->type() == QEvent::Show && qobject_cast<GridFixedView *>(watched) ? 1 : 0;
+            return false;
+        }
+    } spy;
+    qApp->installEventFilter(&spy);
+    for (int i = 0; i < 40; ++i) {
+        t.append();
+        t.field(QStringLiteral("id"))->setAsInteger(100 + i);
+        t.field(QStringLiteral("lo_kz"))->setAsString(QStringLiteral("D"));
+        t.post();
+    }
+    QTRY_VERIFY(view.verticalScrollBar()->isVisible());
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&spy);
+    QCOMPARE(spy.shows, 0);
+    QCOMPARE(view.header()->length(), view.viewport()->width());
 }
 
 // A content style set while rows are shown gives them the height of its font.
@@ -810,6 +861,21 @@ void TestGridView::fixedBandsStayInViewWhileOthersScroll()
     QVERIFY(rowsLineUp());
     QVERIFY(m->rowCount(m->index(0, 0)) > 0 && left->isExpanded(m->index(0, 0)));
 
+    // Each side lays out its rows once when they change (all collapsed, a rebuild), however
+    // often the grid lays out its own; a hidden side lays out none (below).
+    qint64 layouts = GridFixedView::rowLayouts();
+    const auto sideLayouts = [&layouts] {
+        QCoreApplication::processEvents();
+        const qint64 now = GridFixedView::rowLayouts();
+        return now - std::exchange(layouts, now);
+    };
+    view.collapseAllRows();
+    QCOMPARE(sideLayouts(), 2);
+    view.expandAllRows();
+    m->invalidate();
+    QCOMPARE(sideLayouts(), 2);
+    QVERIFY(rowsLineUp());
+
     for (const int end : {bar->minimum(), bar->maximum()}) {
         bar->setValue(end);
         QCoreApplication::processEvents();
@@ -860,7 +926,10 @@ void TestGridView::fixedBandsStayInViewWhileOthersScroll()
     QCOMPARE(view.scrollingRect(), view.viewport()->rect());
 
     // Collapsed while the sides are hidden: shown again, they follow; expanded while shown.
+    sideLayouts();
     view.collapseAllRows();
+    m->invalidate();
+    QCOMPARE(sideLayouts(), 0);
     view.resize(600, 400);
     QTRY_VERIFY(view.fixedSide(GridBandFixed::Left) && view.fixedSide(GridBandFixed::Right));
     QVERIFY(!left->isExpanded(m->index(1, 0)) && !right->isExpanded(m->index(1, 0)));
@@ -1166,6 +1235,67 @@ void TestGridView::measuringCostsWhatChanged()
     QCOMPARE(costs(), QStringLiteral("0 cells, 0 texts"));
 }
 
+// A quantity changed to a wider number where the grid does not hear of it at once widens its
+// column at the next pass: while a rebuild is pending (the rows ignore changes until they are
+// built), while the table's controls are off, while the row is in edit. A row measured while in
+// edit is measured again once the edit is cancelled.
+void TestGridView::unheardChangesAreMeasured_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("while a rebuild is pending") << "pending";
+    QTest::newRow("controls disabled") << "disabled";
+    QTest::newRow("row in edit") << "edit";
+    QTest::newRow("edit measured, then cancelled") << "cancel";
+}
+
+void TestGridView::unheardChangesAreMeasured()
+{
+    QFETCH(QString, change);
+    PositionGrid data;
+    GridView view, pattern;
+    data.bind(view, pattern);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.expandAllRows();
+    const QString menge = QStringLiteral("menge");
+    const double wide = 98765432.5;
+    if (change == QStringLiteral("cancel"))
+        PositionGrid::change(data.pos, 2, menge, wide);
+    const int before = view.sectionNeed(2);
+
+    if (change == QStringLiteral("pending")) {
+        view.beginUpdate(false);
+        view.gridModel()->invalidate(); // a new order, say
+        PositionGrid::change(data.pos, 2, menge, wide);
+        view.endUpdate();
+    } else if (change == QStringLiteral("disabled")) {
+        data.pos.disableControls();
+        PositionGrid::change(data.pos, 2, menge, wide);
+        view.gridModel()->invalidate();
+    } else if (change == QStringLiteral("edit")) {
+        data.pos.setRecNo(2);
+        data.pos.edit();
+        data.pos.field(menge)->setAsFloat(wide);
+        view.gridModel()->invalidate();
+    } else {
+        data.pos.setRecNo(2);
+        data.pos.edit();
+        data.pos.field(menge)->setAsFloat(1);
+        view.gridModel()->invalidate();
+        data.pos.cancel();
+        view.gridModel()->invalidate();
+    }
+    const int after = view.sectionNeed(2);
+    if (change == QStringLiteral("cancel"))
+        QCOMPARE(after, before);
+    else
+        QVERIFY2(after > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    GridView fresh, freshPattern;
+    data.bind(fresh, freshPattern);
+    QCOMPARE(needs(view), needs(fresh));
+    QCOMPARE(vaqtest::cutCells(vaqtest::shownCells(&view, {menge})), QStringList());
+}
+
 // A text is shaped only when an upper bound of its width exceeds the widest text so far: the
 // need of a column is always exactly its widest text (whatever the order of the rows, the
 // characters, kerning, ligatures, or glyphs from other fonts).
@@ -1217,6 +1347,33 @@ void TestGridView::widthBoundNeverUnderestimates()
             widest = std::max(widest, metrics.horizontalAdvance(text));
         QCOMPARE(view.sectionNeed(0), widest + 2 * GridDelegate::cTextMargin + 1);
     }
+}
+
+// Rows of equal values take one measured width only where they share a font: with odd and
+// even rows in fonts of their own, the need is the text's width in the wider font.
+void TestGridView::equalValuesMeasuredInTheirRowsFont()
+{
+    Table t;
+    t.addField(QStringLiteral("text"), FieldType::String, 40);
+    t.open();
+    for (int i = 0; i < 4; ++i) {
+        t.append();
+        t.field(QStringLiteral("text"))->setAsString(QStringLiteral("WW 12-34"));
+        t.post();
+    }
+    TableItemModel model(&t);
+    GridView view;
+    view.setColumnHeaderVisible(false);
+    view.setDataSource(&t, &model);
+    view.addColumn(QStringLiteral("text"), QStringLiteral("text"))->setWholeText(true);
+    GridStyle odd, even;
+    odd.font = view.font();
+    odd.font->setPixelSize(12);
+    even.font = view.font();
+    even.font->setPixelSize(30);
+    view.setOddEvenStyles(odd, even);
+    const int wide = QFontMetrics(*even.font).horizontalAdvance(QStringLiteral("WW 12-34"));
+    QCOMPARE(view.sectionNeed(0), wide + 2 * GridDelegate::cTextMargin + 1);
 }
 
 // An image in the first column of a grouped view keeps its width beside the indentation of

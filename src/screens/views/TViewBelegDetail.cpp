@@ -28,6 +28,7 @@
 #include "util/TvaqStringFunctions.h"
 #include "util/VaqExceptionGuard.h"
 
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -522,6 +523,11 @@ void TViewBelegDetail::EndShow()
 void TViewBelegDetail::TabellenFreigeben()
 {
     const QList<QPointer<Table>> tabellen = std::exchange(FGesperrteTabellen, {});
+    if (tabellen.isEmpty())
+        return;
+    // The resets of both tables come inside one update: the grid builds and measures its rows once.
+    btvDaPos->beginUpdate(false);
+    const auto ende = qScopeGuard([this] { btvDaPos->endUpdate(); });
     for (const QPointer<Table> &tabelle : tabellen)
         if (tabelle)
             tabelle->enableControls();

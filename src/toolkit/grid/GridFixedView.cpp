@@ -12,6 +12,10 @@
 
 #include <functional>
 
+namespace {
+qint64 g_rowLayouts = 0;
+} // namespace
+
 GridFixedView::GridFixedView(GridView *grid, GridBandFixed side)
     : QTreeView(grid), m_grid(grid), m_side(side)
 {
@@ -115,6 +119,8 @@ void GridFixedView::follow(const QModelIndex &index, bool expanded)
 
 void GridFixedView::followGrid()
 {
+    // Laid out once afterwards, not row by row as rows expand.
+    scheduleDelayedItemsLayout();
     const QAbstractItemModel *m = model();
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
         const int rows = m->rowCount(parent);
@@ -129,6 +135,35 @@ void GridFixedView::followGrid()
     };
     walk(QModelIndex());
     verticalScrollBar()->setValue(m_grid->verticalScrollBar()->value());
+}
+
+void GridFixedView::gridLaidOut()
+{
+    if (!isHidden())
+        scheduleDelayedItemsLayout();
+}
+
+qint64 GridFixedView::rowLayouts()
+{
+    return g_rowLayouts;
+}
+
+void GridFixedView::doItemsLayout()
+{
+    ++g_rowLayouts;
+    QTreeView::doItemsLayout();
+}
+
+void GridFixedView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (isVisible())
+        QTreeView::currentChanged(current, previous);
+}
+
+void GridFixedView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (isVisible())
+        QTreeView::selectionChanged(selected, deselected);
 }
 
 void GridFixedView::wheelEvent(QWheelEvent *event)

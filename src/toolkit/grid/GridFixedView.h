@@ -23,9 +23,21 @@ public:
     bool showsSection(int section) const;
     // Rows expanded and scrolled as the grid has them.
     void followGrid();
+    // The grid laid its rows out again (their height may have changed): this view lays out its
+    // own before it next shows them, once however often the grid does; a hidden view lays them
+    // out when it is shown again.
+    void gridLaidOut();
+    // Row layouts by the fixed sides of every grid of the process.
+    static qint64 rowLayouts();
+
+    void doItemsLayout() override;
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+    // Not seen, the view repaints nothing for a new current row or selection: the rectangles
+    // would lay out all its rows.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     void follow(const QModelIndex &index, bool expanded);

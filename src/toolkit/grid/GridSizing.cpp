@@ -243,6 +243,7 @@ void GridSizing::prepareLevel(Level &level, const GridView *view, QAbstractItemM
         level.cells.resize(size_t(source->rowCount()) * level.columns.size());
     else
         level.cells.clear();
+    level.lastMeasured.assign(2 * level.columns.size(), cNone);
 }
 
 bool GridSizing::settled(const Level &level)
@@ -362,7 +363,14 @@ bool GridSizing::measureCells(const QModelIndex &index, int depth)
                 if (!same) {
                     cell.value = std::move(value);
                     cell.parity = parity;
-                    measureCell(level, cell, column, font, limit);
+                    size_t &last = level.lastMeasured[2 * j + size_t(parity)];
+                    if (last != cNone && sameValue(level.cells[last].value, cell.value)) {
+                        cell.width = level.cells[last].width;
+                        cell.exact = level.cells[last].exact;
+                    } else {
+                        measureCell(level, cell, column, font, limit);
+                        last = first + j;
+                    }
                 }
             }
             if (same && !cell.exact && cell.width > limit && !m_collecting)

@@ -31,7 +31,8 @@ struct GridMeasuring
 //
 // Measuring costs what changed: every cell keeps the value it was measured for and its
 // width, so rows measured again after a rebuild only read their values (not even that while
-// the source models have signalled no change); a text is shaped once per font, and not at all
+// the source models have signalled no change); a value equal to the one measured last in its
+// column takes that width unformatted; a text is shaped once per font, and not at all
 // while an upper bound of its width (see FontWidths) shows that it cannot be the widest. A
 // pattern view measures nothing: its master measures the detail rows it shows.
 class GridSizing
@@ -90,7 +91,11 @@ private:
         // while it stays, cells measured in the same font are taken as they are.
         quint64 checked = ~quint64(0);
         bool unchanged = false;
+        // Per column and parity, the cell measured last in this measuring: a cell of the same
+        // value takes its width without its text being formatted again (cNone: none yet).
+        std::vector<size_t> lastMeasured;
     };
+    static constexpr size_t cNone = ~size_t(0);
 
     void prepare();
     void prepareLevel(Level &level, const GridView *view, QAbstractItemModel *source);

@@ -1141,7 +1141,7 @@ void GridView::doItemsLayout()
     QTreeView::doItemsLayout();
     for (GridFixedView *side : {m_fixedLeft, m_fixedRight})
         if (side)
-            side->doItemsLayout();
+            side->gridLaidOut();
 }
 
 void GridView::updateGeometries()
@@ -1154,10 +1154,12 @@ void GridView::updateGeometries()
 
 void GridView::resizeEvent(QResizeEvent *event)
 {
-    QTreeView::resizeEvent(event);
-    m_overlay->setGeometry(rect());
+    // Auto widths for the new width first: the fixed sides are placed for them, not for the
+    // old ones (a side shown for a moment lays out all rows).
     if (m_columnAutoWidth)
         applyWidths();
+    QTreeView::resizeEvent(event);
+    m_overlay->setGeometry(rect());
 }
 
 void GridView::keyPressEvent(QKeyEvent *event)
