@@ -421,27 +421,33 @@ private Q_SLOTS:
     void ausgangUnbekannt_data()
     {
         QTest::addColumn<QString>("art"); // see vaqtest::AusgangUnbekannt
-        QTest::addColumn<bool>("fremd");  // another terminal reserved 3 on the row meanwhile
+        QTest::addColumn<int>("fremd");   // the row another terminal reserved 3 on meanwhile (0: none)
         QTest::addColumn<double>("reserviert");
         QTest::addColumn<bool>("wiederEingabe");
         QTest::addColumn<bool>("gesperrt");
-        QTest::newRow("carried out") << "dropafter" << false << 12.0 << false << false;
-        QTest::newRow("not carried out: the row again") << "drop" << false << 0.0 << true << false;
-        QTest::newRow("undecided: reserved meanwhile") << "drop" << true << 3.0 << false << false;
-        QTest::newRow("undecided: not read back") << "nachlesen" << false << 12.0 << false << true;
+        QTest::addColumn<QVariant>("gesamt"); // "Menge Gesamt" afterwards (null: empty)
+        QTest::newRow("carried out") << "dropafter" << 0 << 12.0 << false << false << QVariant(12.0);
+        QTest::newRow("not carried out: the row again") << "drop" << 0 << 0.0 << true << false << QVariant(0.0);
+        QTest::newRow("not carried out: another row reserved meanwhile")
+            << "drop" << 4 << 0.0 << true << false << QVariant(3.0);
+        QTest::newRow("undecided: reserved meanwhile") << "drop" << 12 << 3.0 << false << false << QVariant(3.0);
+        QTest::newRow("undecided: not read back") << "nachlesen" << 0 << 12.0 << false << true << QVariant();
     }
     // The answer of a booking goes missing. Not carried out: the same row is edited again,
     // from the server's rows. Undecided: the entry is closed and what was typed is gone, so
     // nothing tapped sends it again; a list that could not be read is locked and says so.
+    // "Menge Gesamt" shows the total of the list read back, none when it could not be read.
     void ausgangUnbekannt()
     {
         QFETCH(QString, art);
-        QFETCH(bool, fremd);
+        QFETCH(int, fremd);
         QFETCH(bool, wiederEingabe);
         QFETCH(bool, gesperrt);
-        if (fremd) {
-            m_gui.server().query(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, 12, 3)"), {cPosGuid});
-            m_gui.server().query(QStringLiteral("UPDATE lagerbestand SET menge_kom = 3 WHERE lbs_id = 12"));
+        if (fremd > 0) {
+            m_gui.server().query(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, ?, 3)"), {cPosGuid, fremd});
+            m_gui.server().query(
+                QStringLiteral("UPDATE lagerbestand SET menge_kom = COALESCE(menge_kom, 0) + 3 WHERE lbs_id = ?"),
+                {fremd});
         }
         {
             const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("LbsAbgangListeGefall"), art);
@@ -452,6 +458,7 @@ private Q_SLOTS:
             QVERIFY(m_gui.waitIdle(2));
         }
         QTEST(reserviert(12), "reserviert");
+        QTEST(frame()->edtMengeGesamt->editValue(), "gesamt");
         QCOMPARE(frame()->EingabeAktiv(), wiederEingabe);
         QCOMPARE(frame()->actBearbeiten->isEnabled(), !gesperrt);
         QCOMPARE(frame()->lblListeNichtGelesen->isVisible(), gesperrt);

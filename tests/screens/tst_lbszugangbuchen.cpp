@@ -406,14 +406,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("buchungen");
         QTest::addColumn<bool>("eingabeBleibt");
         QTest::addColumn<bool>("gesperrt");
-        QTest::newRow("carried out") << "dropafter" << false << 1 << false << false;
-        QTest::newRow("not carried out: typed kept") << "drop" << false << 0 << true << false;
-        QTest::newRow("undecided: the same booked meanwhile") << "dropafter" << true << 2 << false << false;
-        QTest::newRow("undecided: not read back") << "nachlesen" << false << 1 << false << true;
+        QTest::addColumn<QVariant>("gesamt"); // "Menge Gesamt" afterwards (null: empty)
+        QTest::newRow("carried out") << "dropafter" << false << 1 << false << false << QVariant(12.0);
+        QTest::newRow("not carried out: typed kept") << "drop" << false << 0 << true << false << QVariant(0.0);
+        QTest::newRow("undecided: the same booked meanwhile")
+            << "dropafter" << true << 2 << false << false << QVariant(24.0);
+        QTest::newRow("undecided: not read back") << "nachlesen" << false << 1 << false << true << QVariant();
     }
     // The answer of a booking goes missing. Not carried out: what was typed stays for another
     // try. Undecided: it is cleared, so nothing is booked again from it; a list that could not
-    // be read takes no input ("Hinzufügen" tapped again sends nothing) and says so.
+    // be read takes no input ("Hinzufügen" tapped again sends nothing) and says so. "Menge
+    // Gesamt" shows the total of the list read back, none when it could not be read.
     void ausgangUnbekannt()
     {
         QFETCH(QString, art);
@@ -437,6 +440,7 @@ private Q_SLOTS:
             hinzufuegen(2);
         }
         QTEST(int(bookings(QStringLiteral("20013")).size()), "buchungen");
+        QTEST(frame()->edtMengeGesamt->editValue(), "gesamt");
         // The host hears of a new total only when the booking was carried out.
         QCOMPARE(m_host->events.isEmpty(), art != u"dropafter" || fremd);
         QCOMPARE(frame()->edtMengeBuchen->value() == 12.0, eingabeBleibt);

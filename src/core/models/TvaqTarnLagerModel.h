@@ -264,6 +264,11 @@ public:
     bool LbsZugangListGelesen() const { return FLbsZugangListGelesen; }
     bool LbsZugangListGelesen(const TvaqLbsZugangParams &APos) const;
     bool UmbuchungListGelesen() const { return FUmbuchungListGelesen; }
+    // The position's booked total ("MengeGesamt") of the answer the list now holds (load,
+    // read-back or good change); none when that answer carried none or failed, or when the
+    // list is another position's.
+    std::optional<double> LbsAbgangListMengeGesamt(TvaqLbPosTyp APosTyp, const QString &APosGuid) const;
+    std::optional<double> LbsZugangListMengeGesamt(const TvaqLbsZugangParams &APos) const;
     // What the last change of a list came to, set before its event or handler: carried out;
     // not carried out (refused, or so read back); ngUnbekannt: undecided, and nothing may be
     // sent again from the entry the change came from.
@@ -408,10 +413,12 @@ private:
     TableEvents::Handler FUmbuchungListBeforePost;
     TableEvents::Handler FUmbuchungListAfterPost;
     // The booked total of the last booking-out load or answer (none when it carried none),
-    // reported for a post that changed nothing.
+    // reported for a post that changed nothing and shown after one that failed.
     std::optional<double> FLbsAbgangListMengeGesamt;
     bool FLbsAbgangListGelesen = false;
     bool FLbsZugangListGelesen = false;
+    // The booked total of the answer the booking-in list holds (none when it carried none).
+    std::optional<double> FLbsZugangListMengeGesamt;
     // The position the booking-in list was read for.
     QString FLbsZugangListKopfGuid;
     QString FLbsZugangListPosGuid;

@@ -208,6 +208,13 @@ void TvaqTarnLagerModel::LbsAbgangListLoaded(bool ASuccess, std::optional<double
     memLbsAbgangList->first();
 }
 
+std::optional<double> TvaqTarnLagerModel::LbsAbgangListMengeGesamt(TvaqLbPosTyp APosTyp, const QString &APosGuid) const
+{
+    if (FLbsAbgangListLaden.PosTyp != APosTyp || FLbsAbgangListLaden.PosGuid != APosGuid)
+        return std::nullopt;
+    return FLbsAbgangListMengeGesamt;
+}
+
 void TvaqTarnLagerModel::LbsAbgangListEdit()
 {
     if (!memLbsAbgangList->isEmpty() && !memLbsAbgangList->isEditing())
@@ -522,6 +529,11 @@ bool TvaqTarnLagerModel::LbsZugangListGelesen(const TvaqLbsZugangParams &APos) c
     return FLbsZugangListGelesen && APos.KopfGuid == FLbsZugangListKopfGuid && APos.PosGuid == FLbsZugangListPosGuid;
 }
 
+std::optional<double> TvaqTarnLagerModel::LbsZugangListMengeGesamt(const TvaqLbsZugangParams &APos) const
+{
+    return LbsZugangListGelesen(APos) ? FLbsZugangListMengeGesamt : std::nullopt;
+}
+
 // A load empties the list on failure and reads the article's properties; an add or delete
 // keeps the rows on failure. Either replaces them with a good answer: the list is read then.
 void TvaqTarnLagerModel::LbsZugangSenden(TvaqAppServerCmdParams AParams, const TvaqLbsZugangParams &APos,
@@ -539,6 +551,7 @@ void TvaqTarnLagerModel::LbsZugangSenden(TvaqAppServerCmdParams AParams, const T
         const TvaqCmdParamList &values = AResult.FContentParamList;
         if (ALaden || AResult.FSuccess) {
             self->FLbsZugangListGelesen = AResult.FSuccess;
+            self->FLbsZugangListMengeGesamt = mengeGesamt(AResult);
             self->FLbsZugangListKopfGuid = APos.KopfGuid;
             self->FLbsZugangListPosGuid = APos.PosGuid;
         }

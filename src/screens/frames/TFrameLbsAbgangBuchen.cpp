@@ -378,17 +378,19 @@ void TFrameLbsAbgangBuchen::actAbbrechenExecute()
     DoStepDone();
 }
 
-void TFrameLbsAbgangBuchen::LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTyp, const QString &APosGuid,
+void TFrameLbsAbgangBuchen::LbsAbgangListPostFinished(bool ASuccess, TvaqLbPosTyp APosTyp, const QString &APosGuid,
                                                       std::optional<double> AMengeGesamt, bool APosErledigt)
 {
     if (!ASuccess) {
-        // The model rolled the row back or read the list again (none left when that failed);
-        // the total it reports then is no total. Refused or not carried out: the row is
-        // edited again from what the server has. Undecided: nothing is sent again from this
-        // entry.
+        // The model rolled the row back or read the list again (none left when that failed):
+        // the total shown is the one of the list it holds, which nothing saves. Refused or not
+        // carried out: the row is edited again from what the server has. Undecided: nothing
+        // is sent again from this entry.
+        const TvaqTarnLagerModel *lager = GetTarnLagerModel();
         SetEingabe(false);
         ZeigeListenStand();
-        if (GetTarnLagerModel()->LbsAbgangListAusgang() == TNachgelesen::ngUnbekannt)
+        ShowMengeGesamt(lager ? lager->LbsAbgangListMengeGesamt(APosTyp, APosGuid) : std::nullopt);
+        if (!lager || lager->LbsAbgangListAusgang() == TNachgelesen::ngUnbekannt)
             return;
         actBearbeitenExecute();
         DoStepDone();

@@ -284,6 +284,14 @@ void TFrameLbsZugangBuchen::ZeigeListenStand()
     lblListeNichtGelesen->setVisible(gesperrt);
 }
 
+// After a change that failed: the total of the list the model holds now (read back, or kept
+// from before a refusal), shown only; nothing saves it.
+void TFrameLbsZugangBuchen::ZeigeListenMengeGesamt()
+{
+    const TvaqTarnLagerModel *lager = GetTarnLagerModel();
+    ShowMengeGesamt(lager ? lager->LbsZugangListMengeGesamt(FLbsZugangParams) : std::nullopt);
+}
+
 bool TFrameLbsZugangBuchen::Gesperrt() const
 {
     const TvaqTarnLagerModel *lager = GetTarnLagerModel();
@@ -325,6 +333,8 @@ void TFrameLbsZugangBuchen::actHinzufuegenExecute()
         if (!self)
             return;
         self->ZeigeListenStand();
+        if (!ASuccess)
+            self->ZeigeListenMengeGesamt();
         // Undecided: nothing is booked again from what was typed for it.
         if (!ASuccess && GetTarnLagerModel()->LbsZugangListAusgang() == TNachgelesen::ngUnbekannt)
             self->ResetInput();
@@ -356,6 +366,8 @@ void TFrameLbsZugangBuchen::actLoeschenExecute()
             self->ShowMengeGesamt(AMengeGesamt);
             if (const auto handler = self->OnMengeGesamtChange; handler && AMengeGesamt)
                 handler(*AMengeGesamt, false);
+        } else {
+            self->ZeigeListenMengeGesamt();
         }
         self->DoStepDone();
     });

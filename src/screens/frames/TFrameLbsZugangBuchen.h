@@ -119,6 +119,7 @@ private:
     // "Hinzufügen", "Löschen" and the input only once this show's load has answered and the
     // bookings are read for the position; the notice when a load or read-back failed.
     void ZeigeListenStand();
+    void ZeigeListenMengeGesamt();
     // A load or read-back failed: the frame takes no input at all ("Erledigt", the place
     // scan and the chooser included).
     bool Gesperrt() const;
