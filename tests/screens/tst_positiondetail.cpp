@@ -102,6 +102,27 @@ private:
         const bool shown = m_host->showFrom(TTarnViewName::fnBelegePositionenWareneingangDetail, cargo);
         return shown && m_gui.waitIdle() && !we()->FrameArtikelInfo1->htRight->html().isEmpty();
     }
+    // AMenge typed into the goods-receipt frame's quantity, then "Hinzufügen".
+    void zubuchen(const QString &AMenge)
+    {
+        TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
+        frame->edtMengeBuchen->setFocus();
+        QTest::keyClicks(frame->edtMengeBuchen, AMenge);
+        QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+    }
+    // Received 5 by the real path: the booking in carried out, then its save refused.
+    bool zugebuchtSpeichernAbgelehnt()
+    {
+        auto &server = m_gui.server();
+        if (!zeigenWe())
+            return false;
+        server.addFault(fehler(QStringLiteral("DaPosUpdate")));
+        zubuchen(QStringLiteral("5"));
+        const bool gesendet = QTest::qWaitFor([&] { return m_gui.commands().contains(QStringLiteral("DaPosUpdate")); }, 15000);
+        const bool fertig = gesendet && m_gui.waitIdle();
+        server.clearFaults();
+        return fertig;
+    }
     // "Bearbeiten" tapped on the stock row ALbsId.
     void bearbeiten(int ALbsId)
     {
@@ -485,10 +506,7 @@ private Q_SLOTS:
         vaqtest::ErgebnisSpy spy(*m_gui.appl());
         const vaqtest::AusgangUnbekannt fault(m_gui.server(), command, art);
         if (wareneingang) {
-            TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
-            frame->edtMengeBuchen->setFocus();
-            QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("5"));
-            QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+            zubuchen(QStringLiteral("5"));
         } else {
             auslagern(QStringLiteral("1"));
         }
@@ -633,16 +651,7 @@ private Q_SLOTS:
         auto &server = m_gui.server();
         const QString guid = wareneingang ? QStringLiteral("{A0000000-0000-4000-8000-000000020011}") : cGuid500;
         if (wareneingang) {
-            // Received 5 by the real path: the booking in, then its save refused.
-            QVERIFY(zeigenWe());
-            server.addFault(fehler(QStringLiteral("DaPosUpdate")));
-            TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
-            frame->edtMengeBuchen->setFocus();
-            QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("5"));
-            QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
-            QVERIFY(m_gui.waitIdle());
-            server.clearFaults();
+            QVERIFY(zugebuchtSpeichernAbgelehnt());
         } else {
             server.query(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, 11, 500)"), {guid});
             server.query(QStringLiteral("UPDATE lagerbestand SET menge_kom = 500 WHERE lbs_id = 11"));
@@ -705,10 +714,7 @@ private Q_SLOTS:
     {
         QVERIFY(zeigenWe());
         m_gui.server().addFault(fehler(QStringLiteral("DaPosUpdate")));
-        TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
-        frame->edtMengeBuchen->setFocus();
-        QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("5"));
-        QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+        zubuchen(QStringLiteral("5"));
         QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
         QVERIFY(m_gui.waitIdle());
         QCOMPARE(gespeichert("dapos", "dap_", cPosWe), (QVariantList{0.0, ""}));
@@ -740,15 +746,7 @@ private Q_SLOTS:
         QFETCH(bool, wareneingang);
         auto &server = m_gui.server();
         if (wareneingang) {
-            QVERIFY(zeigenWe());
-            server.addFault(fehler(QStringLiteral("DaPosUpdate")));
-            TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
-            frame->edtMengeBuchen->setFocus();
-            QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("5"));
-            QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(m_gui.commands().contains(QStringLiteral("DaPosUpdate")), 15000);
-            QVERIFY(m_gui.waitIdle());
-            server.clearFaults();
+            QVERIFY(zugebuchtSpeichernAbgelehnt());
         } else {
             server.query(QStringLiteral("INSERT INTO lagerreservierung VALUES (?, 11, 100)"), {cGuid500});
             server.query(QStringLiteral("UPDATE lagerbestand SET menge_kom = 100 WHERE lbs_id = 11"));
@@ -815,10 +813,7 @@ private Q_SLOTS:
         ohne.mode = wareneingang ? QStringLiteral("Add") : QStringLiteral("Update");
         m_gui.server().addFault(ohne);
         if (wareneingang) {
-            TFrameLbsZugangBuchen *frame = we()->FrameLbsZugangBuchen1;
-            frame->edtMengeBuchen->setFocus();
-            QTest::keyClicks(frame->edtMengeBuchen, QStringLiteral("5"));
-            QTest::mouseClick(frame->findChild<QWidget *>(QStringLiteral("btnHinzufuegen")), Qt::LeftButton);
+            zubuchen(QStringLiteral("5"));
         } else {
             auslagern(QStringLiteral("1"));
         }
