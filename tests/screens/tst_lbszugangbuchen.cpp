@@ -460,6 +460,42 @@ private Q_SLOTS:
         QCOMPARE(gesendet, 1);
         QTEST(int(bookings(QStringLiteral("20013")).size()), "buchungen");
     }
+
+    void loeschenUnbekannt_data()
+    {
+        QTest::addColumn<QString>("art"); // see vaqtest::AusgangUnbekannt
+        QTest::addColumn<int>("buchungen");
+        QTest::addColumn<bool>("gesperrt");
+        QTest::addColumn<QVariant>("gesamt"); // "Menge Gesamt" afterwards (null: empty)
+        QTest::newRow("carried out") << "dropafter" << 0 << false << QVariant(0.0);
+        QTest::newRow("not carried out") << "drop" << 1 << false << QVariant(12.0);
+        QTest::newRow("undecided: not read back") << "nachlesen" << 0 << true << QVariant();
+    }
+    // The answer of a "Löschen" goes missing: "Menge Gesamt" shows the total of the list read
+    // back, none when it could not be read; such a list takes no input.
+    void loeschenUnbekannt()
+    {
+        QFETCH(QString, art);
+        QFETCH(bool, gesperrt);
+        zeigen(QStringLiteral("20013"), QStringLiteral("5001"));
+        scan(QStringLiteral("9500000102"));
+        frame()->edtMenge1->setFocus();
+        QTest::keyClicks(frame()->edtMenge1, QStringLiteral("1"));
+        hinzufuegen();
+        QCOMPARE(bookings(QStringLiteral("20013")).size(), 1);
+        QCOMPARE(frame()->edtMengeGesamt->value(), 12.0);
+        {
+            const vaqtest::AusgangUnbekannt fault(m_gui.server(), QStringLiteral("LbsZugangListeGefall"), art);
+            QTest::mouseClick(frame()->tvLbsZugangList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              vaqtest::gridCellCentre(frame()->tvLbsZugangList, frame()->tvLbsZugangList_Loeschen, 0));
+            QVERIFY(m_gui.waitIdle(2));
+        }
+        QCOMPARE(m_gui.lastParam("LbsZugangListeGefall", "Mode"), QStringLiteral("Get"));
+        QTEST(int(bookings(QStringLiteral("20013")).size()), "buchungen");
+        QTEST(frame()->edtMengeGesamt->editValue(), "gesamt");
+        QCOMPARE(frame()->actHinzufuegen->isEnabled(), !gesperrt);
+        QCOMPARE(frame()->lblListeNichtGelesen->isVisible(), gesperrt);
+    }
 };
 
 VAQ_TEST_MAIN(TestLbsZugangBuchen)

@@ -62,7 +62,7 @@ struct ServerFault
     QString errorText = QStringLiteral("Testfehler");
     int httpStatus = 500;
     int times = -1;     // how many requests it hits; -1: until cleared
-    QString mode;       // only requests whose parameter "Mode" is this; empty: any
+    QString mode = {};  // only requests whose parameter "Mode" is this; empty: any
 };
 
 class TestAppServerWorker;
