@@ -363,10 +363,7 @@ private slots:
     // answers call nothing.
     void freedWhileLoading()
     {
-        ServerFault f;
-        f.command = QStringLiteral("GetArtikelUmbuchungList");
-        f.delayMs = 200;
-        server().addFault(f);
+        server().addFault(ServerFault::delayed(QStringLiteral("GetArtikelUmbuchungList"), 200));
         int calls = 0;
         m_model->UmbuchungListLadeAsync("5001", 0, [&](double) { ++calls; });
         FreeTarnLagerModel();

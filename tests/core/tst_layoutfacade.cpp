@@ -238,10 +238,7 @@ private Q_SLOTS:
     // facade freed during a load hears nothing more.
     void freedDuringLoad()
     {
-        ServerFault fault;
-        fault.command = QStringLiteral("ViewDataDatenGet");
-        fault.delayMs = 200;
-        m_fixture.server().addFault(fault);
+        m_fixture.server().addFault(ServerFault::delayed(QStringLiteral("ViewDataDatenGet"), 200));
 
         Facade f(m_fixture.iniPath());
         auto v = std::make_unique<View>(QStringLiteral("tvWeg"));

@@ -474,11 +474,7 @@ private Q_SLOTS:
         if (order == u"listLoad")
             QCOMPARE(m_env.count(QStringLiteral("LbsAbgangListeGefall")), 2);
         if (order == u"duringReload") {
-            ServerFault laden;
-            laden.command = QStringLiteral("DaPosGet");
-            laden.delayMs = 1500;
-            laden.times = 1;
-            m_env.server().addFault(laden);
+            m_env.server().addFault(ServerFault::delayed(QStringLiteral("DaPosGet"), 1500, 1));
         }
         auto cargo = std::make_shared<TvaqTarnCargoParamsPositionen>();
         cargo->BelegeModel = s.kommissionieren.get();
@@ -507,10 +503,7 @@ private Q_SLOTS:
         PositionenScreen s(m_env);
         QVERIFY(s.open(1001));
         const double vorher = pos(10012, "dap_mengeks").toDouble();
-        ServerFault late;
-        late.command = QStringLiteral("LbsAbgangListeGefall");
-        late.delayMs = 600;
-        m_env.server().addFault(late);
+        m_env.server().addFault(ServerFault::delayed(QStringLiteral("LbsAbgangListeGefall"), 600));
         ServerFault refused;
         refused.kind = ServerFault::Kind::ErrorEnvelope;
         refused.command = QStringLiteral("DaPosUpdate");
@@ -773,10 +766,7 @@ private Q_SLOTS:
             QVERIFY(m_env.settled());
             QCOMPARE(state(v), QStringLiteral("scan"));
         } else {
-            ServerFault late;
-            late.command = QStringLiteral("LbsAbgangListeGefall");
-            late.delayMs = 600;
-            m_env.server().addFault(late);
+            m_env.server().addFault(ServerFault::delayed(QStringLiteral("LbsAbgangListeGefall"), 600));
             m_env.server().addFault(refused);
             scan(cNuesse5008);
             QVERIFY(QTest::qWaitFor([&] { return m_env.count(QStringLiteral("LbsAbgangListeGefall")) == 2; }, 15000));

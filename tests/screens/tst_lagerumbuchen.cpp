@@ -483,11 +483,7 @@ private Q_SLOTS:
     {
         zeigen(QStringLiteral("5001"), cOel240);
         scan(QStringLiteral("9500000101"));
-        ServerFault fault;
-        fault.kind = ServerFault::Kind::ErrorEnvelope;
-        fault.command = QStringLiteral("MakeArtikelUmbuchung");
-        fault.errorText = QStringLiteral("Lagerplatz gesperrt");
-        m_gui.server().addFault(fault);
+        m_gui.server().addFault(ServerFault::refused(QStringLiteral("MakeArtikelUmbuchung"), QStringLiteral("Lagerplatz gesperrt")));
         QTest::keyClicks(view()->edtMenge1, QStringLiteral("3"));
         QCOMPARE(mengeBuchen(), 36.0);
         speichern();

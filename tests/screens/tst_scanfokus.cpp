@@ -365,11 +365,7 @@ private Q_SLOTS:
         QTest::newRow("Belege, Bereich getippt, Scan während des Ladens") << TSchritt([](Programm &p) {
             if (!Belege(p))
                 return false;
-            ServerFault slow;
-            slow.command = QStringLiteral("DaKopfGet");
-            slow.delayMs = 300;
-            slow.times = 1;
-            p.Server.addFault(slow);
+            p.Server.addFault(ServerFault::delayed(QStringLiteral("DaKopfGet"), 300, 1));
             return p.After(
                 QStringLiteral("DaKopfGet"),
                 [&] {
@@ -552,10 +548,7 @@ private Q_SLOTS:
         auto *scan = p.Find<QLineEdit>(QStringLiteral("edtArtNr"));
         QVERIFY(scan && scan->hasFocus());
         scan->setText(QStringLiteral("4711"));
-        ServerFault slow;
-        slow.command = QStringLiteral("DaKopfUpdate");
-        slow.delayMs = 1000;
-        server().addFault(slow);
+        server().addFault(ServerFault::delayed(QStringLiteral("DaKopfUpdate"), 1000));
 
         // The box runs its own loop: it is answered from a timer inside that loop.
         bool beantwortet = false;
@@ -759,11 +752,7 @@ private Q_SLOTS:
                      && p.OpenBeleg(QStringLiteral("BS240510"), fnBelegePositionenWareneingang),
                  qPrintable(p.Fehler));
         // The first grid layout of the view comes slowly.
-        ServerFault slow;
-        slow.command = QStringLiteral("ViewDataDatenGet");
-        slow.delayMs = 500;
-        slow.times = 1;
-        server().addFault(slow);
+        server().addFault(ServerFault::delayed(QStringLiteral("ViewDataDatenGet"), 500, 1));
         p.P->press(Qt::Key_E, Qt::ControlModifier);
         QVERIFY(QTest::qWaitFor([&] { return p.View()->ViewName() == fnBelegePositionenWareneingangDetail; }));
         QTest::qWait(100);
@@ -878,11 +867,7 @@ private Q_SLOTS:
         QTest::newRow("Kommissionieren-Detail, während es lädt") << TSchritt([](Programm &p) {
             if (!Positionen(p))
                 return false;
-            ServerFault slow;
-            slow.command = QStringLiteral("LbsAbgangListeGefall");
-            slow.delayMs = 500;
-            slow.times = 1;
-            p.Server.addFault(slow);
+            p.Server.addFault(ServerFault::delayed(QStringLiteral("LbsAbgangListeGefall"), 500, 1));
             p.P->press(Qt::Key_E, Qt::ControlModifier);
             if (!QTest::qWaitFor([&] { return p.View()->ViewName() == fnBelegePositionenKommissionierenDetail; }))
                 return p.Fail(QStringLiteral("keine Kommissionierung"));

@@ -96,11 +96,8 @@ QList<ScreenshotState> BelegeStates()
              TViewKopfDaten *view = OpenKopfDaten(c);
              if (!view)
                  return false;
-             ServerFault refused;
-             refused.kind = ServerFault::Kind::ErrorEnvelope;
-             refused.command = QStringLiteral("DaKopfUpdate");
-             refused.errorText = QStringLiteral("Der Beleg wird gerade von einem anderen Benutzer bearbeitet.");
-             c.Server.addFault(refused);
+             c.Server.addFault(ServerFault::refused(
+                 QStringLiteral("DaKopfUpdate"), QStringLiteral("Der Beleg wird gerade von einem anderen Benutzer bearbeitet.")));
              TvaqcxRichEdit *edit = view->BelegInfoFrame1->reRechts;
              edit->setFocus();
              edit->moveCursor(QTextCursor::End);

@@ -89,6 +89,19 @@ bool Kommissionieren(ScreenshotContext &c, TvaqTarnModelBelege **AModel = nullpt
     return c.WaitForView(fnBelegePositionenKommissionierenDetail);
 }
 
+// "Bearbeiten" on the picking detail view's current stock row, on a fixed date; the frame
+// once its entry has opened, null otherwise.
+TFrameLbsAbgangBuchen *Bearbeiten(ScreenshotContext &c)
+{
+    auto *frame = c.Find<TFrameLbsAbgangBuchen>(QStringLiteral("FrameLbsAbgangBuchen1"));
+    if (!frame)
+        return nullptr;
+    TFrameLbsAbgangBuchen::SetNowFunction([] { return QDateTime(QDate(2025, 1, 10), QTime(10, 0)); });
+    frame->actBearbeiten->trigger();
+    TFrameLbsAbgangBuchen::SetNowFunction({});
+    return c.WaitFor([&] { return frame->EingabeAktiv(); }, QStringLiteral("Eingabe")) ? frame : nullptr;
+}
+
 // Typed into the field as a user does: the field tapped, the text, and Enter when asked.
 void Eingeben(ScreenshotContext &c, QWidget *AField, const QString &AText, bool AEnter = false)
 {
@@ -122,15 +135,7 @@ QList<ScreenshotState> DetailStates()
         {QStringLiteral("kommissionieren-detail-eingabe"),
          QStringLiteral("Kommissionieren: Menge für einen Bestand eingeben"),
          [](ScreenshotContext &c) {
-             if (!Kommissionieren(c))
-                 return false;
-             auto *frame = c.Find<TFrameLbsAbgangBuchen>(QStringLiteral("FrameLbsAbgangBuchen1"));
-             if (!frame)
-                 return false;
-             TFrameLbsAbgangBuchen::SetNowFunction([] { return QDateTime(QDate(2025, 1, 10), QTime(10, 0)); });
-             frame->actBearbeiten->trigger();
-             TFrameLbsAbgangBuchen::SetNowFunction({});
-             return c.WaitFor([&] { return frame->EingabeAktiv(); }, QStringLiteral("Eingabe"));
+             return Kommissionieren(c) && Bearbeiten(c);
          }},
         {QStringLiteral("kommissionieren-detail-naechste"),
          QStringLiteral("Kommissionieren: die nächste Position nach einer Eingabe, noch kein Bestand gewählt"),
@@ -138,13 +143,8 @@ QList<ScreenshotState> DetailStates()
              TvaqTarnModelBelege *model = nullptr;
              if (!Kommissionieren(c, &model))
                  return false;
-             auto *frame = c.Find<TFrameLbsAbgangBuchen>(QStringLiteral("FrameLbsAbgangBuchen1"));
+             TFrameLbsAbgangBuchen *frame = Bearbeiten(c);
              if (!frame)
-                 return false;
-             TFrameLbsAbgangBuchen::SetNowFunction([] { return QDateTime(QDate(2025, 1, 10), QTime(10, 0)); });
-             frame->actBearbeiten->trigger();
-             TFrameLbsAbgangBuchen::SetNowFunction({});
-             if (!c.WaitFor([&] { return frame->EingabeAktiv(); }, QStringLiteral("Eingabe")))
                  return false;
              c.Type(QStringLiteral("2"));
              frame->actAbbrechen->trigger();
@@ -172,12 +172,8 @@ QList<ScreenshotState> DetailStates()
         {QStringLiteral("wareneingang-liste-nicht-gelesen"),
          QStringLiteral("Wareneingang: die Buchungen der Position konnten nicht gelesen werden"),
          [](ScreenshotContext &c) {
-             ServerFault refused;
-             refused.kind = ServerFault::Kind::ErrorEnvelope;
-             refused.command = QStringLiteral("LbsZugangListeGefall");
-             refused.errorText = QStringLiteral("Die Datenbank antwortet nicht.");
-             refused.times = 1;
-             c.Server.addFault(refused);
+             c.Server.addFault(ServerFault::refused(QStringLiteral("LbsZugangListeGefall"),
+                                                   QStringLiteral("Die Datenbank antwortet nicht."), 1));
              return Wareneingang(c, 20011) && c.WaitError();
          }},
         // Books on the server: the last state, so that no other picture shows the new stock.

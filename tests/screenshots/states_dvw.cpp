@@ -63,10 +63,7 @@ bool UploadNachlesen(ScreenshotContext &c)
     lost.command = QStringLiteral("DvwAddDokument");
     lost.times = 1;
     c.Server.addFault(lost);
-    ServerFault slow;
-    slow.command = QStringLiteral("DvwGetDokList4GF");
-    slow.delayMs = 60000;
-    c.Server.addFault(slow);
+    c.Server.addFault(ServerFault::delayed(QStringLiteral("DvwGetDokList4GF"), 60000));
     c.Tap(view->vaqButton1);
     return c.WaitFor([&] { return !c.Form.DimmerForm()->Text().isEmpty(); }, QStringLiteral("Text des Dimmers"))
            && c.WaitBusy();
@@ -102,12 +99,8 @@ QList<ScreenshotState> DvwStates()
         {QStringLiteral("dateien-liste-nicht-gelesen"),
          QStringLiteral("Dateien eines Vorgangs: die Liste konnte nicht gelesen werden, Hinzufügen gesperrt"),
          [](ScreenshotContext &c) {
-             ServerFault refused;
-             refused.kind = ServerFault::Kind::ErrorEnvelope;
-             refused.command = QStringLiteral("DvwGetDokList4GF");
-             refused.errorText = QStringLiteral("Die Datenbank antwortet nicht.");
-             refused.times = 1;
-             c.Server.addFault(refused);
+             c.Server.addFault(ServerFault::refused(QStringLiteral("DvwGetDokList4GF"),
+                                                   QStringLiteral("Die Datenbank antwortet nicht."), 1));
              if (!ShowGefall(c, QStringLiteral("AB240501")) || !c.WaitError())
                  return false;
              // The error acknowledged: the view as the user then sees it.

@@ -63,6 +63,25 @@ struct ServerFault
     int httpStatus = 500;
     int times = -1;     // how many requests it hits; -1: until cleared
     QString mode = {};  // only requests whose parameter "Mode" is this; empty: any
+
+    // The command answered late, or refused with an error envelope carrying AText.
+    static ServerFault delayed(const QString &ACommand, int AMs, int ATimes = -1)
+    {
+        ServerFault fault;
+        fault.command = ACommand;
+        fault.delayMs = AMs;
+        fault.times = ATimes;
+        return fault;
+    }
+    static ServerFault refused(const QString &ACommand, const QString &AText, int ATimes = -1)
+    {
+        ServerFault fault;
+        fault.kind = Kind::ErrorEnvelope;
+        fault.command = ACommand;
+        fault.errorText = AText;
+        fault.times = ATimes;
+        return fault;
+    }
 };
 
 class TestAppServerWorker;
